@@ -1,0 +1,31 @@
+# The two commands of a fresh machine: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+GEN := -G Ninja
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release -DTURNEL_TESTS=OFF >/dev/null
+	@cmake --build build -j $(JOBS)
+
+run: build
+	@scripts/run
+
+test: deps
+	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTURNEL_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DTURNEL_TESTS=OFF -DTURNEL_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build build-asan build-bench

@@ -1,0 +1,7 @@
+#include "settings/settings.h"
+
+namespace turnel {
+
+Settings gSettings;
+
+}  // namespace turnel
