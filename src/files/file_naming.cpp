@@ -1,0 +1,118 @@
+#include "files/file_naming.h"
+
+#include <QFileInfo>
+
+#include "files/user_prompt.h"
+#include "settings/settings.h"
+
+namespace turnel {
+
+namespace {
+
+QString gRenameNotice;
+
+bool isSeparator(QChar c) {
+#ifdef Q_OS_WIN
+  return c == u'/' || c == u'\\' || c == u':';
+#else
+  return c == u'/';
+#endif
+}
+
+// Index of the extension's dot, or -1.
+qsizetype extensionDot(const QString& path) {
+  for (qsizetype k = path.size() - 1; k >= 0; --k) {
+    if (path[k] == u'.') return k;
+    if (isSeparator(path[k])) break;
+  }
+  return -1;
+}
+
+bool fileExists(const QString& path) { return QFileInfo::exists(path); }
+
+// Decimal n with at least `width` digits.
+QString padded(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u'0')); }
+
+}  // namespace
+
+QString ExtractFileExt(const QString& path) {
+  const qsizetype dot = extensionDot(path);
+  return dot < 0 ? QString() : path.mid(dot);
+}
+
+QString ExtractFileName(const QString& path) {
+  qsizetype k = path.size();
+  while (k > 0 && !isSeparator(path[k - 1])) --k;
+  return path.mid(k);
+}
+
+QString ChangeFileExt(const QString& path, const QString& ext) {
+  const qsizetype dot = extensionDot(path);
+  return (dot < 0 ? path : path.left(dot)) + ext;
+}
+
+bool ConfirmOverwrite(const QString& path) {
+  if (!gSettings.FileOverWrite || !fileExists(path)) return true;
+  return CurrentUserPrompt().AskYesNo(
+      QStringLiteral("Confirm"),
+      ExtractFileName(path) + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
+}
+
+QString UniqueFileName(const QString& base, const QString& ext) {
+  QString candidate = base + ext;
+  if (gSettings.FileOverWrite) return candidate;
+
+  // A base such as "shape_007" already carries a counter: continue after it.
+  QString stem = base;
+  qint64 n = 0;
+  bool hasCounter = false;
+  if (base.size() > 4 && base[base.size() - 4] == u'_') {
+    bool ok = false;
+    const int found = QStringView(base).right(3).toInt(&ok, 10);
+    if (ok && found > 0) {
+      n = found;
+      hasCounter = true;
+    }
+  }
+  bool renamed = false;
+  while (fileExists(candidate)) {
+    if (hasCounter) {
+      stem.chop(4);
+      hasCounter = false;
+    }
+    ++n;
+    candidate = stem + u'_' + padded(n, 3) + ext;
+    renamed = true;
+  }
+  if (renamed) RenameNoticeAdd(candidate);
+  return candidate;
+}
+
+QString EnsureSuffix(const QString& path, const QString& suffix, const QString& ext) {
+  const QString name = ChangeFileExt(path, ext);
+  const QString tail = suffix + ext;
+  const qsizetype first = name.indexOf(tail);
+  if (first >= 0 && first == name.size() - tail.size()) return name;
+  return ChangeFileExt(name, QString()) + tail;
+}
+
+QString PrimFileName(const QString& path, int n) {
+  return ChangeFileExt(path, QString()) + u'-' + padded(n, 2) + ExtractFileExt(path);
+}
+
+const QString& RenameNotice() { return gRenameNotice; }
+
+void RenameNoticeClear() { gRenameNotice.clear(); }
+
+void RenameNoticeAdd(const QString& path) {
+  if (!gRenameNotice.isEmpty()) gRenameNotice += QStringLiteral("\r\n");
+  gRenameNotice += QStringLiteral("File name was renamed to \"") + ExtractFileName(path) +
+                   QStringLiteral("\".");
+}
+
+void ShowRenameNotice() {
+  if (!gRenameNotice.isEmpty()) CurrentUserPrompt().Notice(gRenameNotice);
+  gRenameNotice.clear();
+}
+
+}  // namespace turnel
