@@ -19,7 +19,9 @@ void sphere(TCS& cs) {
       z = -0.75;
     } else if (j <= J - P - 1) {
       r = 0.75;
-      z = (double(j - P) / (J - 2 * P - 1)) * 2 * 0.75 - 0.75;
+      // A 3-row grid has a single side row: 0/0 would store NaN, so it sits at the middle.
+      const int span = J - 2 * P - 1;
+      z = span > 0 ? (double(j - P) / span) * 2 * 0.75 - 0.75 : 0.0;
     } else {
       r = (J - j - 1) * 0.75 / P;
       z = 0.75;
@@ -28,6 +30,9 @@ void sphere(TCS& cs) {
       const double t = i * kTwoPi / (I - 1);
       cs.CP[i][j] = {ZeroTiny(r * std::cos(t)), ZeroTiny(r * std::sin(t)), z};
     }
+    // The seam column repeats column 0; CSStitch would copy it too, but CSDefault does
+    // not stitch, and a stale seam column would make the grid read as a plane.
+    cs.CP[I - 1][j] = cs.CP[0][j];
   }
 }
 

@@ -1,6 +1,7 @@
 #include "model/object_size.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace turnel {
 
@@ -8,7 +9,9 @@ TObjectSize gObjectSize;
 
 void ObjectSizeSet() {
   auto& o = gObjectSize;
-  for (double& v : o.ObjectSize) v = std::clamp(v, 0.01, 64.0);
+  // A NaN (from a damaged document) would slip through the clamp and spread into every
+  // scale factor; it takes the initial size instead.
+  for (double& v : o.ObjectSize) v = std::isnan(v) ? 1.0 : std::clamp(v, 0.01, 64.0);
   const double mx = std::max({o.ObjectSize[0], o.ObjectSize[1], o.ObjectSize[2]});
   const double mn = std::min({o.ObjectSize[0], o.ObjectSize[1], o.ObjectSize[2]});
   for (int k = 0; k < 3; ++k) {
