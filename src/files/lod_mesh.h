@@ -1,0 +1,142 @@
+// Triangle meshes for the Collada export: one per level of detail, sampled from the
+// control-point grid, with optional merging of flat regular cell runs, seam welding,
+// degenerate-triangle removal and crease-angle normals; and the box of the physics shape.
+//
+// The builders read the "Collada" settings ("Hard Angle", "Optimize Mesh") at call time.
+// Every buffer lives in TLODMesh and LODWork and keeps its capacity between builds, so
+// building the four levels of one export allocates only on the first (largest) build.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/cs_type.h"
+
+namespace turnel {
+
+using TQt = std::array<double, 16>;  // a 4 x 4 matrix, carried in the vertex record
+
+struct TVRec {
+  bool isUse = false;
+  std::int32_t Nx = 0;  // carried, unused
+  TDbl3D v{};           // position
+  TQt q{};              // carried, unused
+  std::int32_t p = 0;   // output number, set by the writer
+};
+
+struct TNRec {
+  bool isUse = false;
+  TDbl3D n{};  // unit normal
+  std::int32_t p = 0;
+};
+
+struct TTRec {
+  bool isUse = false;
+  TDbl2D t{};  // u, v
+  std::int32_t p = 0;
+};
+
+// One triangle: corner k is (vp[k], np[k], tp[k]), indices into the other arrays.
+struct TFRec {
+  bool isUse = false;
+  std::array<std::int32_t, 3> vp{};
+  std::array<std::int32_t, 3> np{};
+  std::array<std::int32_t, 3> tp{};
+  TDbl3D n{};        // face normal, not normalised
+  double area = 0;   // the triangle's area
+};
+
+using TArV = std::vector<TVRec>;
+using TArN = std::vector<TNRec>;
+using TArT = std::vector<TTRec>;
+using TArF = std::vector<TFRec>;
+
+// The four arrays a build fills and the writers read.
+struct TLODMesh {
+  TArV V;
+  TArN N;
+  TArT T;
+  TArF F;
+  // Empties the arrays and gives their memory back.
+  void release();
+};
+
+// The sampled work grid: I x J points, P indexed [column][row] (stored column-major).
+struct LODGrid {
+  TScType ScType = SCTYPE_SPHERE;
+  std::int32_t I = 0;
+  std::int32_t J = 0;
+  std::vector<TDbl3D> P;
+  TDbl3D& at(int q, int r) { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
+  const TDbl3D& at(int q, int r) const { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
+};
+
+// One grid cell (c, r). It covers the cells from (c, r) to (farC, farR) once merged.
+struct LODCell {
+  bool active = false;  // the cell contributes triangles
+  std::int32_t farC = 0;
+  std::int32_t farR = 0;
+  // Corner normals for the corners (c, r), (c+1, r), (c, r+1), (c+1, r+1).
+  std::array<TDbl3D, 4> N{};
+  TDbl3D F{};  // face normal
+};
+
+// The cell table of a grid: (I-1) x (J-1) cells, stored column-major like the grid.
+struct LODCells {
+  std::int32_t CI = 0;  // cells around (I-1)
+  std::int32_t CJ = 0;  // cells up (J-1)
+  std::vector<LODCell> cell;
+  LODCell& at(int c, int r) { return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)]; }
+  const LODCell& at(int c, int r) const { return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)]; }
+};
+
+// Scratch storage reused by every build: work grid, cell table, seam remap and the
+// vertex-to-triangle adjacency of the normal pass.
+struct LODWork {
+  LODGrid grid;
+  LODCells cells;
+  std::vector<std::int32_t> remap;     // vertex -> vertex it is welded onto
+  std::vector<std::int32_t> adjStart;  // per vertex, first entry in adjTri (size V+1)
+  std::vector<std::int32_t> adjTri;    // triangles per vertex, in triangle order
+};
+
+// Point counts of the work grid for a level (0 = full grid, 1..3 coarser), given the
+// shape's point counts. Never less than 2 per side. O(1).
+std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level);
+
+// Samples the shape's grid at the level's spacing into grid. O(I'·J').
+void LODGridSample(const TCS& cs, int level, LODGrid& grid);
+
+// Face normals, corner normals (only when withCorners; they decide merges) and the
+// degenerate-cell test for every cell of grid. cosA is the cosine of the crease angle.
+// O(cells).
+void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCells& cells);
+
+// Merges flat, regular runs of cells into rectangles (mode 1 keeps the texture map
+// exact, mode 2 only needs straight lines). O(cells · run length) in the worst case,
+// each cell joins at most one rectangle.
+void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells);
+
+// Vertex, texture and triangle arrays of the grid and its cells (two triangles per
+// cell, invalid ones not in use), then the seam welding of the sculpt type through a
+// direct remap table. O(I'·J').
+void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mesh, LODWork& work);
+
+// Drops triangles that welding collapsed, vertices and texture coordinates no triangle
+// uses, and makes one normal per triangle corner: the normalised sum of the face
+// normals of the triangles at that vertex within the crease angle. Uses a CSR
+// vertex-to-triangle index; O(F + sum over vertices of degree²).
+void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work);
+
+// The mesh of one level of detail (0 "high" .. 3 "lowest") with the current
+// "Hard Angle" and "Optimize Mesh" settings.
+void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh, LODWork& work);
+void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh);
+
+// The bounding box of the grid as eight vertices and twelve triangles, normals with the
+// current "Hard Angle" (the exporter sets it to 180). O(I·J) for the bounds.
+void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh, LODWork& work);
+void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh);
+
+}  // namespace turnel

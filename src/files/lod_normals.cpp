@@ -1,0 +1,80 @@
+// Clean-up after welding and the crease-angle normals, one normal per triangle corner.
+#include <cmath>
+#include <numbers>
+
+#include "files/lod_mesh.h"
+
+namespace turnel {
+
+void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
+  // Triangles that welding folded onto an edge.
+  std::size_t used = 0;
+  for (TFRec& f : mesh.F) {
+    if (!f.isUse) continue;
+    if (f.vp[0] == f.vp[1] || f.vp[1] == f.vp[2] || f.vp[0] == f.vp[2]) {
+      f.isUse = false;
+      f.n = {0, 0, 0};
+      f.area = 0;
+    } else {
+      ++used;
+    }
+  }
+
+  // Vertex -> triangles index (CSR), each list in triangle order.
+  const std::size_t nv = mesh.V.size();
+  auto& start = work.adjStart;
+  auto& tri = work.adjTri;
+  start.assign(nv + 1, 0);
+  for (const TFRec& f : mesh.F)
+    if (f.isUse)
+      for (auto v : f.vp) ++start[std::size_t(v) + 1];
+  for (std::size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+  tri.resize(std::size_t(start[nv]));
+  for (std::size_t m = 0; m < mesh.F.size(); ++m) {
+    const TFRec& f = mesh.F[m];
+    if (!f.isUse) continue;
+    for (auto v : f.vp) tri[std::size_t(start[std::size_t(v)]++)] = std::int32_t(m);
+  }
+  for (std::size_t v = nv; v > 0; --v) start[v] = start[v - 1];
+  start[0] = 0;
+
+  // Each corner sums the face normals of the triangles round its vertex that lie within
+  // the crease angle of its own triangle. At 180 degrees everything counts: the cosine
+  // of opposite normals can round to just below -1.
+  const double cosA = std::cos(hardAngle * std::numbers::pi / 180);
+  const bool all = hardAngle >= 180;
+  mesh.N.clear();
+  mesh.N.reserve(3 * used);
+  for (std::size_t v = 0; v < nv; ++v) {
+    TVRec& vert = mesh.V[v];
+    const std::int32_t* first = tri.data() + start[v];
+    const std::int32_t* last = tri.data() + start[v + 1];
+    if (!vert.isUse) continue;
+    if (first == last) {
+      vert.isUse = false;
+      continue;
+    }
+    for (const std::int32_t* m = first; m != last; ++m) {
+      TFRec& fm = mesh.F[std::size_t(*m)];
+      TDbl3D sum{0, 0, 0};
+      for (const std::int32_t* a = first; a != last; ++a) {
+        const TDbl3D& na = mesh.F[std::size_t(*a)].n;
+        if (a == m || all || Dbl3DCos(fm.n, na) >= cosA) Dbl3DAddTo(sum, na);
+      }
+      const int corner = fm.vp[0] == std::int32_t(v) ? 0 : (fm.vp[1] == std::int32_t(v) ? 1 : 2);
+      fm.np[std::size_t(corner)] = std::int32_t(mesh.N.size());
+      mesh.N.push_back(TNRec{true, Dbl3DNormalize(sum), 0});
+    }
+  }
+
+  // Texture coordinates that no triangle uses.
+  auto& mark = work.remap;
+  mark.assign(mesh.T.size(), 0);
+  for (const TFRec& f : mesh.F)
+    if (f.isUse)
+      for (auto t : f.tp) mark[std::size_t(t)] = 1;
+  for (std::size_t t = 0; t < mesh.T.size(); ++t)
+    if (!mark[t]) mesh.T[t].isUse = false;
+}
+
+}  // namespace turnel

@@ -1,0 +1,105 @@
+// Vertex, texture-coordinate and triangle arrays of a work grid, and the seam welding.
+#include "files/lod_mesh.h"
+
+namespace turnel {
+
+namespace {
+
+inline bool Distinct(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
+  return !Dbl3DSame(a, b) && !Dbl3DSame(b, c) && !Dbl3DSame(a, c);
+}
+
+void SetTriangle(TFRec& f, const TLODMesh& mesh, bool valid, std::int32_t v0, std::int32_t v1,
+                 std::int32_t v2) {
+  f.vp = {v0, v1, v2};
+  f.tp = f.vp;
+  f.np = {0, 0, 0};
+  const TDbl3D& p0 = mesh.V[std::size_t(v0)].v;
+  const TDbl3D& p1 = mesh.V[std::size_t(v1)].v;
+  const TDbl3D& p2 = mesh.V[std::size_t(v2)].v;
+  f.isUse = valid && Distinct(p0, p1, p2);
+  if (f.isUse) {
+    f.n = Dbl3DTriNormal(p0, p1, p2);
+    f.area = Dbl3DLength(Dbl3DCross(Dbl3DSub(p1, p0), Dbl3DSub(p2, p0))) / 2;
+  } else {
+    f.n = {0, 0, 0};
+    f.area = 0;
+  }
+}
+
+// The points that the sculpt type makes coincide get one vertex: remap[g] is the vertex
+// that g is welded onto (g itself when it stays). No search: the seams are known.
+void WeldTable(const LODGrid& grid, std::vector<std::int32_t>& remap) {
+  const int I = grid.I;
+  const int J = grid.J;
+  const auto g = [I](int q, int r) { return std::int32_t(q + r * I); };
+  remap.resize(std::size_t(I) * std::size_t(J));
+  for (std::size_t k = 0; k < remap.size(); ++k) remap[k] = std::int32_t(k);
+  switch (grid.ScType) {
+    case SCTYPE_SPHERE:
+      for (int q = 1; q < I; ++q) {
+        remap[g(q, 0)] = g(0, 0);
+        remap[g(q, J - 1)] = g(0, J - 1);
+      }
+      for (int r = 1; r <= J - 2; ++r) remap[g(I - 1, r)] = g(0, r);
+      break;
+    case SCTYPE_TORUS:
+      for (int r = 0; r <= J - 2; ++r) remap[g(I - 1, r)] = g(0, r);
+      for (int q = 0; q <= I - 2; ++q) remap[g(q, J - 1)] = g(q, 0);
+      remap[g(I - 1, J - 1)] = g(0, 0);
+      break;
+    case SCTYPE_CYLINDER:
+      for (int r = 0; r < J; ++r) remap[g(I - 1, r)] = g(0, r);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mesh, LODWork& work) {
+  const int I = grid.I;
+  const int J = grid.J;
+  const std::size_t nv = std::size_t(I) * std::size_t(J);
+  mesh.V.resize(nv);
+  mesh.T.resize(nv);
+  for (int r = 0; r < J; ++r) {
+    for (int q = 0; q < I; ++q) {
+      const std::size_t k = std::size_t(q) + std::size_t(r) * std::size_t(I);
+      TVRec& v = mesh.V[k];
+      v.isUse = true;
+      v.Nx = 0;
+      v.v = grid.at(q, r);
+      v.q = {};
+      v.p = 0;
+      TTRec& t = mesh.T[k];
+      t.isUse = true;
+      t.t = {double(q) / double(I - 1), double(r) / double(J - 1)};
+      t.p = 0;
+    }
+  }
+
+  mesh.F.resize(2 * std::size_t(cells.CI) * std::size_t(cells.CJ));
+  const auto g = [I](int q, int r) { return std::int32_t(q + r * I); };
+  std::size_t k = 0;
+  for (int r = 0; r < cells.CJ; ++r) {
+    for (int c = 0; c < cells.CI; ++c) {
+      const LODCell& cell = cells.at(c, r);
+      const int a = cell.farC;
+      const int b = cell.farR;
+      SetTriangle(mesh.F[k++], mesh, cell.active, g(c, r), g(a + 1, r), g(a + 1, b + 1));
+      SetTriangle(mesh.F[k++], mesh, cell.active, g(a + 1, b + 1), g(c, b + 1), g(c, r));
+    }
+  }
+
+  WeldTable(grid, work.remap);
+  for (std::size_t v = 0; v < nv; ++v)
+    if (work.remap[v] != std::int32_t(v)) mesh.V[v].isUse = false;
+  for (TFRec& f : mesh.F) {
+    if (!f.isUse) continue;
+    for (auto& v : f.vp) v = work.remap[std::size_t(v)];
+  }
+}
+
+}  // namespace turnel
