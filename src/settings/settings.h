@@ -69,6 +69,8 @@ struct Settings {
 
   // Derived after reading and after the Setup dialog: 2*pi / GridRad.
   double ShiftRotateStep = 6.283185307179586 / 36;
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The program's one settings record.

@@ -1,0 +1,34 @@
+// Reading and writing the settings file Setup.ini into and from gSettings.
+#pragma once
+
+#include <string>
+
+namespace turnel {
+
+// $XDG_DATA_HOME (or ~/.local/share) + "/ORVAE PROJECT/turnel4/Setup.ini"; empty when
+// neither that variable (absolute) nor HOME is set.
+std::string SettingsDefaultPath();
+
+// Reads every key, each keeping its current value when missing or unreadable, then
+// normalises. True when the file could be read. The default-path form creates the
+// settings folders first.
+bool SettingsLoad();
+bool SettingsLoad(const std::string& path);
+
+// Writes every key (keeping any other content of an existing file), "Maximized Window"
+// from `maximized`. Creates the folders. False when the file could not be written.
+bool SettingsSave(bool maximized);
+bool SettingsSave(const std::string& path, bool maximized);
+
+// Sets one key, named by its Setup.ini text (ASCII case ignored), from its file text,
+// then normalises. False for an unknown key. An unreadable value leaves the key as it
+// was, as reading the file would (a colour becomes black); `valueRead` tells which.
+bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead = nullptr);
+
+// The built-in defaults, with ShiftRotateStep derived from them.
+void SettingsReset();
+
+// Brings every value into its range and recomputes ShiftRotateStep; run after reading.
+void SettingsNormalize();
+
+}  // namespace turnel
