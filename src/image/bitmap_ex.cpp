@@ -1,0 +1,166 @@
+#include "image/bitmap_ex.h"
+
+#include "image/image_limits.h"
+#include "image/psd.h"
+#include "image/tga.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+namespace turnel {
+
+namespace {
+
+QImage Rotated(const QImage& img, float degrees) {
+  if (degrees == 0 || img.isNull()) return img;
+  return img.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32);
+}
+
+std::string Message(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+ImageKind ImageKindOf(const QString& fileName) {
+  const QString ext = QFileInfo(fileName).suffix().toLower();
+  if (ext == u"jpg" || ext == u"jpeg" || ext == u"png" || ext == u"bmp") return ImageKind::Platform;
+  if (ext == u"psd") return ImageKind::Psd;
+  if (ext == u"tga") return ImageKind::Tga;
+  return ImageKind::Other;
+}
+
+TFMXBitmapEx::TFMXBitmapEx(int w, int h) {
+  if (w > 0 && h > 0) {
+    if (!ImageSizeAllowed(w, h))
+      throw ImageError("Bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
+                       " pixels is too large");
+    Image = QImage(w, h, QImage::Format_ARGB32);
+    if (Image.isNull()) throw ImageError("Not enough memory for a bitmap");
+    Image.fill(0u);
+  }
+}
+
+void TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate) {
+  switch (ImageKindOf(fileName)) {
+    case ImageKind::Platform: {
+      QImageReader reader(fileName);
+      reader.setAutoTransform(false);
+      QImage img = reader.read();
+      if (img.isNull())
+        throw ImageError(Message(QStringLiteral("Cannot read \"%1\": %2")
+                                     .arg(fileName, reader.errorString())));
+      Image = Rotated(img.convertToFormat(QImage::Format_ARGB32), rotate);
+      Author = kDefaultImageAuthor;
+      return;
+    }
+    case ImageKind::Psd: {
+      QImage img;
+      if (PSDRead(fileName, img) == 0)
+        throw ImageError(Message(
+            QStringLiteral("Cannot read \"%1\": not a supported Photoshop image").arg(fileName)));
+      Image = Rotated(img, rotate);
+      Author = kDefaultImageAuthor;
+      return;
+    }
+    case ImageKind::Tga: {
+      QImage img;
+      TTGAParamsVals params;
+      const bool loaded = ReadTGAFile(fileName, img, params);
+      Author = QString::fromLatin1(params.TGA_Author.data(), qsizetype(params.TGA_Author.size()))
+                   .toStdString();
+      if (loaded) Image = Rotated(img, rotate);
+      return;
+    }
+    case ImageKind::Other:
+      return;
+  }
+}
+
+void TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
+  switch (ImageKindOf(fileName)) {
+    case ImageKind::Platform: {
+      QSaveFile file(fileName);
+      if (!file.open(QIODevice::WriteOnly))
+        throw ImageError(Message(
+            QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString())));
+      QImageWriter writer(&file, QFileInfo(fileName).suffix().toLower().toLatin1());
+      writer.setQuality(quality);
+      if (!writer.write(Image))
+        throw ImageError(Message(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, writer.errorString())));
+      if (!file.commit())
+        throw ImageError(Message(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString())));
+      return;
+    }
+    case ImageKind::Tga:
+      WriteTGAFile(fileName, Image, Author, hasAlpha);
+      return;
+    case ImageKind::Psd:
+    case ImageKind::Other:
+      return;
+  }
+}
+
+void TFMXBitmapEx::ResizeInPlace(int w, int h, int filter) {
+  if (isEmpty() || (w == width() && h == height())) return;
+  TFMXBitmapEx resized;
+  ResizeInto(resized, w, h, filter);
+  if (!resized.isEmpty()) Image = std::move(resized.Image);
+}
+
+void TFMXBitmapEx::ResizeInto(TFMXBitmapEx& dst, int w, int h, int filter) const {
+  if (isEmpty() || (w < 0 && h < 0)) return;
+  const QImage src = Image;  // dst may be this bitmap
+  const std::int64_t sw = src.width(), sh = src.height();
+  std::int64_t tw = w == -1 ? std::int64_t(h) * sw / sh : (w == 0 ? sw : std::llabs(w));
+  tw = std::max<std::int64_t>(tw, 1);
+  std::int64_t th = h == -1 ? tw * sh / sw : (h == 0 ? sh : std::llabs(h));
+  th = std::max<std::int64_t>(th, 1);
+  if (!ImageSizeAllowed(tw, th))
+    throw ImageError("Cannot resize an image to " + std::to_string(tw) + " x " +
+                     std::to_string(th) + " pixels: too large");
+  FilterSupport(filter == kFilterNearest ? kFilterBox : filter);  // rejects unknown filters
+
+  QImage out(int(tw), int(th), QImage::Format_ARGB32);
+  if (out.isNull()) throw ImageError("Not enough memory to resize the image");
+  out.fill(0u);
+  ResampleInto(src, out, filter);
+  dst.Image = std::move(out);
+}
+
+int LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target) {
+  TFMXBitmapEx picture;
+  try {
+    picture.LoadFromFileEx(fileName, 0);
+    if (picture.isEmpty()) return -1;
+    picture.ResizeInPlace(511, 511, kFilterLanczos3);
+  } catch (const std::exception&) {
+    return -1;
+  }
+  std::array<std::uint8_t, 256> light{};
+  for (int v = 0; v < 256; ++v)
+    light[std::size_t(v)] = std::uint8_t(std::min(255.0, std::nearbyint(0.4 * v + 153)));
+  QImage& img = picture.Image;
+  for (int y = 0; y < img.height(); ++y) {
+    std::uint8_t* p = img.scanLine(y);
+    for (int x = 0; x < img.width(); ++x, p += 4) {
+      p[0] = light[p[0]];
+      p[1] = light[p[1]];
+      p[2] = light[p[2]];
+    }
+  }
+  target.Image = std::move(img);
+  return 0;
+}
+
+}  // namespace turnel

@@ -1,0 +1,55 @@
+// Reader for the merged (flattened) image of a Photoshop document: 8-bit RGB and
+// grayscale, 1-bit bitmap mode, raw or run-length (PackBits) planes. Layers, masks and
+// image resources are skipped. Bitmaps are QImage::Format_ARGB32 (bytes B, G, R, A).
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace turnel {
+
+struct TPSDChannel {
+  std::int16_t ID = 0;   // channel number
+  std::uint32_t LG = 0;  // bytes of its data in the file
+};
+
+struct TPSDLayer {
+  std::string Name;
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+  std::uint32_t Top = 0;
+  std::uint32_t Left = 0;
+  std::uint16_t Channels = 0;
+  std::vector<TPSDChannel> Channel;
+  std::array<char, 4> BlendMode{{'n', 'o', 'r', 'm'}};
+  std::uint8_t Opacity = 255;
+  QImage Bitmap;
+};
+
+struct TPSDFile {
+  std::uint16_t ColorMode = 0;  // 0 bitmap, 1 grayscale, 3 RGB
+  std::uint16_t Depth = 0;      // bits per channel
+  std::uint16_t Channels = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::uint16_t LayerCount = 0;
+  std::vector<TPSDLayer> Layer;
+};
+
+// Decodes a document held in memory. Returns 1 and replaces `bitmap` with the image,
+// or 0 and leaves `bitmap` as it was when the data is not an accepted document (wrong
+// signature or version, other depth or colour mode, colour mode data, compression
+// other than raw or PackBits, any section or row running past the end of the data or
+// past its own size, zero or oversized dimensions). Never reads outside `data`.
+int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap);
+
+// The same for a file. Throws ImageError when the file cannot be opened or read.
+int PSDRead(const QString& fileName, QImage& bitmap);
+
+}  // namespace turnel

@@ -1,0 +1,301 @@
+#include "image/resample.h"
+
+#include "image/image_error.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <system_error>
+
+namespace turnel {
+
+namespace {
+
+std::atomic<int> gResampleThreads{0};
+
+double Sinc(double t) {
+  if (t == 0) return 1;
+  const double a = std::numbers::pi * t;
+  return std::sin(a) / a;
+}
+
+// Rows below this many output bytes per worker are not worth a thread of their own.
+constexpr std::int64_t kBytesPerWorker = 64 * 1024;
+
+// A count set by SetResampleThreads is used as it is (up to one thread per row); the
+// default uses one thread per core, fewer for small images.
+int WorkerCount(int rows, std::int64_t bytesPerRow) {
+  std::int64_t n = gResampleThreads;
+  if (n == 0) {
+    const std::int64_t byWork = std::max<std::int64_t>(1, rows * bytesPerRow / kBytesPerWorker);
+    n = std::min<std::int64_t>(ResampleThreads(), byWork);
+  }
+  return int(std::clamp<std::int64_t>(n, 1, std::max(rows, 1)));
+}
+
+// Runs body(startRow, rowCount, threadIndex) over rows 0..rows-1 split into `threads`
+// parts (each rows div threads rows, the last the rest); the caller waits for all.
+// When a thread cannot be started its part runs in the calling thread.
+template <typename Body>
+void SplitRows(int rows, int threads, Body body) {
+  if (threads <= 1) {
+    body(0, rows, 0);
+    return;
+  }
+  const int per = rows / threads;
+  TIEThreadPool pool;
+  for (int t = 0; t < threads; ++t) {
+    const int start = t * per;
+    const int count = t == threads - 1 ? rows - start : per;
+    try {
+      pool.Add(std::thread(body, start, count, t));
+    } catch (const std::system_error&) {
+      body(start, count, t);
+    }
+  }
+  pool.Join();
+}
+
+// acc / divisor truncated toward zero and limited to 0..255, for |divisor| < 2^24 and
+// |acc| < 2^31. inv = 1 / divisor in double: the product is within 2^-43 of the
+// quotient, and the small bias lifts exact integer quotients that land just below.
+inline std::uint8_t Finish(std::int32_t acc, double inv) {
+  const double q = std::max(0.0, std::min(255.0, double(acc) * inv + 0x1p-30));
+  return std::uint8_t(int(q));
+}
+
+// Pixel bytes of one row of a Format_ARGB32 image, by channel.
+void HorizontalRows(const std::uint8_t* srcBits, qsizetype srcBpl, std::uint8_t* workBits,
+                    qsizetype workBpl, const TContributorTable& t, int dw, int y0, int count) {
+  for (int y = y0; y < y0 + count; ++y) {
+    const std::uint8_t* s = srcBits + qsizetype(y) * srcBpl;
+    std::uint8_t* d = workBits + qsizetype(y) * workBpl;
+    for (int i = 0; i < dw; ++i) {
+      const TCList& l = t.lists[std::size_t(i)];
+      std::int32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+      for (int k = 0; k < l.n; ++k) {
+        const std::uint8_t* px = s + 4 * l.p[k].pixel;
+        const std::int32_t w = l.p[k].weight;
+        a0 += w * px[0];
+        a1 += w * px[1];
+        a2 += w * px[2];
+        a3 += w * px[3];
+      }
+      const double inv = t.inverse[std::size_t(i)];
+      d[4 * i] = Finish(a0, inv);
+      d[4 * i + 1] = Finish(a1, inv);
+      d[4 * i + 2] = Finish(a2, inv);
+      d[4 * i + 3] = Finish(a3, inv);
+    }
+  }
+}
+
+void VerticalRows(const std::uint8_t* workBits, qsizetype workBpl, int sh, std::uint8_t* dstBits,
+                  qsizetype dstBpl, const TContributorTable& t, int dw, int y0, int count) {
+  const std::size_t n = std::size_t(dw) * 4;
+  std::vector<std::int32_t> acc(n);  // one per worker, reused for every row
+  std::int32_t* a = acc.data();
+  for (int y = y0; y < y0 + count; ++y) {
+    const TCList& l = t.lists[std::size_t(y)];
+    std::fill(acc.begin(), acc.end(), 0);
+    for (int k = 0; k < l.n; ++k) {
+      const int row = std::clamp(l.p[k].pixel, 0, sh - 1);
+      const std::uint8_t* s = workBits + qsizetype(row) * workBpl;
+      const std::int32_t w = l.p[k].weight;
+      for (std::size_t x = 0; x < n; ++x) a[x] += w * std::int32_t(s[x]);
+    }
+    const double inv = t.inverse[std::size_t(y)];
+    std::uint8_t* d = dstBits + qsizetype(y) * dstBpl;
+    for (std::size_t x = 0; x < n; ++x) d[x] = Finish(a[x], inv);
+  }
+}
+
+QImage AsArgb32(const QImage& img) {
+  return img.format() == QImage::Format_ARGB32 ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+double FilterSupport(int filter) {
+  switch (filter) {
+    case kFilterTriangle:
+    case kFilterHermite:
+    case kFilterBox:
+    case kFilterLinear:
+      return 1.0;
+    case kFilterBell:
+      return 1.5;
+    case kFilterBSpline:
+    case kFilterMitchell:
+      return 2.0;
+    case kFilterLanczos3:
+      return 3.0;
+    default:
+      throw ImageError("Unknown resampling filter " + std::to_string(filter));
+  }
+}
+
+double FilterKernel(int filter, double x) {
+  const double ax = std::fabs(x);
+  switch (filter) {
+    case kFilterTriangle:
+      return ax < 1 ? 1 - ax : 0;
+    case kFilterHermite:
+      return ax < 1 ? (2 * ax - 3) * x * x + 1 : 0;
+    case kFilterBell:
+      if (ax < 0.5) return 0.75 - x * x;
+      if (ax < 1.5) return 0.5 * (ax - 1.5) * (ax - 1.5);
+      return 0;
+    case kFilterBSpline:
+      if (ax < 1) return ax * ax * ax / 2 - x * x + 2.0 / 3.0;
+      if (ax < 2) return (2 - ax) * (2 - ax) * (2 - ax) / 6;
+      return 0;
+    case kFilterLanczos3:
+      return ax < 3 ? Sinc(x) * Sinc(x / 3) : 0;
+    case kFilterMitchell:
+      if (ax < 1) return (7 * ax * ax * ax - 12 * x * x + 16.0 / 3.0) / 6;
+      if (ax < 2) return (-7.0 / 3.0 * ax * ax * ax + 12 * x * x - 20 * ax + 32.0 / 3.0) / 6;
+      return 0;
+    case kFilterBox:
+      return (x > -0.5 && x <= 0.5) ? 1 : 0;
+    case kFilterLinear:
+      if (x >= -1 && x < 0) return 1 + x;
+      if (x >= 0 && x < 1) return 1 - x;
+      return 0;
+    default:
+      throw ImageError("Unknown resampling filter " + std::to_string(filter));
+  }
+}
+
+void TContributorTable::Build(int srcSize, int dstSize, int filter) {
+  const double support = FilterSupport(filter);
+  const double scale = (dstSize == 1 || srcSize == 1) ? double(dstSize) / srcSize
+                                                      : double(dstSize - 1) / (srcSize - 1);
+  const double width = scale < 1 ? support / scale : support;
+
+  lists.assign(std::size_t(dstSize), TCList{});
+  weightSum.assign(std::size_t(dstSize), 0);
+  inverse.assign(std::size_t(dstSize), 0);
+  pool_.clear();
+  // Every list spans at most Ceil(c + width) - Floor(c - width) + 1 source pixels.
+  pool_.reserve(std::size_t(dstSize) * std::size_t(2 * std::ceil(width) + 3));
+  std::vector<std::size_t> start(static_cast<std::size_t>(dstSize));
+
+  for (int i = 0; i < dstSize; ++i) {
+    const double c = i / scale;
+    start[std::size_t(i)] = pool_.size();
+    const int j0 = int(std::floor(c - width)), j1 = int(std::ceil(c + width));
+    std::int32_t sum = 0;
+    for (int j = j0; j <= j1; ++j) {
+      const double k = scale < 1 ? FilterKernel(filter, (c - j) * scale) * 256 * scale
+                                 : FilterKernel(filter, c - j) * 256;
+      const auto weight = std::int32_t(std::nearbyint(k));
+      if (weight == 0) continue;
+      int pixel = j < 0 ? -j : (j >= srcSize ? 2 * srcSize - j - 1 : j);
+      pixel = std::clamp(pixel, 0, srcSize - 1);
+      pool_.push_back({pixel, weight});
+      sum += weight;
+    }
+    lists[std::size_t(i)].n = std::int32_t(pool_.size() - start[std::size_t(i)]);
+    weightSum[std::size_t(i)] = sum;
+    const std::int32_t divisor = sum == 0 ? 256 : sum;
+    inverse[std::size_t(i)] = 1.0 / divisor;
+  }
+  // The pool no longer grows: point the lists into it.
+  for (int i = 0; i < dstSize; ++i) lists[std::size_t(i)].p = pool_.data() + start[std::size_t(i)];
+}
+
+TResampleHorizThread::TResampleHorizThread(int startY_, int rowCount_,
+                                           const TResampleHorizSharedFields& sharedFields_,
+                                           int threadIndex_)
+    : fields(sharedFields_), startY(startY_), rowCount(rowCount_), threadIndex(threadIndex_) {}
+
+void TResampleHorizThread::Execute() {
+  HorizontalRows(fields.srcBits, fields.srcBpl, fields.workBits, fields.workBpl, *fields.contrib,
+                 fields.DstWidth, startY, rowCount);
+}
+
+void TIEThreadPool::Join() {
+  for (std::thread& t : fThreads)
+    if (t.joinable()) t.join();
+  fThreads.clear();
+}
+
+void SetResampleThreads(int threads) { gResampleThreads = std::max(0, threads); }
+
+int ResampleThreads() {
+  const int n = gResampleThreads;
+  if (n > 0) return n;
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void ResampleNearest(const QImage& source, QImage& dst) {
+  const QImage src = AsArgb32(source);
+  const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
+  if (src.isNull() || dst.isNull()) return;
+  if (dst.format() != QImage::Format_ARGB32) dst = QImage(dw, dh, QImage::Format_ARGB32);
+  std::vector<int> sx(static_cast<std::size_t>(dw));
+  for (int x = 0; x < dw; ++x) sx[std::size_t(x)] = std::min(sw - 1, int(double(x) * sw / dw));
+  for (int y = 0; y < dh; ++y) {
+    const int syi = std::min(sh - 1, int(double(y) * sh / dh));
+    const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(syi));
+    auto* d = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
+    for (int x = 0; x < dw; ++x) d[x] = s[sx[std::size_t(x)]];
+  }
+}
+
+void ResampleFiltered(const QImage& source, QImage& dst, int filter) {
+  FilterSupport(filter);  // rejects unknown filters before any work
+  const QImage src = AsArgb32(source);
+  if (src.isNull() || dst.isNull()) return;
+  const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
+  if (dst.format() != QImage::Format_ARGB32) dst = QImage(dw, dh, QImage::Format_ARGB32);
+
+  QImage work(dw, sh, QImage::Format_ARGB32);
+  if (work.isNull()) throw ImageError("Not enough memory to resample the image");
+
+  {
+    TContributorTable horiz;
+    horiz.Build(sw, dw, filter);
+    TResampleHorizSharedFields shared;
+    shared.ThreadsCount = WorkerCount(sh, std::int64_t(dw) * 4);
+    shared.DstWidth = dw;
+    shared.contrib = &horiz;
+    shared.Src = &src;
+    shared.Work = &work;
+    // Pixel pointers are taken here: QImage::bits() is not safe to call from the workers.
+    shared.srcBits = src.constBits();
+    shared.srcBpl = src.bytesPerLine();
+    shared.workBits = work.bits();
+    shared.workBpl = work.bytesPerLine();
+    SplitRows(sh, shared.ThreadsCount, [&shared](int start, int count, int index) {
+      TResampleHorizThread(start, count, shared, index).Execute();
+    });
+  }
+
+  TContributorTable vert;
+  vert.Build(sh, dh, filter);
+  const std::uint8_t* workBits = work.constBits();
+  const qsizetype workBpl = work.bytesPerLine();
+  std::uint8_t* dstBits = dst.bits();
+  const qsizetype dstBpl = dst.bytesPerLine();
+  SplitRows(dh, WorkerCount(dh, std::int64_t(dw) * 4), [&](int start, int count, int) {
+    VerticalRows(workBits, workBpl, sh, dstBits, dstBpl, vert, dw, start, count);
+  });
+}
+
+void ResampleInto(const QImage& src, QImage& dst, int filter) {
+  if (src.size() == dst.size()) {
+    dst = AsArgb32(src);
+    return;
+  }
+  if (filter == kFilterNearest)
+    ResampleNearest(src, dst);
+  else
+    ResampleFiltered(src, dst, filter);
+}
+
+}  // namespace turnel

@@ -1,0 +1,451 @@
+#include "image/tga.h"
+
+#include "image/byte_source.h"
+#include "image/image_error.h"
+#include "image/image_limits.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace turnel {
+
+// QImage::Format_ARGB32 keeps each pixel as one native 32-bit word 0xAARRGGBB; only on
+// a little-endian machine are its bytes B, G, R, A like a TGA pixel.
+static_assert(std::endian::native == std::endian::little, "pixel layout assumes little-endian");
+
+TTGADateTime TTGADateTime::Now() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
+void TTGAParamsVals::ResetInfo() {
+  TGA_Descriptor.clear();
+  TGA_Author.clear();
+  TGA_ImageName.clear();
+}
+
+namespace {
+
+constexpr char kSignature[18] = "TRUEVISION-XFILE.";  // with its terminating zero: 18 bytes
+
+std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+void PutLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+
+// Text of a fixed, zero-terminated field (the terminator may be missing when full).
+std::string FieldText(const std::uint8_t* p, std::size_t n) {
+  std::size_t len = 0;
+  while (len < n && p[len] != 0) ++len;
+  return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+[[noreturn]] void Fail(const QString& what, const char* problem) {
+  throw ImageError((what + QStringLiteral(": ") + QString::fromUtf8(problem)).toStdString());
+}
+
+struct Header {
+  int idLength;
+  int colorMapType;
+  int imageType;
+  int colorMapLength;
+  int colorMapEntryBits;
+  int width;
+  int height;
+  int depth;
+  int descriptor;
+};
+
+// Footer and extension area. Anything that does not add up (no signature, offset 0,
+// an area that would overlap the header or the footer) leaves the defaults.
+void ReadExtension(ByteSource& src, TTGAParamsVals& p) {
+  const std::int64_t size = src.size();
+  if (size < kTgaFooterSize) return;
+  const std::uint8_t* f = src.view(size - kTgaFooterSize, kTgaFooterSize);
+  if (f == nullptr || std::memcmp(f + 8, kSignature, sizeof kSignature) != 0) return;
+  const std::int64_t off = Le32(f);
+  if (off < kTgaHeaderSize || off + kTgaExtensionSize > size - kTgaFooterSize) return;
+  const std::uint8_t* e = src.view(off, kTgaExtensionSize);
+  if (e == nullptr) return;
+
+  p.TGA_Author = FieldText(e + 2, 41);
+  p.TGA_ImageName = FieldText(e + 379, 41);
+  const int month = Le16(e + 367), day = Le16(e + 369), year = Le16(e + 371);
+  const int hour = Le16(e + 373), minute = Le16(e + 375), second = Le16(e + 377);
+  if (month != 0 && day != 0 && year != 0 && year < 2500 && month <= 12 && day <= 31 &&
+      hour < 24 && minute < 60 && second < 60 && QDate::isValid(year, month, day))
+    p.TGA_Date = {year, month, day, hour, minute, second};
+  p.TGA_Background = {e[473], e[472], e[471]};
+  const int arNum = Le16(e + 474), arDen = Le16(e + 476);
+  p.TGA_AspectRatio = (arNum != 0 && arDen != 0) ? double(arNum) / arDen : 1.0;
+  const int gNum = Le16(e + 478), gDen = Le16(e + 480);
+  p.TGA_Gamma = (gNum != 0 && gDen != 0) ? double(gNum) / gDen : 2.2;
+}
+
+// 24-bit pixels (B, G, R) to 32-bit (B, G, R, 255).
+inline void Expand24(const std::uint8_t* s, std::uint8_t* d, std::int64_t n) {
+  std::int64_t x = 0;
+  // A 4-byte load at pixel x stays inside the row as long as another pixel follows.
+  for (; x + 1 < n; ++x) {
+    std::uint32_t v;
+    std::memcpy(&v, s + 3 * x, 4);
+    v |= 0xFF000000u;
+    std::memcpy(d + 4 * x, &v, 4);
+  }
+  for (; x < n; ++x) {
+    d[4 * x] = s[3 * x];
+    d[4 * x + 1] = s[3 * x + 1];
+    d[4 * x + 2] = s[3 * x + 2];
+    d[4 * x + 3] = 255;
+  }
+}
+
+inline std::uint32_t LoadPixel(const std::uint8_t* s, int bpp) {
+  if (bpp == 4) {
+    std::uint32_t v;
+    std::memcpy(&v, s, 4);
+    return v;
+  }
+  return std::uint32_t(s[0]) | (std::uint32_t(s[1]) << 8) | (std::uint32_t(s[2]) << 16) |
+         0xFF000000u;
+}
+
+inline void Fill32(std::uint8_t* d, std::uint32_t v, int n) {
+  auto* p = reinterpret_cast<std::uint32_t*>(d);
+  std::fill(p, p + n, v);
+}
+
+struct Target {
+  std::uint8_t* bits;
+  std::int64_t bpl;
+  int height;
+  bool topDown;
+  std::uint8_t* row(int stored) const {
+    return bits + bpl * (topDown ? stored : height - 1 - stored);
+  }
+};
+
+void DecodeRaw(const std::uint8_t* s, const Target& t, int w, int bpp) {
+  const std::int64_t rowBytes = std::int64_t(w) * bpp;
+  for (int r = 0; r < t.height; ++r, s += rowBytes) {
+    std::uint8_t* d = t.row(r);
+    if (bpp == 4)
+      std::memcpy(d, s, std::size_t(rowBytes));
+    else
+      Expand24(s, d, w);
+  }
+}
+
+// Run-length packets may continue from one row into the next, but never past the
+// last pixel of the image.
+void DecodeRle(const std::uint8_t* s, std::int64_t n, const Target& t, int w, int bpp,
+               const QString& what) {
+  std::int64_t pos = 0;
+  int row = 0, col = 0;
+  std::uint8_t* d = t.row(0);
+  std::int64_t left = std::int64_t(w) * t.height;
+  while (left > 0) {
+    if (pos >= n) Fail(what, "the run-length data ends before the last pixel");
+    const std::uint8_t h = s[pos++];
+    int count = (h & 127) + 1;
+    if (count > left) Fail(what, "a run-length packet runs past the end of the image");
+    left -= count;
+    if (h & 128) {
+      if (n - pos < bpp) Fail(what, "the run-length data ends before the last pixel");
+      const std::uint32_t v = LoadPixel(s + pos, bpp);
+      pos += bpp;
+      while (count > 0) {
+        const int m = std::min(count, w - col);
+        Fill32(d + 4 * std::int64_t(col), v, m);
+        col += m;
+        count -= m;
+        if (col == w && ++row < t.height) {
+          col = 0;
+          d = t.row(row);
+        }
+      }
+    } else {
+      if (n - pos < std::int64_t(count) * bpp)
+        Fail(what, "the run-length data ends before the last pixel");
+      while (count > 0) {
+        const int m = std::min(count, w - col);
+        std::uint8_t* dp = d + 4 * std::int64_t(col);
+        if (bpp == 4)
+          std::memcpy(dp, s + pos, std::size_t(m) * 4);
+        else
+          Expand24(s + pos, dp, m);
+        pos += std::int64_t(m) * bpp;
+        col += m;
+        count -= m;
+        if (col == w && ++row < t.height) {
+          col = 0;
+          d = t.row(row);
+        }
+      }
+    }
+  }
+}
+
+bool Decode(ByteSource& src, QImage& image, TTGAParamsVals& p, const QString& what) {
+  p.ResetInfo();
+  p.TGA_Date = TTGADateTime::Now();
+  p.TGA_Background = {};
+  p.TGA_AspectRatio = 1.0;
+  p.TGA_Gamma = 2.2;
+  ReadExtension(src, p);
+
+  const std::uint8_t* hb = src.view(0, kTgaHeaderSize);
+  if (hb == nullptr) Fail(what, "the file is shorter than a TGA header");
+  const Header h{hb[0],         hb[1],         hb[2],         Le16(hb + 5), hb[7],
+                 Le16(hb + 12), Le16(hb + 14), hb[16],        hb[17]};
+  if ((h.imageType != 2 && h.imageType != 10) || (h.depth != 24 && h.depth != 32))
+    return false;
+
+  std::int64_t pos = kTgaHeaderSize;
+  const std::uint8_t* id = src.view(pos, h.idLength);
+  if (id == nullptr) Fail(what, "the image ID field runs past the end of the file");
+  p.TGA_Descriptor = FieldText(id, std::size_t(h.idLength));
+  pos += h.idLength;
+  // A true-colour file may still carry a colour map, which sits before the pixels.
+  if (h.colorMapType == 1) pos += std::int64_t(h.colorMapLength) * ((h.colorMapEntryBits + 7) / 8);
+
+  const int w = h.width, ht = h.height;
+  if (w == 0 || ht == 0) Fail(what, "the image has no pixels");
+  if (!ImageSizeAllowed(w, ht)) {
+    Fail(what, QStringLiteral("the image is too large (%1 x %2 pixels)")
+                   .arg(w)
+                   .arg(ht)
+                   .toUtf8()
+                   .constData());
+  }
+
+  const int bpp = h.depth / 8;
+  const bool rle = h.imageType == 10;
+  const std::int64_t pixels = std::int64_t(w) * ht;
+  const std::int64_t avail = std::max<std::int64_t>(0, src.size() - pos);
+  // Raw pixels need exactly pixels·bpp bytes. Run-length data needs at least one packet
+  // of 1 + bpp bytes per 128 pixels and never more than (1 + bpp) per pixel; checking
+  // before allocating keeps a small file from claiming a huge image.
+  std::int64_t need;
+  if (rle) {
+    if (avail < (pixels + 127) / 128 * (1 + bpp))
+      Fail(what, "the run-length data ends before the last pixel");
+    need = std::min(avail, pixels * (1 + bpp));
+  } else {
+    need = pixels * bpp;
+    if (avail < need) Fail(what, "the pixel data ends before the last pixel");
+  }
+
+  p.Width = p.OriginalWidth = w;
+  p.Height = p.OriginalHeight = ht;
+  p.BitsPerSample = 8;
+  p.SamplesPerPixel = bpp;
+  p.TGA_Compressed = rle;
+  p.AlphaUsed = bpp == 4;
+
+  const std::uint8_t* data = src.view(pos, need);
+  if (data == nullptr) Fail(what, "the pixel data ends before the last pixel");
+
+  QImage out(w, ht, QImage::Format_ARGB32);
+  if (out.isNull()) Fail(what, "not enough memory for the image");
+  const Target t{out.bits(), out.bytesPerLine(), ht, (h.descriptor & 0x20) != 0};
+  if (rle)
+    DecodeRle(data, need, t, w, bpp, what);
+  else
+    DecodeRaw(data, t, w, bpp);
+
+  if (h.descriptor & 0x10) {  // stored right to left
+    for (int y = 0; y < ht; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+      std::reverse(row, row + w);
+    }
+  }
+  image = std::move(out);
+  return true;
+}
+
+// Largest number of bytes one 24-bit row takes when run-length encoded: all raw.
+std::int64_t RleRowBound(std::int64_t w) { return w * 3 + (w + 127) / 128; }
+
+std::uint8_t* EncodeRleRow(const std::uint32_t* px, int w, std::uint8_t* o) {
+  auto put = [&o](std::uint32_t v) {
+    o[0] = std::uint8_t(v);
+    o[1] = std::uint8_t(v >> 8);
+    o[2] = std::uint8_t(v >> 16);
+    o += 3;
+  };
+  int x = 0, rawStart = 0, rawCount = 0;
+  auto flushRaw = [&] {
+    if (rawCount == 0) return;
+    *o++ = std::uint8_t(rawCount - 1);
+    for (int i = 0; i < rawCount; ++i) put(px[rawStart + i]);
+    rawCount = 0;
+  };
+  while (x < w) {
+    const std::uint32_t v = px[x] & 0xFFFFFFu;  // alpha is not stored
+    int run = 1;
+    while (x + run < w && run < 128 && (px[x + run] & 0xFFFFFFu) == v) ++run;
+    if (run >= 2) {
+      flushRaw();
+      *o++ = std::uint8_t(128 + run - 1);
+      put(v);
+      x += run;
+    } else {
+      if (rawCount == 0) rawStart = x;
+      ++rawCount;
+      ++x;
+      if (rawCount == 128) flushRaw();
+    }
+  }
+  flushRaw();
+  return o;
+}
+
+std::uint16_t RatioNumerator(double v) {
+  // Trunc(v)·10000 in a 16-bit field; out-of-range values wrap like the field does.
+  const double t = std::trunc(v);
+  if (!(std::fabs(t) < 1e9)) return 0;
+  return std::uint16_t(std::int64_t(t) * 10000);
+}
+
+void PutText(std::uint8_t* p, const std::string& s, std::size_t maxChars) {
+  std::memcpy(p, s.data(), std::min(s.size(), maxChars));  // the rest is already zero
+}
+
+}  // namespace
+
+bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
+               TTGAParamsVals& params, const QString& what) {
+  MemoryByteSource src(data, size);
+  return Decode(src, image, params, what);
+}
+
+QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
+  if (image.isNull()) throw ImageError("Cannot save an empty image as TGA");
+  if (!ImageSizeAllowed(image.width(), image.height()))
+    throw ImageError("Cannot save an image of " + std::to_string(image.width()) + " x " +
+                     std::to_string(image.height()) + " pixels as TGA: too large");
+  const QImage src =
+      image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+  const int w = src.width(), h = src.height();
+  const bool alpha = params.AlphaUsed;
+  const bool rle = !alpha && params.TGA_Compressed;
+  const int bpp = alpha ? 4 : 3;
+  const std::string id = params.TGA_Descriptor.substr(0, 254);
+  const int idLength = int(id.size()) + 1;
+
+  const std::int64_t pixelBound = rle ? RleRowBound(w) * h : std::int64_t(w) * h * bpp;
+  QByteArray out;
+  out.resize(qsizetype(kTgaHeaderSize + idLength + pixelBound + kTgaExtensionSize +
+                       kTgaFooterSize));
+  auto* base = reinterpret_cast<std::uint8_t*>(out.data());
+  std::uint8_t* o = base;
+
+  std::memset(o, 0, kTgaHeaderSize);
+  o[0] = std::uint8_t(idLength);
+  o[2] = rle ? 10 : 2;
+  PutLe16(o + 12, std::uint16_t(w));
+  PutLe16(o + 14, std::uint16_t(h));
+  o[16] = std::uint8_t(bpp * 8);
+  o[17] = std::uint8_t(32 + (alpha ? 8 : 0));
+  o += kTgaHeaderSize;
+  std::memcpy(o, id.data(), id.size());
+  o += id.size();
+  *o++ = 0;
+
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
+    if (alpha) {
+      std::memcpy(o, row, std::size_t(w) * 4);
+      o += std::int64_t(w) * 4;
+    } else if (rle) {
+      o = EncodeRleRow(row, w, o);
+    } else {
+      for (int x = 0; x < w; ++x, o += 3) {
+        o[0] = std::uint8_t(row[x]);
+        o[1] = std::uint8_t(row[x] >> 8);
+        o[2] = std::uint8_t(row[x] >> 16);
+      }
+    }
+  }
+
+  const std::int64_t extOffset = o - base;
+  std::uint8_t* e = o;
+  std::memset(e, 0, kTgaExtensionSize);
+  PutLe16(e, kTgaExtensionSize);
+  PutText(e + 2, params.TGA_Author, 40);
+  const TTGADateTime& dt = params.TGA_Date;
+  PutLe16(e + 367, std::uint16_t(dt.Month));
+  PutLe16(e + 369, std::uint16_t(dt.Day));
+  PutLe16(e + 371, std::uint16_t(dt.Year));
+  PutLe16(e + 373, std::uint16_t(dt.Hour));
+  PutLe16(e + 375, std::uint16_t(dt.Minute));
+  PutLe16(e + 377, std::uint16_t(dt.Second));
+  PutText(e + 379, params.TGA_ImageName, 40);
+  e[470] = 0;
+  e[471] = params.TGA_Background.r;
+  e[472] = params.TGA_Background.g;
+  e[473] = params.TGA_Background.b;
+  PutLe16(e + 474, RatioNumerator(params.TGA_AspectRatio));
+  PutLe16(e + 476, 10000);
+  PutLe16(e + 478, RatioNumerator(params.TGA_Gamma));
+  PutLe16(e + 480, 10000);
+  o += kTgaExtensionSize;
+
+  PutLe32(o, std::uint32_t(extOffset));
+  PutLe32(o + 4, 0);
+  std::memcpy(o + 8, kSignature, sizeof kSignature);
+  o += kTgaFooterSize;
+  out.resize(qsizetype(o - base));
+  return out;
+}
+
+bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params) {
+  const QString what = QStringLiteral("TGA file \"%1\"").arg(fileName);
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly))
+    throw ImageError(("Cannot open \"" + fileName + "\": " + f.errorString()).toStdString());
+  FileByteSource src(f, what);
+  return Decode(src, image, params, what);
+}
+
+std::string ReadTGAFile(const QString& fileName, QImage& image) {
+  TTGAParamsVals params;
+  ReadTGAFile(fileName, image, params);
+  return QString::fromLatin1(params.TGA_Author.data(), qsizetype(params.TGA_Author.size()))
+      .toStdString();
+}
+
+void WriteTGAFile(const QString& fileName, const QImage& image, const std::string& author,
+                  bool withAlpha) {
+  TTGAParamsVals params;
+  params.AlphaUsed = withAlpha;
+  params.TGA_Compressed = !withAlpha;
+  params.TGA_Author = QString::fromStdString(author).toLatin1().toStdString();
+  const QByteArray bytes = EncodeTGA(image, params);
+
+  QSaveFile f(fileName);
+  if (!f.open(QIODevice::WriteOnly))
+    throw ImageError(("Cannot create \"" + fileName + "\": " + f.errorString()).toStdString());
+  if (f.write(bytes) != bytes.size() || !f.commit())
+    throw ImageError(("Cannot write \"" + fileName + "\": " + f.errorString()).toStdString());
+}
+
+}  // namespace turnel
