@@ -124,11 +124,16 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
   const std::string k = clean(trim(key));
-  const std::string v = clean(value);
-  Line line = classify(k + "=" + v);
+  std::string raw = k;
+  raw.push_back('=');
+  raw.append(clean(value));
+  Line line = classify(std::move(raw));
   const std::size_t s = findSection(section);
   if (s == npos) {
-    lines_.push_back(classify("[" + clean(section) + "]"));
+    std::string head(1, '[');
+    head.append(clean(section));
+    head.push_back(']');
+    lines_.push_back(classify(std::move(head)));
     lines_.push_back(std::move(line));
     return;
   }
@@ -216,10 +221,18 @@ std::optional<std::int32_t> IniParseInt(std::string_view text) {
 }
 
 std::optional<double> IniParseFloat(std::string_view text, std::string_view separator) {
-  std::string s(trim(text));
-  if (!separator.empty() && separator != ".") {
-    for (std::size_t at = s.find(separator); at != npos; at = s.find(separator, at + 1))
-      s.replace(at, separator.size(), ".");
+  // Either separator reads as "."; the text is rebuilt rather than edited in place.
+  const std::string_view t = trim(text);
+  std::string s;
+  s.reserve(t.size());
+  const bool other = !separator.empty() && separator != ".";
+  for (std::size_t at = 0; at < t.size();) {
+    if (other && t.compare(at, separator.size(), separator) == 0) {
+      s.push_back('.');
+      at += separator.size();
+    } else {
+      s.push_back(t[at++]);
+    }
   }
   std::string_view v = s;
   if (!v.empty() && v.front() == '+') {
