@@ -21,12 +21,15 @@ std::uint32_t Be32(const std::uint8_t* p) {
 
 // Expands one PackBits row of n input bytes into exactly `rowSize` bytes. False when
 // the row expands past its size or falls short of it, or a packet is cut off.
+// Control byte c: 0..127 copies c + 1 bytes, -1..-127 repeats the next byte 1 - c
+// times, -128 does nothing (ImageMagick ends every row with one).
 bool UnpackRow(const std::uint8_t* s, std::int64_t n, std::uint8_t* row, std::int64_t rowSize) {
   std::int64_t i = 0, o = 0;
   while (i < n) {
     const int c = std::int8_t(s[i++]);
+    if (c == -128) continue;
     if (c < 0) {
-      const std::int64_t count = 1 - c;  // -128 repeats 129 times
+      const std::int64_t count = 1 - c;
       if (i >= n || o + count > rowSize) return false;
       std::memset(row + o, s[i++], std::size_t(count));
       o += count;
@@ -102,7 +105,7 @@ int Read(ByteSource& src, QImage& bitmap) {
     if (t == nullptr) return 0;
     for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = Be16(t + 2 * i);
     pos += tableBytes;
-    const std::int64_t minCount = 2 * ((rowSize + 128) / 129);
+    const std::int64_t minCount = 2 * ((rowSize + 127) / 128);  // all runs of 128
     for (std::uint32_t c : counts)
       if (c < minCount) return 0;
   } else {
