@@ -1,0 +1,84 @@
+// The lathe editor page: the profile of one column (the current column CrSide) is edited
+// in the plane (distance from the vertical axis, -z), and every change is carried over to
+// all other columns, so that the body behaves like clay turned on a wheel.
+//
+// How a session drives it (the session owns the shape, the undo ring and this page):
+//   TScTURNEL page;                   // once
+//   page.Init(cs); page.Setup(cs);    // for every new or loaded shape
+//   page.RgSet(cs, true);             // frame around the selection
+//   page.MainDisp(cs, w, h);          // full paint into page.Image; then CrIJSet
+//   MouseLDown / MouseMove (true: light repaint with MainDispMove) /
+//   MouseLUp (true: commit: CSSnapshot, undo push, preview, full repaint)
+//   KeyLUp: 0 nothing, 1 repaint, 2 commit
+//   commands (EditSmooth, EditTwist, ShapeJ, ShapeI ...): true / always -> commit
+#pragma once
+
+#include "editor/sc_base.h"
+
+namespace turnel {
+
+// ArcTan2(y, x) when x is not 0; pi/2 for y > 0, 3 pi/2 for y < 0 and d for y = 0.
+double AngleOf(double y, double x, double d);
+
+class TScTURNEL : public TScBase {
+ public:
+  TScTURNEL();
+  ~TScTURNEL() override;
+
+  double TurnelRD = 0;  // direction of the current column, radians
+  double TurnelM = 1;   // radius scale: distance from the axis to the cube's face
+
+  // --- projection and page steps ---
+  TDbl2D Project(const TDbl3D& P) const override;
+  TDbl3D Unproject(const TDbl2D& Q, const TDbl3D& Ref) const override;
+  void GridSnap(TCS& CS) override;
+  void Rearrange(TCS& CS) override;
+  void SeamSync(TCS& CS) override;
+  bool HitAny(const TCS& CS, float X, float Y) const override;
+  bool PickOne(TCS& CS, float X, float Y, bool ss, bool& v) override;
+  bool BoxAnyUnselected(const TCS& CS, float X0, float Y0, float X1, float Y1) const override;
+  void BoxSelect(TCS& CS, float X0, float Y0, float X1, float Y1, bool v) override;
+  void Setup(const TCS& CS) override;
+  void Init(const TCS& CS) override;
+  int EditCount(const TCS& CS) const override;
+  void CrIJSet(int MaxI, int MaxJ) override;
+  TATrans RgTrans0(TCS& CS, const TDbl2D& d0, const TDbl2D& d1, TFTrans FTrans,
+                   TRTrans RTrans, bool isGrid) override;
+  void RgTrans1(TCS& CS, TBTrans BTrans) override;
+
+  // --- drawing (edit_draw.cpp) ---
+  void DrawPoints(const TCS& CS, QPainter& c) override;
+  void DrawFrame(QPainter& c) override;
+  void DrawAxes(QPainter& c) override;
+  void DrawMesh(const TCS& CS, QPainter& c) override;
+
+  // --- tools (lathe_tools.cpp) ---
+  bool EditTwist(TCS& CS, int degTag) override;
+  bool EditTwistCanV(TScType ScType) const override;
+  bool EditTwistCanE(const TCS& CS) const override;
+  bool EditSmooth(TCS& CS, int FIRType) override;
+  bool EditMagnet(TCS& CS) override;
+  bool EditEQLine(TCS& CS) override;
+  bool EditEQLineCan(const TCS& CS) const override;
+  bool EditEQDist(TCS& CS) override;
+  bool EditEQDistCan(const TCS& CS) const override;
+  void ShapeJ(TCS& CS, int SType) override;
+  // Whether a "Shape" preset (0 Ball .. 5 Cushion) is offered for a sculpt type.
+  static bool ShapeJCan(TScType ScType, int SType);
+
+  // Rotates levels s..e (and everything below) about the z axis by D degrees in all.
+  void TwistLevels(TCS& CS, double D, int s, int e);
+
+ private:
+  // The in-between levels of the current column by the curve rule, then the whole grid.
+  void CurveColumn(TCS& CS, int L);
+  void CurveAll(TCS& CS, int L);
+};
+
+// One Catmull-Clark step on a regular 3 x 3 block N[s+1][t+1] (s, t in -1..1); the
+// result holds the face, edge and new centre points at the same offsets.
+void CCKernel(const TDbl3D N[3][3], TDbl3D out[3][3]);
+// The two-stage refinement: 3 x 3 block to the 7 x 7 result out[s+3][t+3].
+void CCKernel2(const TDbl3D N[3][3], TDbl3D out[7][7]);
+
+}  // namespace turnel
