@@ -1,0 +1,94 @@
+// Preview texture: the template at the largest grid, and the refresh with the overlay
+// that runs after every gesture.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "model/cs_type.h"
+#include "model/marks.h"
+#include "preview/texture.h"
+#include "settings/settings.h"
+
+using namespace turnel;
+
+namespace {
+
+std::unique_ptr<TCS> shape(int n) {
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_SPHERE, n, n);
+  CSSnapshot(*cs);
+  return cs;
+}
+
+// selection: 0 none, 1 one column and its row marked as current, 2 every point selected
+// and every fourth locked (the worst case for the dots).
+void prepare(TCS& cs, int selection) {
+  ColumnMarks.fill(crSelected);
+  RowMarks.fill(crSelected);
+  if (selection >= 1) {
+    ColumnMarks[cs.CenterI] = crCurrent;
+    RowMarks[cs.CenterJ] = crCurrent;
+    for (int j = 0; j < cs.CPMaxJ; ++j) cs.SP[cs.CenterI][j] = true;
+  }
+  if (selection >= 2) {
+    for (int i = 0; i < cs.CPMaxI; ++i)
+      for (int j = 0; j < cs.CPMaxJ; ++j) {
+        cs.SP[i][j] = true;
+        cs.RP[i][j] = (i + j) % 4 == 0;
+      }
+  }
+}
+
+void BM_TextureTemplateDraw(benchmark::State& state) {
+  auto cs = shape(static_cast<int>(state.range(0)));
+  TTextures tx;
+  TextureTemplateDraw(tx, *cs);
+  for (auto _ : state) {
+    TextureTemplateDraw(tx, *cs);
+    benchmark::DoNotOptimize(tx.TextureImage.constBits());
+  }
+}
+BENCHMARK(BM_TextureTemplateDraw)->Arg(33)->Arg(257)->Unit(benchmark::kMillisecond);
+
+void BM_TextureRefresh(benchmark::State& state) {
+  auto cs = shape(static_cast<int>(state.range(0)));
+  prepare(*cs, static_cast<int>(state.range(1)));
+  DispMesh = true;
+  TTextures tx;
+  TextureReset(tx, *cs);
+  for (auto _ : state) {
+    TextureRefresh(tx, *cs);
+    benchmark::DoNotOptimize(tx.TexturePreview.constBits());
+  }
+}
+BENCHMARK(BM_TextureRefresh)
+    ->Args({33, 1})
+    ->Args({33, 2})
+    ->Args({257, 0})
+    ->Args({257, 1})
+    ->Args({257, 2})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TextureReset(benchmark::State& state) {
+  auto cs = shape(static_cast<int>(state.range(0)));
+  prepare(*cs, 1);
+  TTextures tx;
+  TextureReset(tx, *cs);  // the first call also allocates the bitmaps
+  for (auto _ : state) {
+    TextureReset(tx, *cs);
+    benchmark::DoNotOptimize(tx.TexturePreview.constBits());
+  }
+}
+BENCHMARK(BM_TextureReset)->Arg(257)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

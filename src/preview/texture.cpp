@@ -1,0 +1,249 @@
+#include "preview/texture.h"
+
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "model/marks.h"
+#include "preview/texture_raster.h"
+#include "preview/texture_sprites.h"
+#include "settings/settings.h"
+
+namespace turnel {
+
+bool DispMesh = true;
+
+namespace {
+
+constexpr int kPx = kTexturePixelsPerFace;
+constexpr std::uint32_t kBandWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kBandGrey = 0xFFDDDDDDu;
+constexpr std::uint32_t kCurrentMark = 0xFFEF810Fu;
+constexpr TColor kPrimBoundary = 0xFF00FF00u;
+constexpr TColor kTopCap = 0xFFFF00FFu;
+constexpr TColor kLine8 = 0xFFFF0000u;
+constexpr TColor kLine4 = 0xFF0000FFu;
+constexpr TColor kLineOdd = 0xFF808080u;
+constexpr TColor kLineEven = 0xFF000000u;
+
+bool allOpaque(const QImage& img) {
+  if (!img.hasAlphaChannel()) return true;
+  for (int y = 0; y < img.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
+// dst := src as an independent ARGB32 bitmap, reusing dst's pixel buffer when it can.
+void copyInto(QImage& dst, const QImage& src) {
+  if (src.isNull()) {
+    dst = QImage();
+    return;
+  }
+  if (dst.size() == src.size() && dst.format() == QImage::Format_ARGB32 &&
+      src.format() == QImage::Format_ARGB32 && dst.isDetached() &&
+      dst.bytesPerLine() == src.bytesPerLine()) {
+    std::memcpy(dst.bits(), src.constBits(), static_cast<size_t>(src.sizeInBytes()));
+    return;
+  }
+  dst = src.convertToFormat(QImage::Format_ARGB32);
+  if (dst.constBits() == src.constBits()) dst.detach();
+}
+
+void ensureSize(QImage& img, int w, int h) {
+  if (img.width() == w && img.height() == h && img.format() == QImage::Format_ARGB32 &&
+      img.isDetached())
+    return;
+  img = QImage(w, h, QImage::Format_ARGB32);
+}
+
+void drawLabels(TextureCanvas& canvas, const TCS& cs) {
+  const int W = cs.TextureWidth, H = cs.TextureHeight;
+  const int blocksI = (cs.CPMaxI - 1) / 2, blocksJ = (cs.CPMaxJ - 1) / 2;
+  // A grid of one face along a direction has no 2 x 2 block, hence no labels.
+  if (blocksI <= 0 || blocksJ <= 0) return;
+  const int cw = W / blocksI, ch = H / blocksJ;
+  if (cw <= 0 || ch <= 0) return;
+  const TSprite& atlas = LabelAtlas(cw, ch);
+  // The labels repeat every 16 blocks: blend whole 16 x 16 atlas tiles, the last ones cut.
+  for (int b0 = 0; b0 < blocksJ; b0 += 16) {
+    for (int a0 = 0; a0 < blocksI; a0 += 16) {
+      const int na = std::min(16, blocksI - a0), nb = std::min(16, blocksJ - b0);
+      canvas.blend(atlas, QPoint(a0 * cw, b0 * ch), QRect(0, 0, na * cw, nb * ch));
+    }
+  }
+}
+
+// y of grid row j on the texture.
+int rowY(const TCS& cs, int j) { return kPx * (cs.CPMaxJ - 1 - j); }
+
+}  // namespace
+
+TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction) {
+  const int span = cs.PrimSpan;
+  const bool divided = gSettings.DividedHorizontal;
+  const bool boundary = span > 0 && n - 1 != span && k % span == 0;
+  if (direction == GridDirection::Columns) {
+    if (boundary && !divided) return kPrimBoundary;
+  } else {
+    if (boundary && divided) return kPrimBoundary;
+    if (k == cs.TopCapRow) return kTopCap;
+  }
+  if (k % 8 == 0) return kLine8;
+  if (k % 4 == 0) return kLine4;
+  if (k % 2 != 0) return kLineOdd;
+  return kLineEven;
+}
+
+void TextureSizeSet(TTextures& tx, const TCS& cs) {
+  const int w = cs.TextureWidth, h = cs.TextureHeight;
+  for (QImage* img : {&tx.TextureWork, &tx.TextureImage, &tx.TexturePreview}) {
+    if (img->width() == w && img->height() == h && img->format() == QImage::Format_ARGB32)
+      continue;
+    if (img->isNull()) {
+      *img = QImage(w, h, QImage::Format_ARGB32);
+      img->fill(Qt::transparent);
+      if (img == &tx.TextureImage) tx.Opaque = false;
+    } else {
+      *img = img->convertToFormat(QImage::Format_ARGB32)
+                 .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+  }
+}
+
+void TextureTemplateDraw(TTextures& tx, const TCS& cs) {
+  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  const int W = cs.TextureWidth, H = cs.TextureHeight;
+  ensureSize(tx.TextureWork, W, H);
+  {
+    // Every pixel is written below, and all opaque.
+    TextureCanvas canvas(tx.TextureWork, true);
+    // Background and column lines are the same on every pixel row of a band: build the
+    // row once per band colour and copy it down.
+    const bool multi = (I - 1) * (J - 1) > 1024;
+    const bool divided = gSettings.DividedHorizontal;
+    std::vector<std::uint32_t> whiteRow(static_cast<size_t>(W), kBandWhite);
+    if (multi && !divided) {
+      // One band per prim along x, alternating white and grey.
+      const int f = 1024 / (J - 1);
+      for (int c = 0; c < I - 1; c += 2 * f) {
+        const int x0 = std::min(W, kPx * (c + f)), x1 = std::min(W, kPx * (c + 2 * f));
+        std::fill(whiteRow.begin() + x0, whiteRow.begin() + x1, kBandGrey);
+      }
+    }
+    std::vector<std::uint32_t> greyRow(static_cast<size_t>(W), kBandGrey);
+    // Each grid line is the pair of pixel lines that meet at it (one at the edges).
+    for (int i = 0; i < I; ++i) {
+      const TColor c = GridLineColor(cs, I - 1 - i, I, GridDirection::Columns);
+      for (int x : {kPx * i - 1, kPx * i}) {
+        if (x < 0 || x >= W) continue;
+        whiteRow[x] = c;
+        greyRow[x] = c;
+      }
+    }
+    // With horizontal division the bands run along y: f rows of faces each, from the top.
+    const int bandPx = (multi && divided) ? kPx * (1024 / (I - 1)) : 0;
+    for (int y = 0; y < H; ++y) {
+      const bool grey = bandPx > 0 && (y / bandPx) % 2 == 1;
+      std::memcpy(canvas.row(y), (grey ? greyRow : whiteRow).data(),
+                  static_cast<size_t>(W) * 4);
+    }
+    for (int j = 0; j < J; ++j) {
+      const TColor c = GridLineColor(cs, j, J, GridDirection::Rows);
+      const int y = rowY(cs, j);
+      if (y > 0) canvas.fill(QRect(0, y - 1, W, 1), c);
+      if (y < H) canvas.fill(QRect(0, y, W, 1), c);
+    }
+    drawLabels(canvas, cs);
+  }
+  copyInto(tx.TextureImage, tx.TextureWork);
+  tx.Opaque = true;
+}
+
+void BlockLabels(QImage& bitmap, const TCS& cs) {
+  if (bitmap.isNull()) return;
+  TextureCanvas canvas(bitmap, allOpaque(bitmap));
+  drawLabels(canvas, cs);
+}
+
+void MeshOverlayDraw(TTextures& tx, const TCS& cs) {
+  QImage& img = tx.TexturePreview;
+  if (img.isNull()) return;
+  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  const int W = cs.TextureWidth, H = cs.TextureHeight;
+  TextureCanvas canvas(img, tx.Opaque);
+  const int cw = canvas.width(), chh = canvas.height();
+
+  // 2-pixel lines centred on the middle of pixel 16·i: that pixel in full colour, the
+  // pixels on either side half covered.
+  auto half = [](TColor c) { return (c & 0x00FFFFFFu) | 0x80000000u; };
+  {
+    std::uint32_t full[kGridMax], side[kGridMax];
+    for (int i = 0; i < I; ++i) {
+      const TColor c = GridLineColor(cs, i, I, GridDirection::Columns);
+      full[i] = qPremultiply(c);
+      side[i] = qPremultiply(half(c));
+    }
+    for (int y = 0; y < std::min(H, chh); ++y) {
+      std::uint32_t* p = canvas.row(y);
+      for (int i = 0; i < I; ++i) {
+        const int x = kPx * i;
+        if (x - 1 >= 0 && x - 1 < cw) p[x - 1] = TextureCanvas::over(side[i], p[x - 1]);
+        if (x < cw) p[x] = TextureCanvas::over(full[i], p[x]);
+        if (x + 1 < cw) p[x + 1] = TextureCanvas::over(side[i], p[x + 1]);
+      }
+    }
+  }
+  for (int j = 0; j < J; ++j) {
+    const TColor c = GridLineColor(cs, j, J, GridDirection::Rows);
+    const int y = rowY(cs, j);
+    canvas.fill(QRect(0, y - 1, W, 1), half(c));
+    canvas.fill(QRect(0, y, W, 1), c);
+    canvas.fill(QRect(0, y + 1, W, 1), half(c));
+  }
+
+  // 3-pixel lines at ±2.5 around the current column and row.
+  for (int i = 0; i < I; ++i) {
+    if (ColumnMarks[i] != crCurrent) continue;
+    canvas.fill(QRect(kPx * i - 4, 0, 3, H), kCurrentMark);
+    canvas.fill(QRect(kPx * i + 1, 0, 3, H), kCurrentMark);
+  }
+  for (int j = 0; j < J; ++j) {
+    if (RowMarks[j] != crCurrent) continue;
+    const int y = rowY(cs, j);
+    canvas.fill(QRect(0, y - 4, W, 3), kCurrentMark);
+    canvas.fill(QRect(0, y + 1, W, 3), kCurrentMark);
+  }
+
+  // Dots on locked (cyan) and selected (red) points.
+  for (int i = 0; i < I; ++i) {
+    const auto& locked = cs.RP[i];
+    const auto& selected = cs.SP[i];
+    for (int j = 0; j < J; ++j) {
+      const int kind = (locked[j] ? 1 : 0) | (selected[j] ? 2 : 0);
+      if (kind == 0) continue;
+      canvas.blend(DotSprite(static_cast<DotKind>(kind)),
+                   QPoint(kPx * i - kDotOrigin, rowY(cs, j) - kDotOrigin));
+    }
+  }
+
+  drawLabels(canvas, cs);
+}
+
+void TextureRefresh(TTextures& tx, const TCS& cs) {
+  copyInto(tx.TexturePreview, tx.TextureImage);
+  if (DispMesh) MeshOverlayDraw(tx, cs);
+}
+
+QString TextureReset(TTextures& tx, const TCS& cs) {
+  TextureTemplateDraw(tx, cs);
+  copyInto(tx.TextureImage, tx.TextureWork);
+  tx.Opaque = true;
+  TextureRefresh(tx, cs);
+  return QStringLiteral("Texture:Initial Data");
+}
+
+}  // namespace turnel

@@ -1,0 +1,68 @@
+// The preview texture: a generated grid template (or a loaded picture) at 16 pixels per
+// face, and the copy the 3-D preview shows with the lathe page's marks and the selected
+// and locked points drawn over it.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "model/cs_type.h"
+#include "model/dbl3d.h"
+
+namespace turnel {
+
+// The three texture bitmaps, all Format_ARGB32 of TextureWidth x TextureHeight pixels.
+// Grid column i lies at x = 16·i, grid row j at y = 16·(CPMaxJ - 1 - j).
+struct TTextures {
+  QImage TextureWork;     // where the template is drawn and a texture file is loaded
+  QImage TextureImage;    // the texture without overlay; what the exports save
+  QImage TexturePreview;  // TextureImage plus the mesh overlay when DispMesh is on
+  // True while every pixel of TextureImage has alpha 255. Painting then runs on the
+  // pixels as premultiplied data, which is the same bytes for opaque pixels and much
+  // faster for QPainter than plain ARGB32.
+  bool Opaque = false;
+};
+
+// "Disp Mesh": draw the overlay on TexturePreview. On at start, not stored in the settings.
+extern bool DispMesh;
+
+inline constexpr int kTexturePixelsPerFace = 16;
+
+enum class GridDirection { Columns, Rows };
+
+// Colour of grid line k of n (columns or rows): prim boundaries green, the top cap row
+// magenta, then red every 8, blue every 4, grey on odd and black on other even lines.
+TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction);
+
+// Brings the three bitmaps to cs.TextureWidth x cs.TextureHeight, to be called whenever
+// CSSizeSet may have changed the grid size. A bitmap of another size is scaled to the new
+// one (the template is drawn again only at the next reset); a null bitmap becomes
+// transparent. Bitmaps already of the right size are left untouched.
+void TextureSizeSet(TTextures& tx, const TCS& cs);
+
+// Draws the template (bands, grid lines, labels) into TextureWork and copies it to
+// TextureImage.
+void TextureTemplateDraw(TTextures& tx, const TCS& cs);
+
+// Writes the two-digit hexadecimal labels of the 2 x 2-face blocks onto bitmap.
+void BlockLabels(QImage& bitmap, const TCS& cs);
+
+// Draws the grid lines, the current column/row marks (ColumnMarks, RowMarks) and the
+// dots of locked and selected points onto TexturePreview, then the labels again.
+void MeshOverlayDraw(TTextures& tx, const TCS& cs);
+
+// TexturePreview := TextureImage, plus MeshOverlayDraw when DispMesh is on.
+void TextureRefresh(TTextures& tx, const TCS& cs);
+
+// Template into TextureWork and TextureImage, TextureRefresh. Returns the status bar text
+// "Texture:Initial Data"; the caller sets isTxPaint.
+QString TextureReset(TTextures& tx, const TCS& cs);
+
+// Loads a picture as the texture, resized to the texture size (Lanczos), into TextureWork
+// and TextureImage, TextureRefresh, and remembers the path in the "TxtrFile" setting.
+// Returns the status bar text "Texture:" + file name; the caller sets isTxPaint.
+// A file that cannot be decoded throws ImageError and leaves the texture as it was; a
+// file of an extension the bitmap layer does not handle gives a transparent texture.
+QString TextureLoad(TTextures& tx, const TCS& cs, const QString& path);
+
+}  // namespace turnel

@@ -1,0 +1,461 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFont>
+#include <QPainter>
+
+#include <cstdlib>
+#include <memory>
+
+#include "model/cs_type.h"
+#include "model/marks.h"
+#include "preview/texture.h"
+#include "settings/settings.h"
+
+using namespace turnel;
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFFu, kGrey = 0xFFDDDDDDu, kRed = 0xFFFF0000u,
+               kBlue = 0xFF0000FFu, kBlack = 0xFF000000u, kLineGrey = 0xFF808080u,
+               kGreen = 0xFF00FF00u, kMagenta = 0xFFFF00FFu, kOrange = 0xFFEF810Fu,
+               kCyan = 0xFF00FFFFu;
+
+class TextureTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    gSettings = Settings{};
+    DispMesh = true;
+    ColumnMarks.fill(crSelected);
+    RowMarks.fill(crSelected);
+  }
+  void TearDown() override { SetUp(); }
+
+  static std::unique_ptr<TCS> shape(int I, int J, TScType type = SCTYPE_SPHERE) {
+    auto cs = NewTCS();
+    CSNew(*cs, type, I, J);
+    CSSnapshot(*cs);
+    return cs;
+  }
+};
+
+// Saves a picture for a person to look at when TURNEL_TEXTURE_DUMP names a folder.
+void dump(const QImage& img, const char* name) {
+  if (const char* dir = std::getenv("TURNEL_TEXTURE_DUMP"))
+    img.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+}
+
+QRgb px(const QImage& img, int x, int y) { return img.pixel(x, y); }
+
+int channelDiff(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// Largest channel difference over the whole picture, and how many pixels differ by more
+// than `tolerance`.
+struct Diff {
+  int max = 0;
+  int over = 0;
+};
+Diff compare(const QImage& a, const QImage& b, int tolerance) {
+  Diff d;
+  EXPECT_EQ(a.size(), b.size());
+  if (a.size() != b.size()) return d;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const int c = channelDiff(a.pixel(x, y), b.pixel(x, y));
+      d.max = std::max(d.max, c);
+      if (c > tolerance) ++d.over;
+    }
+  return d;
+}
+
+// The texture drawn the plain way, one canvas call per element exactly as described:
+// antialiased lines of the given widths at the given half-pixel positions, text drawn
+// label by label, dots as antialiased circles. The fast implementation must match it.
+void referenceLabels(QImage& img, const TCS& cs) {
+  const int nI = (cs.CPMaxI - 1) / 2, nJ = (cs.CPMaxJ - 1) / 2;
+  if (nI <= 0 || nJ <= 0) return;
+  const int cw = cs.TextureWidth / nI, ch = cs.TextureHeight / nJ;
+  img.setDotsPerMeterX(3780);
+  img.setDotsPerMeterY(3780);
+  QPainter p(&img);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSizeF(0.75 * cw * 72.0 / 96.0);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  const char* hex = "0123456789ABCDEF";
+  for (int a = 0; a < nI; ++a)
+    for (int b = 0; b < nJ; ++b)
+      p.drawText(QRect(a * cw, b * ch, cw, ch), Qt::AlignCenter,
+                 QString() + QChar(hex[a % 16]) + QChar(hex[b % 16]));
+}
+
+QImage referenceTemplate(const TCS& cs) {
+  const int I = cs.CPMaxI, J = cs.CPMaxJ, W = cs.TextureWidth, H = cs.TextureHeight;
+  QImage img(W, H, QImage::Format_ARGB32);
+  img.fill(kWhite);
+  {
+    QPainter p(&img);
+    if ((I - 1) * (J - 1) > 1024) {
+      if (gSettings.DividedHorizontal) {
+        const int f = 1024 / (I - 1);
+        for (int e = 0; e < J - 1; e += 2 * f) {
+          p.fillRect(QRectF(0, 16 * e, W, 16 * f), QColor::fromRgba(kWhite));
+          p.fillRect(QRectF(0, 16 * (e + f), W, 16 * f), QColor::fromRgba(kGrey));
+        }
+      } else {
+        const int f = 1024 / (J - 1);
+        for (int c = 0; c < I - 1; c += 2 * f) {
+          p.fillRect(QRectF(16 * c, 0, 16 * f, H), QColor::fromRgba(kWhite));
+          p.fillRect(QRectF(16 * (c + f), 0, 16 * f, H), QColor::fromRgba(kGrey));
+        }
+      }
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    auto pen = [](TColor c) { QPen pen(QColor::fromRgba(c), 1); pen.setCapStyle(Qt::FlatCap); return pen; };
+    for (int i = 0; i < I; ++i) {
+      p.setPen(pen(GridLineColor(cs, I - 1 - i, I, GridDirection::Columns)));
+      if (i >= 1) p.drawLine(QLineF(16 * i - 0.5, 0, 16 * i - 0.5, H));
+      if (i <= I - 2) p.drawLine(QLineF(16 * i + 0.5, 0, 16 * i + 0.5, H));
+    }
+    for (int j = 0; j < J; ++j) {
+      p.setPen(pen(GridLineColor(cs, j, J, GridDirection::Rows)));
+      const double y = 16 * (J - 1 - j);
+      if (y > 0) p.drawLine(QLineF(0, y - 0.5, W, y - 0.5));
+      if (y < H) p.drawLine(QLineF(0, y + 0.5, W, y + 0.5));
+    }
+  }
+  referenceLabels(img, cs);
+  return img;
+}
+
+void referenceOverlay(QImage& img, const TCS& cs) {
+  const int I = cs.CPMaxI, J = cs.CPMaxJ, W = cs.TextureWidth, H = cs.TextureHeight;
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto pen = [](QRgb c, double w) { QPen pen(QColor::fromRgba(c), w); pen.setCapStyle(Qt::FlatCap); return pen; };
+    for (int i = 0; i < I; ++i) {
+      p.setPen(pen(GridLineColor(cs, i, I, GridDirection::Columns), 2));
+      p.drawLine(QLineF(16 * i + 0.5, 0, 16 * i + 0.5, H));
+    }
+    for (int j = 0; j < J; ++j) {
+      p.setPen(pen(GridLineColor(cs, j, J, GridDirection::Rows), 2));
+      p.drawLine(QLineF(0, 16 * (J - 1 - j) + 0.5, W, 16 * (J - 1 - j) + 0.5));
+    }
+    p.setPen(pen(kOrange, 3));
+    for (int i = 0; i < I; ++i)
+      if (ColumnMarks[i] == crCurrent) {
+        p.drawLine(QLineF(16 * i - 2.5, 0, 16 * i - 2.5, H));
+        p.drawLine(QLineF(16 * i + 2.5, 0, 16 * i + 2.5, H));
+      }
+    for (int j = 0; j < J; ++j)
+      if (RowMarks[j] == crCurrent) {
+        const double y = 16 * (J - 1 - j);
+        p.drawLine(QLineF(0, y - 2.5, W, y - 2.5));
+        p.drawLine(QLineF(0, y + 2.5, W, y + 2.5));
+      }
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < I; ++i)
+      for (int j = 0; j < J; ++j) {
+        const QPointF c(16 * i + 0.5, 16 * (J - 1 - j) + 0.5);
+        if (cs.RP[i][j]) {
+          p.setBrush(QColor::fromRgba(kCyan));
+          p.drawEllipse(c, 6.5, 6.5);
+        }
+        if (cs.SP[i][j]) {
+          p.setBrush(QColor::fromRgba(kRed));
+          p.drawEllipse(c, 5.5, 5.5);
+        }
+      }
+  }
+  referenceLabels(img, cs);
+}
+
+}  // namespace
+
+TEST_F(TextureTest, GridLineColorRules) {
+  auto cs = shape(33, 33);  // single prim: PrimSpan 32 = faces, so no boundaries
+  struct Case { int k; GridDirection d; QRgb c; } cases[] = {
+      {0, GridDirection::Columns, kRed},   {8, GridDirection::Columns, kRed},
+      {4, GridDirection::Columns, kBlue},  {12, GridDirection::Columns, kBlue},
+      {1, GridDirection::Columns, kLineGrey}, {31, GridDirection::Columns, kLineGrey},
+      {2, GridDirection::Columns, kBlack}, {30, GridDirection::Columns, kBlack},
+      {24, GridDirection::Columns, kRed},  // TopCapRow only marks rows
+      {24, GridDirection::Rows, kMagenta}, {32, GridDirection::Rows, kRed},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GridLineColor(*cs, c.k, 33, c.d), c.c) << c.k;
+
+  // 65 x 33 cut horizontally: prims of 16 rows, boundaries on rows 0, 16, 32 only.
+  cs = shape(65, 33);
+  ASSERT_EQ(cs->PrimSpan, 16);
+  EXPECT_EQ(GridLineColor(*cs, 16, 33, GridDirection::Rows), kGreen);
+  EXPECT_EQ(GridLineColor(*cs, 0, 33, GridDirection::Rows), kGreen);
+  EXPECT_EQ(GridLineColor(*cs, 8, 33, GridDirection::Rows), kRed);
+  EXPECT_EQ(GridLineColor(*cs, 16, 65, GridDirection::Columns), kRed);
+
+  // Cut vertically: prims of 32 columns.
+  gSettings.DividedHorizontal = false;
+  cs = shape(65, 33);
+  ASSERT_EQ(cs->PrimSpan, 32);
+  EXPECT_EQ(GridLineColor(*cs, 32, 65, GridDirection::Columns), kGreen);
+  EXPECT_EQ(GridLineColor(*cs, 16, 65, GridDirection::Columns), kRed);
+  EXPECT_EQ(GridLineColor(*cs, 16, 33, GridDirection::Rows), kRed);
+  // The top cap row keeps its colour although a boundary would not apply to rows.
+  EXPECT_EQ(GridLineColor(*cs, cs->TopCapRow, 33, GridDirection::Rows), kMagenta);
+}
+
+TEST_F(TextureTest, Template33x33Geometry) {
+  auto cs = shape(33, 33);
+  TTextures tx;
+  EXPECT_EQ(TextureReset(tx, *cs), QStringLiteral("Texture:Initial Data"));
+  const QImage& t = tx.TextureImage;
+  dump(t, "template_33x33.png");
+  dump(tx.TexturePreview, "preview_33x33.png");
+  ASSERT_EQ(t.size(), QSize(512, 512));
+  EXPECT_EQ(t.format(), QImage::Format_ARGB32);
+  EXPECT_EQ(tx.TextureWork, tx.TextureImage);
+
+  // y = 34 and x = 34 lie between label rows/columns of ink and off every grid line.
+  const int y = 34;
+  EXPECT_EQ(px(t, 20, y), kWhite);
+  struct Col { int i; QRgb c; } cols[] = {{0, kRed}, {8, kRed}, {16, kRed}, {24, kRed},
+                                          {4, kBlue}, {12, kBlue}, {28, kBlue},
+                                          {2, kBlack}, {6, kBlack}, {1, kLineGrey}, {31, kLineGrey}};
+  for (const Col& c : cols) {
+    if (c.i >= 1) {
+      EXPECT_EQ(px(t, 16 * c.i - 1, y), c.c) << c.i;
+    }
+    EXPECT_EQ(px(t, 16 * c.i, y), c.c) << c.i;
+    EXPECT_EQ(px(t, 16 * c.i + 1, y), kWhite) << c.i;
+  }
+  EXPECT_EQ(px(t, 511, y), kRed);  // column 32 at the right edge, once
+  // Rows: j at y = 16·(32 - j); the top cap row 24 is magenta.
+  const int x = 34;
+  EXPECT_EQ(px(t, x, 0), kRed);       // j = 32, top edge
+  EXPECT_EQ(px(t, x, 511), kRed);     // j = 0, bottom edge
+  EXPECT_EQ(px(t, x, 127), kMagenta);  // j = 24
+  EXPECT_EQ(px(t, x, 128), kMagenta);
+  EXPECT_EQ(px(t, x, 255), kRed);     // j = 16
+  EXPECT_EQ(px(t, x, 256), kRed);
+  EXPECT_EQ(px(t, x, 192), kBlue);    // j = 20
+  EXPECT_EQ(px(t, x, 16), kLineGrey);  // j = 31
+  EXPECT_EQ(px(t, x, 129), kWhite);
+
+  // Every 32 x 32 block has black text, centred.
+  for (int b = 0; b < 16; ++b)
+    for (int a = 0; a < 16; ++a) {
+      int minX = 99, maxX = -1, minY = 99, maxY = -1;
+      for (int yy = 0; yy < 32; ++yy)
+        for (int xx = 0; xx < 32; ++xx) {
+          const QRgb c = px(t, 32 * a + xx, 32 * b + yy);
+          if (qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60 &&
+              !(xx == 15 || xx == 16 || yy == 15 || yy == 16 || xx == 31 || xx == 0 || yy == 0 || yy == 31)) {
+            minX = std::min(minX, xx); maxX = std::max(maxX, xx);
+            minY = std::min(minY, yy); maxY = std::max(maxY, yy);
+          }
+        }
+      ASSERT_GE(maxX, 0) << a << "," << b;
+      EXPECT_NEAR((minX + maxX) / 2.0, 15.5, 2.5) << a << "," << b;
+      EXPECT_NEAR((minY + maxY) / 2.0, 15.5, 2.5) << a << "," << b;
+      EXPECT_GE(maxY - minY + 1, 14) << "font of 24 pixels";
+      EXPECT_LE(maxY - minY + 1, 22);
+    }
+}
+
+TEST_F(TextureTest, TemplateMatchesPlainDrawing) {
+  struct Case { int I, J; bool divided; } cases[] = {
+      {33, 33, true}, {17, 65, true}, {65, 33, true}, {65, 33, false}, {129, 17, false},
+      {6, 9, true}, {3, 3, true}, {2, 5, true}, {257, 9, true}};
+  for (const Case& c : cases) {
+    gSettings.DividedHorizontal = c.divided;
+    auto cs = shape(c.I, c.J);
+    TTextures tx;
+    TextureTemplateDraw(tx, *cs);
+    const QImage ref = referenceTemplate(*cs);
+    const Diff d = compare(tx.TextureWork, ref, 3);
+    EXPECT_EQ(d.over, 0) << c.I << "x" << c.J << " max " << d.max;
+    EXPECT_EQ(tx.TextureImage, tx.TextureWork);
+  }
+}
+
+TEST_F(TextureTest, MultiPrimBands) {
+  // 65 x 33 cut horizontally: two prims 16 rows (256 pixels) high, white on top.
+  auto cs = shape(65, 33);
+  TTextures tx;
+  TextureReset(tx, *cs);
+  dump(tx.TextureImage, "template_65x33_divided.png");
+  ASSERT_EQ(tx.TextureImage.size(), QSize(1024, 512));
+  EXPECT_EQ(px(tx.TextureImage, 20, 34), kWhite);
+  EXPECT_EQ(px(tx.TextureImage, 20, 256 + 34), kGrey);
+  EXPECT_EQ(px(tx.TextureImage, 1000, 256 + 34), kGrey);
+  EXPECT_EQ(px(tx.TextureImage, 20, 255), kGreen);  // row 16
+  EXPECT_EQ(px(tx.TextureImage, 20, 256), kGreen);
+  EXPECT_EQ(px(tx.TextureImage, 511, 34), kRed);  // column 32 is no boundary here
+
+  // Cut vertically: bands along x, boundaries on columns 0, 32, 64.
+  gSettings.DividedHorizontal = false;
+  cs = shape(65, 33);
+  TextureReset(tx, *cs);
+  dump(tx.TextureImage, "template_65x33_vertical.png");
+  EXPECT_EQ(px(tx.TextureImage, 20, 34), kWhite);
+  EXPECT_EQ(px(tx.TextureImage, 512 + 20, 34), kGrey);
+  EXPECT_EQ(px(tx.TextureImage, 511, 34), kGreen);
+  EXPECT_EQ(px(tx.TextureImage, 512, 34), kGreen);
+  EXPECT_EQ(px(tx.TextureImage, 34, 255), kRed);
+
+  // Four prims of 16 rows: white, grey, white, grey from the top.
+  gSettings.DividedHorizontal = true;
+  cs = shape(65, 65);
+  TextureReset(tx, *cs);
+  for (int band = 0; band < 4; ++band)
+    EXPECT_EQ(px(tx.TextureImage, 20, 256 * band + 34), band % 2 ? kGrey : kWhite) << band;
+}
+
+TEST_F(TextureTest, PreviewWithoutOverlayIsTheImage) {
+  auto cs = shape(33, 33);
+  for (int i = 0; i < 33; ++i) cs->SP[i][5] = true;
+  TTextures tx;
+  DispMesh = false;
+  TextureReset(tx, *cs);
+  EXPECT_EQ(tx.TexturePreview, tx.TextureImage);
+  DispMesh = true;
+  TextureRefresh(tx, *cs);
+  EXPECT_NE(tx.TexturePreview, tx.TextureImage);
+  // The image itself is never drawn on.
+  EXPECT_EQ(tx.TextureImage, tx.TextureWork);
+  DispMesh = false;
+  TextureRefresh(tx, *cs);
+  EXPECT_EQ(tx.TexturePreview, tx.TextureImage);
+}
+
+TEST_F(TextureTest, OverlayMatchesPlainDrawing) {
+  struct Case { int I, J; TScType type; } cases[] = {
+      {33, 33, SCTYPE_SPHERE}, {17, 65, SCTYPE_TORUS}, {65, 33, SCTYPE_PLANE}, {9, 9, SCTYPE_CYLINDER}};
+  for (const Case& c : cases) {
+    auto cs = shape(c.I, c.J, c.type);
+    for (int i = 0; i < c.I; ++i)
+      for (int j = 0; j < c.J; ++j) {
+        cs->SP[i][j] = (i + 2 * j) % 3 == 0;
+        cs->RP[i][j] = (i * j) % 5 == 1;
+      }
+    ColumnMarks.fill(crSelected);
+    RowMarks.fill(crNone);
+    ColumnMarks[2] = crCurrent;
+    ColumnMarks[c.I - 1] = crCurrent;
+    RowMarks[0] = crCurrent;
+    RowMarks[c.J / 2] = crCurrent;
+    TTextures tx;
+    TextureReset(tx, *cs);
+    QImage ref = tx.TextureImage.copy();
+    referenceOverlay(ref, *cs);
+    const Diff d = compare(tx.TexturePreview, ref, 3);
+    EXPECT_EQ(d.over, 0) << c.I << "x" << c.J << " max " << d.max;
+    if (c.I == 33) {
+      dump(tx.TexturePreview, "overlay_33x33.png");
+      dump(ref, "overlay_33x33_reference.png");
+    }
+  }
+}
+
+TEST_F(TextureTest, OverlayColoursAtKnownPixels) {
+  auto cs = shape(33, 33);
+  ColumnMarks[5] = crCurrent;
+  RowMarks[10] = crCurrent;
+  cs->SP[2][30] = true;  // point at (32, 32)
+  cs->RP[2][30] = true;
+  cs->RP[6][30] = true;  // locked only, at (96, 32)
+  TTextures tx;
+  TextureReset(tx, *cs);
+  const QImage& t = tx.TexturePreview;
+  dump(t, "overlay_marks_33x33.png");
+  // Current column 5 (x = 80): orange at 76..78 and 81..83.
+  for (int x : {76, 77, 78, 81, 82, 83}) EXPECT_EQ(px(t, x, 37), kOrange) << x;
+  EXPECT_NE(px(t, 75, 37), kOrange);
+  EXPECT_NE(px(t, 84, 37), kOrange);
+  EXPECT_EQ(px(t, 80, 37), kLineGrey);  // the 2-pixel grid line of column 5
+  // Current row 10 (y = 352): orange rows 348..350 and 353..355.
+  for (int y : {348, 349, 350, 353, 354, 355}) EXPECT_EQ(px(t, 37, y), kOrange) << y;
+  // A 2-pixel line: full colour on its pixel, half on each side (on the left over the
+  // template's own blue line pixel).
+  EXPECT_EQ(px(t, 64, 37), kBlue);
+  EXPECT_EQ(px(t, 63, 37), kBlue);
+  EXPECT_LE(channelDiff(px(t, 65, 37), qRgb(127, 127, 255)), 2);
+  // Selected and locked: red dot with a cyan rim.
+  EXPECT_EQ(px(t, 32, 32), kRed);
+  EXPECT_LE(channelDiff(px(t, 38, 32), kCyan), 8);
+  EXPECT_EQ(px(t, 36, 32), kRed);
+  // Locked only: cyan.
+  EXPECT_EQ(px(t, 96, 32), kCyan);
+  EXPECT_EQ(px(t, 101, 32), kCyan);
+}
+
+TEST_F(TextureTest, SelectAllDotsEveryPointIncludingSeams) {
+  for (TScType type : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_CYLINDER, SCTYPE_PLANE}) {
+    auto cs = shape(17, 17, type);
+    TTextures tx;
+    TextureReset(tx, *cs);
+    const QImage before = tx.TexturePreview.copy();
+    for (int i = 0; i < 17; ++i)
+      for (int j = 0; j < 17; ++j) cs->SP[i][j] = true;
+    CSSelStitchOr(*cs);
+    CSCountSelected(*cs);
+    TextureRefresh(tx, *cs);
+    if (type == SCTYPE_SPHERE) dump(tx.TexturePreview, "select_all_17x17.png");
+    const QImage& t = tx.TexturePreview;
+    for (int i = 0; i < 17; ++i)
+      for (int j = 0; j < 17; ++j) {
+        const int cx = 16 * i, cy = 16 * (16 - j);
+        int newRed = 0;
+        for (int y = cy - 5; y <= cy + 5; ++y)
+          for (int x = cx - 5; x <= cx + 5; ++x)
+            if (x >= 0 && y >= 0 && x < t.width() && y < t.height() && px(t, x, y) == kRed &&
+                px(before, x, y) != kRed)
+              ++newRed;
+        EXPECT_GE(newRed, 6) << "point " << i << "," << j;
+      }
+  }
+}
+
+TEST_F(TextureTest, SizeFollowsTheGrid) {
+  auto cs = shape(33, 33);
+  TTextures tx;
+  TextureSizeSet(tx, *cs);
+  EXPECT_EQ(tx.TextureWork.size(), QSize(512, 512));
+  EXPECT_EQ(tx.TexturePreview.pixel(3, 3), 0u);  // a new bitmap is transparent
+  TextureReset(tx, *cs);
+  const QImage old = tx.TextureImage.copy();
+  TextureSizeSet(tx, *cs);  // same size: untouched
+  EXPECT_EQ(tx.TextureImage, old);
+
+  CSNew(*cs, SCTYPE_SPHERE, 17, 65);  // as after an undo to another grid size
+  TextureSizeSet(tx, *cs);
+  for (const QImage* img : {&tx.TextureWork, &tx.TextureImage, &tx.TexturePreview}) {
+    EXPECT_EQ(img->size(), QSize(256, 1024));
+    EXPECT_EQ(img->format(), QImage::Format_ARGB32);
+  }
+  // The old picture is kept, scaled, until the next reset.
+  EXPECT_EQ(qAlpha(tx.TextureImage.pixel(100, 100)), 255);
+  TextureReset(tx, *cs);
+  EXPECT_EQ(compare(tx.TextureImage, referenceTemplate(*cs), 3).over, 0);
+}
+
+TEST_F(TextureTest, LabelsOnTransparentBitmap) {
+  // BlockLabels on a picture that is not opaque must blend correctly too.
+  auto cs = shape(9, 9);
+  QImage img(128, 128, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  BlockLabels(img, *cs);
+  QImage ref(128, 128, QImage::Format_ARGB32);
+  ref.fill(Qt::transparent);
+  referenceLabels(ref, *cs);
+  const Diff d = compare(img, ref, 3);
+  EXPECT_EQ(d.over, 0) << d.max;
+  int ink = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) ink += qAlpha(img.pixel(x, y)) > 128;
+  EXPECT_GT(ink, 100);
+}
