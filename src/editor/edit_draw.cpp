@@ -100,9 +100,9 @@ void TScBase::PageDraw(const TCS& CS, bool full) {
 }
 
 void TScBase::DrawBackground(QPainter& c) {
-  if (bgBitmap.isNull()) return;
+  if (bgBitmap.isEmpty()) return;
   c.setOpacity(1.0);
-  c.drawImage(ViewRect(), bgBitmap);
+  c.drawImage(ViewRect(), bgBitmap.Image);
 }
 
 void TScBase::DrawGrid(QPainter& c) {

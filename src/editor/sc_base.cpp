@@ -273,6 +273,15 @@ QString TScBase::LBXYCaption(float x, float y) const {
   return fmt(q[0]) + QLatin1Char(',') + fmt(q[1]);
 }
 
+// ---------------------------------------------------------------- background
+
+bool TScBase::ViewLoadBkImg(const QString& fn) {
+  if (LoadBackgroundPicture(fn, bgBitmap) != 0) return false;
+  isBitmap = true;
+  bkLoaded = true;
+  return true;
+}
+
 // ---------------------------------------------------------------- rings
 
 void TScBase::ShapeI(TCS& CS, int columns, bool isAll) {

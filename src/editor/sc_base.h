@@ -14,6 +14,7 @@
 
 #include "editor/edit_base.h"
 #include "editor/range_warp.h"
+#include "image/bitmap_ex.h"
 
 class QPainter;
 
@@ -36,7 +37,7 @@ class TScBase : public TEditBase {
   int CrSide = 0;    // the current column
   bool isBitmap = false;  // the background picture is shown
   bool bkLoaded = false;  // a background picture has been loaded
-  QImage bgBitmap;        // the background picture (511 x 511 when loaded)
+  TFMXBitmapEx bgBitmap;  // the background picture (511 x 511 when loaded)
 
   // --- view transform ---
   // Pixel of an edit-plane point for drawing (0.5 added before the conversion to float).
