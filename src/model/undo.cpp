@@ -1,5 +1,7 @@
 #include "model/undo.h"
 
+#include <algorithm>
+
 namespace turnel {
 
 std::unique_ptr<TUBuf> NewUBuf() { return std::make_unique<TUBuf>(); }
@@ -47,8 +49,13 @@ void UBufRedo(TUBuf& ub, TCS& cs) {
   }
 }
 
-// The record is laid out [i][j], the state [j][i]; the loops walk the record in memory
-// order (j inner) because it is the larger side of the copy.
+// The record is laid out [i][j], a state [j][i]. The copies go in bands of kBand
+// columns: within a band each state row is written as one short contiguous run while
+// the band's record columns are read in step, so neither side strides through memory.
+namespace {
+constexpr int kBand = 8;
+}
+
 void UBufStore(const TCS& cs, TUbufState& st) {
   st.ScType = cs.ScType;
   st.CPMaxI = cs.CPMaxI;
@@ -61,19 +68,18 @@ void UBufStore(const TCS& cs, TUbufState& st) {
   st.SP.resize(n);
   st.RP.resize(n);
   st.GP.resize(n);
-  for (int i = 0; i < I; ++i) {
-    const auto& cp = cs.CP[i];
-    const auto& dp = cs.DP[i];
-    const auto& sp = cs.SP[i];
-    const auto& rp = cs.RP[i];
-    const auto& gp = cs.GP[i];
-    std::size_t k = std::size_t(i);
-    for (int j = 0; j < J; ++j, k += std::size_t(I)) {
-      st.RP[k] = rp[j];
-      st.SP[k] = sp[j];
-      st.CP[k] = cp[j];
-      st.DP[k] = dp[j];
-      st.GP[k] = gp[j];
+  for (int i0 = 0; i0 < I; i0 += kBand) {
+    const int i1 = std::min(I, i0 + kBand);
+    for (int j = 0; j < J; ++j) {
+      const std::size_t row = std::size_t(j) * std::size_t(I);
+      for (int i = i0; i < i1; ++i) {
+        const std::size_t k = row + std::size_t(i);
+        st.RP[k] = cs.RP[i][j];
+        st.SP[k] = cs.SP[i][j];
+        st.CP[k] = cs.CP[i][j];
+        st.DP[k] = cs.DP[i][j];
+        st.GP[k] = cs.GP[i][j];
+      }
     }
   }
   st.R1 = cs.R1;
@@ -86,43 +92,44 @@ void UBufRestore(const TUbufState& st, TCS& cs) {
   cs.CPMaxJ = st.CPMaxJ;
   cs.Count = st.Count;
   const int I = st.CPMaxI, J = st.CPMaxJ;
-  for (int i = 0; i < I; ++i) {
-    auto& cp = cs.CP[i];
-    auto& dp = cs.DP[i];
-    auto& sp = cs.SP[i];
-    auto& rp = cs.RP[i];
-    auto& gp = cs.GP[i];
-    std::size_t k = std::size_t(i);
-    for (int j = 0; j < J; ++j, k += std::size_t(I)) {
-      rp[j] = st.RP[k] != 0;
-      sp[j] = st.SP[k] != 0;
-      cp[j] = st.CP[k];
-      dp[j] = st.DP[k];
-      gp[j] = st.GP[k];
+  for (int i0 = 0; i0 < I; i0 += kBand) {
+    const int i1 = std::min(I, i0 + kBand);
+    for (int j = 0; j < J; ++j) {
+      const std::size_t row = std::size_t(j) * std::size_t(I);
+      for (int i = i0; i < i1; ++i) {
+        const std::size_t k = row + std::size_t(i);
+        cs.RP[i][j] = st.RP[k] != 0;
+        cs.SP[i][j] = st.SP[k] != 0;
+        cs.CP[i][j] = st.CP[k];
+        cs.DP[i][j] = st.DP[k];
+        cs.GP[i][j] = st.GP[k];
+      }
     }
   }
   cs.R1 = st.R1;
   cs.R0 = st.R0;
 }
 
-// Only the yes/no answer matters, so the points are compared in the record's memory
-// order; `!=` on doubles makes a NaN differ and lets -0 equal +0.
+// Only the yes/no answer matters, so the points are compared band by band like the
+// copies; `==` on doubles makes a NaN differ and lets -0 equal +0.
 bool UBufDiffers(const TCS& cs, const TUbufState& st) {
   if (cs.ScType != st.ScType || cs.CPMaxI != st.CPMaxI || cs.CPMaxJ != st.CPMaxJ ||
       cs.Count != st.Count)
     return true;
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
-  for (int i = 0; i < I; ++i) {
-    const auto& cp = cs.CP[i];
-    const auto& sp = cs.SP[i];
-    const auto& rp = cs.RP[i];
-    const auto& gp = cs.GP[i];
-    std::size_t k = std::size_t(i);
-    for (int j = 0; j < J; ++j, k += std::size_t(I)) {
-      if (rp[j] != (st.RP[k] != 0) || sp[j] != (st.SP[k] != 0) || gp[j] != st.GP[k]) return true;
-      const TDbl3D& a = cp[j];
-      const TDbl3D& b = st.CP[k];
-      if (!(a[0] == b[0]) || !(a[1] == b[1]) || !(a[2] == b[2])) return true;
+  for (int i0 = 0; i0 < I; i0 += kBand) {
+    const int i1 = std::min(I, i0 + kBand);
+    for (int j = 0; j < J; ++j) {
+      const std::size_t row = std::size_t(j) * std::size_t(I);
+      bool same = true;
+      for (int i = i0; i < i1; ++i) {
+        const std::size_t k = row + std::size_t(i);
+        const TDbl3D& a = cs.CP[i][j];
+        const TDbl3D& b = st.CP[k];
+        same &= (cs.RP[i][j] == (st.RP[k] != 0)) & (cs.SP[i][j] == (st.SP[k] != 0)) &
+                (cs.GP[i][j] == st.GP[k]) & (a[0] == b[0]) & (a[1] == b[1]) & (a[2] == b[2]);
+      }
+      if (!same) return true;
     }
   }
   return !(cs.R1.rp[0] == st.R1.rp[0]) || !(cs.R1.rp[1] == st.R1.rp[1]);
