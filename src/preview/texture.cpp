@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_naming.h"
+#include "image/bitmap_ex.h"
 #include "model/marks.h"
 #include "preview/texture_raster.h"
 #include "preview/texture_sprites.h"
@@ -244,6 +246,30 @@ QString TextureReset(TTextures& tx, const TCS& cs) {
   tx.Opaque = true;
   TextureRefresh(tx, cs);
   return QStringLiteral("Texture:Initial Data");
+}
+
+QString TextureLoad(TTextures& tx, const TCS& cs, const QString& path) {
+  const int W = cs.TextureWidth, H = cs.TextureHeight;
+  // Everything that can fail happens before the texture is touched.
+  TFMXBitmapEx picture;
+  picture.LoadFromFileEx(path, 0);
+  picture.ResizeInPlace(W, H, kFilterLanczos3);
+  if (picture.isEmpty()) {
+    // An extension the bitmap layer does not read: the texture becomes blank, but keeps
+    // its size, which the preview and the exports rely on.
+    ensureSize(tx.TextureWork, W, H);
+    tx.TextureWork.fill(Qt::transparent);
+  } else if (picture.width() != W || picture.height() != H) {
+    tx.TextureWork = picture.Image.convertToFormat(QImage::Format_ARGB32)
+                         .scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  } else {
+    copyInto(tx.TextureWork, picture.Image);
+  }
+  copyInto(tx.TextureImage, tx.TextureWork);
+  tx.Opaque = allOpaque(tx.TextureImage);
+  TextureRefresh(tx, cs);
+  gSettings.TxtrFile = path.toStdString();
+  return QStringLiteral("Texture:") + ExtractFileName(path);
 }
 
 }  // namespace turnel

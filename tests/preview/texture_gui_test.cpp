@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
 
+#include "image/bitmap_ex.h"
+#include "image/image_error.h"
 #include "model/cs_type.h"
 #include "model/marks.h"
 #include "preview/texture.h"
@@ -458,4 +462,111 @@ TEST_F(TextureTest, LabelsOnTransparentBitmap) {
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) ink += qAlpha(img.pixel(x, y)) > 128;
   EXPECT_GT(ink, 100);
+}
+
+TEST_F(TextureTest, LoadScalesThePictureToTheTexture) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // 2 x 2 corners: the corner-aligned Lanczos resize keeps them exactly, so the corners
+  // show that the picture is neither flipped nor turned.
+  QImage corners(2, 2, QImage::Format_ARGB32);
+  corners.setPixel(0, 0, 0xFFFF0000u);
+  corners.setPixel(1, 0, 0xFF00FF00u);
+  corners.setPixel(0, 1, 0xFF0000FFu);
+  corners.setPixel(1, 1, 0xFFFFFF00u);
+  const QString path = dir.filePath(QStringLiteral("corners.png"));
+  ASSERT_TRUE(corners.save(path));
+
+  auto cs = shape(17, 33);
+  TTextures tx;
+  TextureReset(tx, *cs);
+  EXPECT_EQ(TextureLoad(tx, *cs, path), QStringLiteral("Texture:corners.png"));
+  EXPECT_EQ(gSettings.TxtrFile, path.toStdString());
+  const QImage& t = tx.TextureImage;
+  ASSERT_EQ(t.size(), QSize(256, 512));
+  EXPECT_EQ(t.format(), QImage::Format_ARGB32);
+  EXPECT_EQ(t.pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(t.pixel(255, 0), 0xFF00FF00u);
+  EXPECT_EQ(t.pixel(0, 511), 0xFF0000FFu);
+  EXPECT_EQ(t.pixel(255, 511), 0xFFFFFF00u);
+  EXPECT_EQ(tx.TextureWork, tx.TextureImage);
+  EXPECT_TRUE(tx.Opaque);
+  // The overlay goes on the preview copy only.
+  QImage ref = t.copy();
+  referenceOverlay(ref, *cs);
+  EXPECT_EQ(compare(tx.TexturePreview, ref, 3).over, 0);
+  dump(tx.TexturePreview, "loaded_overlay_17x33.png");
+}
+
+TEST_F(TextureTest, LoadTranslucentPictureKeepsItsAlpha) {
+  QTemporaryDir dir;
+  QImage pic(8, 8, QImage::Format_ARGB32);
+  pic.fill(qRgba(0, 0, 255, 100));
+  const QString path = dir.filePath(QStringLiteral("glass.png"));
+  ASSERT_TRUE(pic.save(path));
+  auto cs = shape(9, 9);
+  TTextures tx;
+  TextureLoad(tx, *cs, path);
+  EXPECT_FALSE(tx.Opaque);
+  EXPECT_LE(channelDiff(tx.TextureImage.pixel(60, 60), qRgba(0, 0, 255, 100)), 1);
+  // Reference: the canvas on premultiplied pixels, where it blends by the book (on
+  // non-premultiplied ARGB32 its text blending is not plain source-over).
+  QImage ref = tx.TextureImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  referenceOverlay(ref, *cs);
+  ref = ref.convertToFormat(QImage::Format_ARGB32);
+  // Going through premultiplied pixels and back costs a little precision at alpha 100.
+  const Diff d = compare(tx.TexturePreview, ref, 6);
+  EXPECT_EQ(d.over, 0) << d.max;
+}
+
+TEST_F(TextureTest, LoadFailuresKeepOrBlankTheTexture) {
+  QTemporaryDir dir;
+  auto cs = shape(33, 33);
+  TTextures tx;
+  TextureReset(tx, *cs);
+  const QImage before = tx.TextureImage.copy();
+  const QImage beforePreview = tx.TexturePreview.copy();
+
+  // A file that cannot be decoded: an error, and the texture stays.
+  const QString broken = dir.filePath(QStringLiteral("broken.png"));
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG\r\n\x1a\n not really");
+  }
+  gSettings.TxtrFile = "old.png";
+  EXPECT_THROW(TextureLoad(tx, *cs, broken), ImageError);
+  EXPECT_THROW(TextureLoad(tx, *cs, dir.filePath(QStringLiteral("missing.tga"))), ImageError);
+  EXPECT_EQ(tx.TextureImage, before);
+  EXPECT_EQ(tx.TexturePreview, beforePreview);
+  EXPECT_EQ(gSettings.TxtrFile, "old.png");
+
+  // An extension the bitmap layer does not read: a blank texture of the right size.
+  const QString other = dir.filePath(QStringLiteral("picture.gif"));
+  {
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("GIF89a");
+  }
+  EXPECT_EQ(TextureLoad(tx, *cs, other), QStringLiteral("Texture:picture.gif"));
+  EXPECT_EQ(tx.TextureImage.size(), QSize(512, 512));
+  EXPECT_EQ(tx.TextureImage.pixel(100, 100), 0u);
+  EXPECT_FALSE(tx.Opaque);
+  DispMesh = false;
+  TextureRefresh(tx, *cs);
+  EXPECT_EQ(tx.TexturePreview, tx.TextureImage);
+}
+
+TEST_F(TextureTest, LoadTgaTexture) {
+  QTemporaryDir dir;
+  TFMXBitmapEx bmp;
+  bmp.Image = QImage(64, 32, QImage::Format_ARGB32);
+  bmp.Image.fill(0xFF336699u);
+  const QString path = dir.filePath(QStringLiteral("tex.TGA"));
+  bmp.SaveToFileEx(path);
+  auto cs = shape(33, 17);
+  TTextures tx;
+  TextureLoad(tx, *cs, path);
+  ASSERT_EQ(tx.TextureImage.size(), QSize(512, 256));
+  EXPECT_EQ(tx.TextureImage.pixel(300, 200), 0xFF336699u);
 }
