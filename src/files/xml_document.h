@@ -1,0 +1,45 @@
+// The XML shape document: the program's own storage of a whole shape (type, grid size,
+// object size, every position, the locks and the groups), and CSFitToCube, which every
+// shape reader applies at its end.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "model/cs_type.h"
+
+namespace turnel {
+
+inline constexpr char kXMLVersion[] = "ORVAE PROJECT Object DATA Ver1.0";
+// Documents larger than this are refused; a full 257 x 257 document with every point
+// locked and grouped is about 12 MB.
+inline constexpr qint64 kXMLMaxBytes = qint64(64) << 20;
+
+// The name written into <author>: the operating-system account name of the user.
+QString XMLAuthorName();
+
+// The whole document as written: CR LF lines, UTF-8, numbers in FileFormat. The author
+// name is XML-escaped. The object size comes from gObjectSize. Cost: one pass over the
+// grid per section; no per-point allocation.
+QByteArray XMLDocumentBytes(const TCS& cs, const QString& author);
+
+// Writes the document to exactly `path` through an atomic save. On failure the old file
+// stays whole, *error gets the reason and the result is false.
+bool XMLSave(const TCS& cs, const QString& path, QString* error = nullptr);
+
+// Reads a document into cs (CSDefault first when reset). True when the whole document was
+// applied. On failure *error gets "XML Read Error: " and the reason; a document that is not
+// well-formed XML applies nothing, a later fault (missing attribute, wrong root or version,
+// grid size outside 2..257) keeps what was applied before it. Success or not, the shape
+// ends fitted into the coordinate cube (CSFitToCube). Points the document does not list
+// keep their lock flag and group number.
+bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error = nullptr);
+// The same on a document in memory.
+bool XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset, QString* error = nullptr);
+
+// Scales each axis about the origin so that the used grid fits into
+// [-0.9921875, 1.0]; with "MaximizeWithSymmetry" on, every axis is also multiplied by
+// 0.9921875.
+void CSFitToCube(TCS& cs);
+
+}  // namespace turnel
