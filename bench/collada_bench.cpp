@@ -1,0 +1,187 @@
+// Speed of the Collada export on the largest grid (257 x 257): the whole export (four
+// levels, physics box, second OBJ) without and with vertex optimisation, the mesh
+// builds alone, and an OBJ -> Collada conversion timed side by side against
+// `assimp export in.obj out.dae` on the same OBJ file.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+
+#include "files/collada.h"
+#include "files/lod_mesh.h"
+#include "files/obj_file.h"
+#include "model/cs_type.h"
+#include "settings/settings.h"
+
+using namespace turnel;
+
+namespace {
+
+constexpr int kSide = 257;
+
+// The start sphere at full size, with a ripple so that the optimiser has real work:
+// the flat caps still merge, the rippled side does not.
+std::unique_ptr<TCS> BigShape() {
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide);
+  for (int i = 0; i < kSide; ++i) {
+    for (int j = 1; j < kSide - 1; ++j) {
+      const double k = 1 + 0.05 * std::sin(j * 0.2) * std::cos(i * 0.15);
+      cs->CP[i][j][0] *= k;
+      cs->CP[i][j][1] *= k;
+    }
+  }
+  CSStitch(*cs, 0);
+  return cs;
+}
+
+QTemporaryDir& Dir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+void ExportAll(benchmark::State& state) {
+  const Settings saved = gSettings;
+  gSettings.FileOverWrite = true;
+  gSettings.SaveLOD = true;
+  gSettings.SaveOBJ2 = true;
+  gSettings.SaveCubePhisics = true;
+  gSettings.OptimizeMesh = int(state.range(0));
+  auto cs = BigShape();
+  const QString dae = Dir().filePath(QString("big%1.dae").arg(state.range(0)));
+  const QString tx = Dir().filePath("big-tx.png");
+  for (auto _ : state) ColladaSave(*cs, dae, tx);
+  qint64 bytes = 0;
+  for (const QFileInfo& f : QDir(Dir().path()).entryInfoList({QString("big%1-*").arg(state.range(0))}))
+    bytes += f.size();
+  state.counters["MB_written"] = double(bytes) / 1e6;
+  gSettings = saved;
+}
+BENCHMARK(ExportAll)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void MeshLevel0(benchmark::State& state) {
+  const Settings saved = gSettings;
+  gSettings.OptimizeMesh = int(state.range(0));
+  auto cs = BigShape();
+  TLODMesh mesh;
+  LODWork work;
+  for (auto _ : state) {
+    LODMeshBuild(*cs, 0, mesh, work);
+    benchmark::DoNotOptimize(mesh.N.data());
+  }
+  std::int64_t used = 0;
+  for (const auto& f : mesh.F) used += f.isUse;
+  state.counters["triangles"] = double(used);
+  gSettings = saved;
+}
+BENCHMARK(MeshLevel0)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void DocumentText(benchmark::State& state) {
+  const Settings saved = gSettings;
+  gSettings.OptimizeMesh = 0;
+  auto cs = BigShape();
+  TLODMesh mesh;
+  LODMeshBuild(*cs, 0, mesh);
+  const ColladaNames names = ColladaNamesFor("/tmp/big", "/tmp/big-tx.png");
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const QByteArray doc = ColladaDocumentBytes(names, "user", "2013-04-05T17:08:09", 1, mesh);
+    bytes += doc.size();
+  }
+  state.SetBytesProcessed(bytes);
+  gSettings = saved;
+}
+BENCHMARK(DocumentText)->Unit(benchmark::kMillisecond);
+
+// The same OBJ converted by us (read into the grid, level-0 mesh, one document) and by
+// assimp (process start included; its start-up alone is reported as assimp_start_ms).
+void ObjToDaeVsAssimp(benchmark::State& state) {
+  const QString assimp = QStandardPaths::findExecutable("assimp");
+  if (assimp.isEmpty()) {
+    state.SkipWithError("assimp not installed");
+    return;
+  }
+  const Settings saved = gSettings;
+  gSettings.FileOverWrite = true;
+  gSettings.SaveLOD = false;
+  gSettings.SaveOBJ2 = false;
+  gSettings.SaveCubePhisics = false;
+  gSettings.OptimizeMesh = 0;
+  gSettings.MaximizeWithSymmetry = false;
+  auto cs = BigShape();
+  QString obj = Dir().filePath("conv.obj");
+  QImage tex(64, 64, QImage::Format_ARGB32);
+  tex.fill(0xFFFFFFFFu);
+  OBJSave(*cs, obj, true, tex);
+  const QString oursDae = Dir().filePath("conv-ours.dae");
+  const QString theirsDae = Dir().filePath("conv-assimp.dae");
+  const QString tiny = Dir().filePath("tiny.obj");
+  {
+    QFile f(tiny);
+    f.open(QIODevice::WriteOnly);
+    f.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  }
+  auto runAssimp = [&](const QStringList& args) {
+    QProcess p;
+    p.start(assimp, args);
+    p.waitForFinished(-1);
+    return p.exitCode();
+  };
+
+  double oursMs = 0, assimpMs = 0, startMs = 0;
+  int n = 0;
+  auto ours = NewTCS();
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    QString mtl;
+    if (OBJLoad(*ours, obj, mtl, -1) != 0) state.SkipWithError("OBJ not read back");
+    ColladaSave(*ours, oursDae, QString());
+    const double a = double(t.nsecsElapsed()) / 1e6;
+
+    t.restart();
+    if (runAssimp({"export", obj, theirsDae}) != 0) state.SkipWithError("assimp export failed");
+    const double b = double(t.nsecsElapsed()) / 1e6;
+
+    t.restart();
+    runAssimp({"info", tiny});
+    const double c = double(t.nsecsElapsed()) / 1e6;
+
+    state.SetIterationTime(a / 1e3);
+    oursMs += a;
+    assimpMs += b;
+    startMs += c;
+    ++n;
+  }
+  if (n) {
+    state.counters["ours_ms"] = oursMs / n;
+    state.counters["assimp_ms"] = assimpMs / n;
+    state.counters["assimp_start_ms"] = startMs / n;
+    state.counters["ours_per_assimp"] = oursMs / assimpMs;
+    state.counters["obj_MB"] = double(QFileInfo(obj).size()) / 1e6;
+    state.counters["ours_dae_MB"] = double(QFileInfo(oursDae).size()) / 1e6;
+    state.counters["assimp_dae_MB"] = double(QFileInfo(theirsDae).size()) / 1e6;
+  }
+  gSettings = saved;
+}
+BENCHMARK(ObjToDaeVsAssimp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

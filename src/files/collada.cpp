@@ -1,0 +1,485 @@
+#include "files/collada.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "files/file_format.h"
+#include "files/file_naming.h"
+#include "files/xml_document.h"
+#include "settings/settings.h"
+
+namespace turnel {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Appends to the caller's buffer, so that one export reuses one allocation for all its
+// documents. Numbers go through FileFormat into a fixed buffer.
+class TextOut {
+ public:
+  // Empties out and makes room for `reserve` bytes.
+  TextOut(std::string& out, std::size_t reserve) : s_(out) {
+    s_.clear();
+    s_.reserve(reserve);
+  }
+
+  TextOut& operator<<(std::string_view t) {
+    s_ += t;
+    return *this;
+  }
+  void line(std::string_view t) {
+    s_ += t;
+    s_ += kCrLf;
+  }
+  void end() { s_ += kCrLf; }
+  // " %.5f"
+  void fixed5(double v) {
+    s_ += ' ';
+    s_.append(buf_, FileFormat::fixed(v, 5, buf_));
+  }
+  void integer(std::int64_t v) { s_.append(buf_, FileFormat::integer(v, buf_)); }
+  std::string& str() { return s_; }
+
+ private:
+  std::string& s_;
+  char buf_[FileFormat::kMaxChars];
+};
+
+// Upper bound of the text of n numbers below 10 in magnitude (" -0.12345").
+constexpr std::size_t kFixedChars = 9;
+
+// Decimal digits of n (n >= 0).
+std::size_t Digits(std::int64_t n) {
+  std::size_t d = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++d;
+  }
+  return d;
+}
+
+QString Underscored(QString s) {
+  s.replace(QLatin1Char('.'), QLatin1Char('_'));
+  s.replace(QLatin1Char(' '), QLatin1Char('_'));
+  return s;
+}
+
+// Names and paths are the user's: anything XML reserves is escaped.
+std::string Xml(const QString& s) { return s.toHtmlEscaped().toStdString(); }
+
+// The writers number the entries in use consecutively; triangles refer through these.
+template <typename Array>
+std::int32_t Number(Array& a) {
+  std::int32_t n = 0;
+  for (auto& e : a) {
+    if (e.isUse) e.p = n++;
+  }
+  return n;
+}
+
+std::int32_t CountUsed(const TArF& a) {
+  std::int32_t n = 0;
+  for (const auto& e : a) n += e.isUse ? 1 : 0;
+  return n;
+}
+
+void WriteAtomic(const QString& path, std::string_view bytes) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+      !f.commit()) {
+    throw std::runtime_error("Cannot write \"" + QDir::toNativeSeparators(path).toStdString() +
+                             "\": " + f.errorString().toStdString());
+  }
+}
+
+// A texture file's reference from a folder: relative path and file name.
+QString RelativeRef(const QString& folder, const QString& file) {
+  return QDir(folder).relativeFilePath(QFileInfo(file).absoluteFilePath());
+}
+
+void Source(TextOut& o, const std::string& mesh, std::string_view kind, std::int32_t count,
+            int stride) {
+  const std::string id = mesh + "-" + std::string(kind);
+  o << "      <source id=\"" << id << "\">" << kCrLf;
+  o << "        <float_array id=\"" << id << "-array\" count=\"";
+  o.integer(std::int64_t(count) * stride);
+  o << "\">";
+}
+
+void SourceEnd(TextOut& o, const std::string& mesh, std::string_view kind, std::int32_t count,
+               int stride, std::initializer_list<std::string_view> params) {
+  const std::string id = mesh + "-" + std::string(kind);
+  o << "</float_array>" << kCrLf;
+  o.line("        <technique_common>");
+  o << "          <accessor count=\"";
+  o.integer(count);
+  o << "\" source=\"#" << id << "-array\" stride=\"";
+  o.integer(stride);
+  o << "\">" << kCrLf;
+  for (auto p : params) o << "            <param name=\"" << p << "\" type=\"float\"/>" << kCrLf;
+  o.line("          </accessor>");
+  o.line("        </technique_common>");
+  o.line("      </source>");
+}
+
+// Restores "Hard Angle" however the physics step ends.
+class HardAngleOverride {
+ public:
+  explicit HardAngleOverride(double angle) : saved_(gSettings.HardAngle) { gSettings.HardAngle = angle; }
+  ~HardAngleOverride() { gSettings.HardAngle = saved_; }
+  HardAngleOverride(const HardAngleOverride&) = delete;
+  HardAngleOverride& operator=(const HardAngleOverride&) = delete;
+
+ private:
+  double saved_;
+};
+
+// TEMPORARY until the sculpt map unit lands with SaveImageFile.
+void SaveImageFile(QString& name, const QImage& img) {
+  name = UniqueFileName(ChangeFileExt(name, QString()), ".png");
+  QSaveFile f(name);
+  if (img.isNull() || !f.open(QIODevice::WriteOnly) || !img.save(&f, "PNG") || !f.commit())
+    throw std::runtime_error("Cannot write " + name.toStdString());
+}
+
+}  // namespace
+
+ColladaNames ColladaNamesFor(const QString& basePath, const QString& texturePath) {
+  ColladaNames n;
+  n.name = Underscored(ExtractFileName(basePath));
+  n.mesh = n.name + "-Mesh";
+  n.mat = n.name + "-Material";
+  if (!texturePath.isEmpty()) {
+    n.tex = Underscored(ChangeFileExt(ExtractFileName(texturePath), QString()));
+    n.ref = RelativeRef(QFileInfo(basePath).absolutePath(), texturePath);
+  }
+  return n;
+}
+
+namespace {
+
+void DocumentText(std::string& out, const ColladaNames& names, const QString& author,
+                  const QString& date, double scale, TLODMesh& mesh) {
+  const std::int32_t nv = Number(mesh.V);
+  const std::int32_t nn = Number(mesh.N);
+  const std::int32_t nt = Number(mesh.T);
+  const std::int32_t nf = CountUsed(mesh.F);
+  const std::size_t index = 1 + Digits(std::max({nv, nn, nt}));
+  TextOut o(out, 8192 + std::size_t(names.name.size() + author.size()) * 64 +
+                     kFixedChars * (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
+                     9 * index * std::size_t(nf));
+  const std::string name = Xml(names.name);
+  const std::string mesh_ = Xml(names.mesh);
+  const std::string mat = Xml(names.mat);
+  const std::string tex = Xml(names.tex);
+  const bool textured = !names.tex.isEmpty();
+
+  o << "\xEF\xBB\xBF";
+  o.line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+  o.line("<COLLADA  xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.0\">");
+  o.line("<asset>");
+  o.line("  <contributor>");
+  o << "    <author>" << Xml(author) << "</author>" << kCrLf;
+  o.line("    <authoring_tool>ORVAE PROJECT KILNOR</authoring_tool>");
+  o.line("  </contributor>");
+  o << "  <created>" << Xml(date) << "</created>" << kCrLf;
+  o << "  <modified>" << Xml(date) << "</modified>" << kCrLf;
+  o.line("  <up_axis>Z_UP</up_axis>");
+  o.line("</asset>");
+
+  o.line("<library_effects>");
+  o << "  <effect id=\"" << mat << "-fx\">" << kCrLf;
+  o.line("    <profile_COMMON>");
+  if (textured) {
+    o << "      <newparam sid=\"" << tex << "-surface\">" << kCrLf;
+    o.line("        <surface type=\"2D\">");
+    o << "          <init_from>" << tex << "-img</init_from>" << kCrLf;
+    o.line("          <format>A8R8G8B8</format>");
+    o.line("        </surface>");
+    o.line("      </newparam>");
+    o << "      <newparam sid=\"" << tex << "-sampler\">" << kCrLf;
+    o.line("        <sampler2D>");
+    o << "          <source>" << tex << "-surface</source>" << kCrLf;
+    o.line("          <minfilter>LINEAR_MIPMAP_LINEAR</minfilter>");
+    o.line("          <magfilter>LINEAR</magfilter>");
+    o.line("        </sampler2D>");
+    o.line("      </newparam>");
+  }
+  o.line("      <technique sid=\"ORVAE_PROJECT\">");
+  o.line("        <phong>");
+  o.line("          <emission><color>0.0 0.0 0.0 1.0</color></emission>");
+  o.line("          <ambient><color>1.0 1.0 1.0 1.0</color></ambient>");
+  if (textured) {
+    o.line("          <diffuse>");
+    o << "             <texture texcoord=\"" << tex << "-ch\" texture=\"" << tex << "-sampler\"/>"
+      << kCrLf;
+    o.line("          </diffuse>");
+  } else {
+    o.line("          <diffuse><color>1.0 1.0 1.0 1.0</color></diffuse>");
+  }
+  o.line("          <specular><color>1.0 1.0 1.0 1.0</color></specular>");
+  o.line("          <shininess><float>1.0</float></shininess>");
+  o.line("        </phong>");
+  o.line("      </technique>");
+  o.line("    </profile_COMMON>");
+  o.line("  </effect>");
+  o.line("</library_effects>");
+
+  if (textured) {
+    o.line("<library_images>");
+    o << "  <image id=\"" << tex << "-img\" name=\"" << tex << "-img\">" << kCrLf;
+    o << "    <init_from>" << Xml(names.ref) << "</init_from>" << kCrLf;
+    o.line("  </image>");
+    o.line("</library_images>");
+  }
+
+  o.line("<library_materials>");
+  o << "  <material id=\"" << mat << "\">" << kCrLf;
+  o << "    <instance_effect url=\"#" << mat << "-fx\"/>" << kCrLf;
+  o.line("  </material>");
+  o.line("</library_materials>");
+
+  o.line("<library_geometries>");
+  o << "  <geometry id=\"" << mesh_ << "\">" << kCrLf;
+  o.line("    <mesh>");
+  Source(o, mesh_, "positions", nv, 3);
+  for (const TVRec& v : mesh.V) {
+    if (!v.isUse) continue;
+    o.fixed5(v.v[0]);
+    o.fixed5(v.v[1]);
+    o.fixed5(v.v[2]);
+  }
+  SourceEnd(o, mesh_, "positions", nv, 3, {"X", "Y", "Z"});
+  Source(o, mesh_, "normals", nn, 3);
+  for (const TNRec& n : mesh.N) {
+    if (!n.isUse) continue;
+    o.fixed5(n.n[0]);
+    o.fixed5(n.n[1]);
+    o.fixed5(n.n[2]);
+  }
+  SourceEnd(o, mesh_, "normals", nn, 3, {"X", "Y", "Z"});
+  Source(o, mesh_, "map", nt, 2);
+  for (const TTRec& t : mesh.T) {
+    if (!t.isUse) continue;
+    o.fixed5(t.t[0]);
+    o.fixed5(t.t[1]);
+  }
+  SourceEnd(o, mesh_, "map", nt, 2, {"U", "V"});
+  o << "      <vertices id=\"" << mesh_ << "-vertices\">" << kCrLf;
+  o << "        <input semantic=\"POSITION\" source=\"#" << mesh_ << "-positions\"/>" << kCrLf;
+  o.line("      </vertices>");
+  o << "      <triangles count=\"";
+  o.integer(nf);
+  o << "\" material=\"" << mat << "\">" << kCrLf;
+  o << "        <input offset=\"0\" semantic=\"VERTEX\" source=\"#" << mesh_ << "-vertices\"/>" << kCrLf;
+  o << "        <input offset=\"1\" semantic=\"NORMAL\" source=\"#" << mesh_ << "-normals\"/>" << kCrLf;
+  o << "        <input offset=\"2\" semantic=\"TEXCOORD\" source=\"#" << mesh_ << "-map\"/>" << kCrLf;
+  o << "        <p>";
+  for (const TFRec& f : mesh.F) {
+    if (!f.isUse) continue;
+    for (int k = 0; k < 3; ++k) {
+      o << " ";
+      o.integer(mesh.V[std::size_t(f.vp[k])].p);
+      o << " ";
+      o.integer(mesh.N[std::size_t(f.np[k])].p);
+      o << " ";
+      o.integer(mesh.T[std::size_t(f.tp[k])].p);
+    }
+  }
+  o << "</p>" << kCrLf;
+  o.line("      </triangles>");
+  o.line("    </mesh>");
+  o.line("  </geometry>");
+  o.line("</library_geometries>");
+
+  o.line("<library_visual_scenes>");
+  o.line("  <visual_scene id=\"Scene\">");
+  o << "    <node id=\"" << name << "\">" << kCrLf;
+  const double s = scale * 128 / 255;
+  o << "      <scale>";
+  for (int k = 0; k < 3; ++k) {
+    std::string& out = o.str();
+    if (k) out += ' ';
+    FileFormat::appendFixed(out, s, 5);
+  }
+  o << "</scale>" << kCrLf;
+  o << "      <instance_geometry url=\"#" << mesh_ << "\">" << kCrLf;
+  o.line("        <bind_material>");
+  o.line("          <technique_common>");
+  o << "            <instance_material symbol=\"" << mat << "\" target=\"#" << mat << "\">" << kCrLf;
+  if (textured) {
+    o << "              <bind_vertex_input input_semantic=\"TEXCOORD\" input_set=\"1\" semantic=\""
+      << tex << "-ch\"/>" << kCrLf;
+  }
+  o.line("            </instance_material>");
+  o.line("          </technique_common>");
+  o.line("        </bind_material>");
+  o.line("      </instance_geometry>");
+  o.line("    </node>");
+  o.line("  </visual_scene>");
+  o.line("</library_visual_scenes>");
+  o.line("<scene>");
+  o.line("  <instance_visual_scene url=\"#Scene\"/>");
+  o.line("</scene>");
+  o.line("</COLLADA>");
+}
+
+QString DocumentWrite(std::string& buffer, const QString& basePath, const QString& suffix,
+                      const QString& texturePath, TLODMesh& mesh) {
+  const QString path =
+      UniqueFileName(suffix.isEmpty() ? basePath : basePath + "-" + suffix, ".dae");
+  const ColladaNames names = ColladaNamesFor(basePath, texturePath);
+  const QString date =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+  DocumentText(buffer, names, XMLAuthorName(), date, gSettings.Scale, mesh);
+  WriteAtomic(path, buffer);
+  return path;
+}
+
+void ObjText(std::string& out, const QString& mtlName, TLODMesh& mesh);
+
+QString ObjWrite(std::string& buffer, const QString& daePath, const QString& texturePath,
+                 TLODMesh& mesh) {
+  const QString objPath = UniqueFileName(ChangeFileExt(daePath, QString()) + "-Collada", ".obj");
+  const QString mtlPath = UniqueFileName(ChangeFileExt(objPath, QString()), ".mtl");
+  const QString ref =
+      texturePath.isEmpty() ? QString() : RelativeRef(QFileInfo(objPath).absolutePath(), texturePath);
+  const QByteArray mtl = ColladaMtlBytes(ref);
+  WriteAtomic(mtlPath, std::string_view(mtl.constData(), std::size_t(mtl.size())));
+  ObjText(buffer, ExtractFileName(mtlPath), mesh);
+  WriteAtomic(objPath, buffer);
+  return objPath;
+}
+
+}  // namespace
+
+QByteArray ColladaDocumentBytes(const ColladaNames& names, const QString& author,
+                                const QString& date, double scale, TLODMesh& mesh) {
+  std::string text;
+  DocumentText(text, names, author, date, scale, mesh);
+  return QByteArray::fromStdString(text);
+}
+
+QString ColladaDocumentWrite(const QString& basePath, const QString& suffix,
+                             const QString& texturePath, TLODMesh& mesh) {
+  std::string buffer;
+  return DocumentWrite(buffer, basePath, suffix, texturePath, mesh);
+}
+
+QByteArray ColladaMtlBytes(const QString& textureRef) {
+  QByteArray b = "newmtl derod\r\n";
+  // Without a texture there is nothing to map.
+  if (!textureRef.isEmpty()) b += "map_Kd " + textureRef.toLocal8Bit() + "\r\n";
+  return b;
+}
+
+namespace {
+
+void ObjText(std::string& out, const QString& mtlName, TLODMesh& mesh) {
+  const std::int32_t nv = Number(mesh.V);
+  const std::int32_t nn = Number(mesh.N);
+  const std::int32_t nt = Number(mesh.T);
+  const std::int32_t nf = CountUsed(mesh.F);
+  const std::size_t index = 1 + Digits(std::int64_t(std::max({nv, nn, nt})) + 1);
+  TextOut o(out, 4096 + std::size_t(mtlName.size()) * 4 +
+                     (kFixedChars + 1) * (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
+                     9 * index * std::size_t(nf));
+  o.line("# Exported from KILNOR");
+  o << "mtllib " << mtlName.toLocal8Bit().toStdString() << kCrLf;
+  o.line("o KILNOR_ORVAE");
+  o << "#";
+  o.integer(nv);
+  o << " vertices, ";
+  o.integer(nf);
+  o << " faces" << kCrLf;
+  for (const TVRec& v : mesh.V) {
+    if (!v.isUse) continue;
+    o << "v ";
+    o.fixed5(v.v[0]);
+    o.fixed5(v.v[1]);
+    o.fixed5(v.v[2]);
+    o.end();
+  }
+  for (const TTRec& t : mesh.T) {
+    if (!t.isUse) continue;
+    o << "vt ";
+    o.fixed5(t.t[0]);
+    o.fixed5(t.t[1]);
+    o.end();
+  }
+  for (const TNRec& n : mesh.N) {
+    if (!n.isUse) continue;
+    o << "vn ";
+    o.fixed5(n.n[0]);
+    o.fixed5(n.n[1]);
+    o.fixed5(n.n[2]);
+    o.end();
+  }
+  for (const TFRec& f : mesh.F) {
+    if (!f.isUse) continue;
+    o << "f";
+    for (int k = 0; k < 3; ++k) {
+      o << " ";
+      o.integer(std::int64_t(mesh.V[std::size_t(f.vp[k])].p) + 1);
+      o << "/";
+      o.integer(std::int64_t(mesh.T[std::size_t(f.tp[k])].p) + 1);
+      o << "/";
+      o.integer(std::int64_t(mesh.N[std::size_t(f.np[k])].p) + 1);
+    }
+    o.end();
+  }
+}
+
+}  // namespace
+
+QByteArray ColladaObjBytes(const QString& mtlName, TLODMesh& mesh) {
+  std::string text;
+  ObjText(text, mtlName, mesh);
+  return QByteArray::fromStdString(text);
+}
+
+QString ColladaObjWrite(const QString& daePath, const QString& texturePath, TLODMesh& mesh) {
+  std::string buffer;
+  return ObjWrite(buffer, daePath, texturePath, mesh);
+}
+
+void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath) {
+  const QString base = ChangeFileExt(daePath, QString());
+  TLODMesh mesh;
+  LODWork work;
+  std::string buffer;  // one text buffer for every file of the export
+  if (gSettings.SaveLOD) {
+    static constexpr const char* kSuffix[4] = {"high", "medium", "low", "lowest"};
+    for (int level = 3; level >= 0; --level) {
+      LODMeshBuild(cs, level, mesh, work);
+      DocumentWrite(buffer, base, QString::fromLatin1(kSuffix[level]), texturePath, mesh);
+    }
+  } else {
+    LODMeshBuild(cs, 0, mesh, work);
+    DocumentWrite(buffer, base, QString(), texturePath, mesh);
+  }
+  if (gSettings.SaveOBJ2) ObjWrite(buffer, daePath, texturePath, mesh);
+  if (gSettings.SaveCubePhisics) {
+    HardAngleOverride box(180);
+    PhysicsBoxBuild(cs, mesh, work);
+    DocumentWrite(buffer, base, QStringLiteral("phisics"), texturePath, mesh);
+  }
+}
+
+QString ColladaExport(const TCS& cs, const QString& chosenPath, const QImage& texture) {
+  const QString dae = UniqueFileName(ChangeFileExt(chosenPath, QString()), ".dae");
+  QString tx = UniqueFileName(EnsureSuffix(dae, "-tx", QString()), ".png");
+  SaveImageFile(tx, texture);
+  ColladaSave(cs, dae, tx);
+  return dae;
+}
+
+}  // namespace turnel
