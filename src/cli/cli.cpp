@@ -1,0 +1,211 @@
+#include "cli/cli.h"
+
+#include <QFileInfo>
+
+#include "settings/settings_store.h"
+
+namespace turnel::cli {
+
+namespace {
+
+struct Command {
+  const char* name;
+  int minArgs;
+  int maxArgs;
+  int (*run)(const Options&, const Streams&);
+};
+
+// Later commands (texture, apply) are added here.
+const Command kCommands[] = {
+    {"new", 3, 3, CmdNew},
+    {"convert", 2, 2, CmdConvert},
+    {"info", 1, 1, CmdInfo},
+};
+
+QString formatList(bool writers) {
+  QStringList exts;
+  for (const auto& f : ShapeFileFormats()) {
+    if (writers ? f.save == nullptr : f.load == nullptr) continue;
+    for (const auto& e : QString::fromLatin1(f.extensions).split(u';', Qt::SkipEmptyParts))
+      exts << e.toLower();
+  }
+  return exts.isEmpty() ? QStringLiteral("none") : exts.join(u' ');
+}
+
+QString helpText() {
+  return QStringLiteral(
+             "Usage: turnel4-cli COMMAND ARGUMENTS [OPTIONS]\n"
+             "\n"
+             "Commands:\n"
+             "  new TYPE WxH OUT   Write a new shape. TYPE is sphere, torus, plane or cylinder;\n"
+             "                     W and H are face counts, powers of two from 4 to 256\n"
+             "                     (a grid of W+1 x H+1 points). OUT is written in the format\n"
+             "                     of its extension.\n"
+             "  convert IN OUT     Read IN and write OUT, each in the format of its extension.\n"
+             "  info IN            Print a JSON summary of IN on standard output: type,\n"
+             "                     points, selected, locked, groups, objectSize, min, max.\n"
+             "\n"
+             "Options (every command):\n"
+             "  --defaults         Use the built-in settings; do not read Setup.ini.\n"
+             "  --settings FILE    Read the settings from FILE instead of the editor's Setup.ini.\n"
+             "  --set KEY=VALUE    Set one Setup.ini key after reading, normalised as on\n"
+             "                     reading (repeatable), e.g. --set \"File OverWrite=0\".\n"
+             "  --force            Replace an existing output file when \"File OverWrite\" is on.\n"
+             "  --help             Show this help.\n"
+             "\n"
+             "Without --defaults or --settings the editor's own Setup.ini is read; the tool\n"
+             "never writes it. With \"File OverWrite\" on (the default) an existing output is\n"
+             "replaced only with --force; with it off the output gets a numbered name.\n"
+             "\n"
+             "Reads: %1\n"
+             "Writes: %2\n"
+             "\n"
+             "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n")
+      .arg(formatList(false), formatList(true));
+}
+
+int usageError(const Streams& io, const QString& text) {
+  PrintLine(io.err, QStringLiteral("turnel4-cli: ") + text);
+  PrintLine(io.err, QStringLiteral("Try 'turnel4-cli --help'."));
+  return kExitUsage;
+}
+
+// Splits the arguments into options and positional arguments. Options may stand
+// anywhere; "--" ends them.
+bool parseArgs(const QStringList& args, Options& o, QString& problem) {
+  bool optionsEnded = false;
+  for (qsizetype k = 0; k < args.size(); ++k) {
+    const QString& a = args[k];
+    if (!optionsEnded && a == QStringLiteral("-h")) {
+      o.help = true;
+      continue;
+    }
+    if (optionsEnded || !a.startsWith(QStringLiteral("--"))) {
+      o.positional << a;
+      continue;
+    }
+    if (a == QStringLiteral("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    QString name = a;
+    QString value;
+    bool hasValue = false;
+    if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
+      name = a.left(eq);
+      value = a.mid(eq + 1);
+      hasValue = true;
+    }
+    auto takeValue = [&]() -> bool {
+      if (hasValue) return true;
+      if (k + 1 >= args.size()) {
+        problem = QStringLiteral("option %1 needs a value").arg(name);
+        return false;
+      }
+      value = args[++k];
+      return true;
+    };
+    auto noValue = [&]() -> bool {
+      if (!hasValue) return true;
+      problem = QStringLiteral("option %1 takes no value").arg(name);
+      return false;
+    };
+    if (name == QStringLiteral("--defaults")) {
+      if (!noValue()) return false;
+      o.defaults = true;
+    } else if (name == QStringLiteral("--force")) {
+      if (!noValue()) return false;
+      o.force = true;
+    } else if (name == QStringLiteral("--help")) {
+      if (!noValue()) return false;
+      o.help = true;
+    } else if (name == QStringLiteral("--settings")) {
+      if (!takeValue()) return false;
+      if (!o.settingsFile.isEmpty()) {
+        problem = QStringLiteral("--settings given twice");
+        return false;
+      }
+      o.settingsFile = value;
+    } else if (name == QStringLiteral("--set")) {
+      if (!takeValue()) return false;
+      const qsizetype eq = value.indexOf(u'=');
+      if (eq <= 0) {
+        problem = QStringLiteral("--set needs KEY=VALUE, got \"%1\"").arg(value);
+        return false;
+      }
+      o.sets.emplace_back(value.left(eq), value.mid(eq + 1));
+    } else {
+      problem = QStringLiteral("unknown option %1").arg(a);
+      return false;
+    }
+  }
+  if (o.defaults && !o.settingsFile.isEmpty()) {
+    problem = QStringLiteral("--defaults and --settings exclude each other");
+    return false;
+  }
+  return true;
+}
+
+// Settings in force for the run: built-in defaults, then the settings file, then --set.
+// Nothing is ever written back.
+int applySettings(const Options& o, const Streams& io) {
+  SettingsReset();
+  if (!o.settingsFile.isEmpty()) {
+    const QFileInfo info(o.settingsFile);
+    if (!info.isFile() || !SettingsLoad(o.settingsFile.toLocal8Bit().toStdString())) {
+      PrintLine(io.err, QStringLiteral("turnel4-cli: cannot read the settings file \"%1\"")
+                            .arg(o.settingsFile));
+      return kExitFailure;
+    }
+  } else if (!o.defaults) {
+    const std::string path = SettingsDefaultPath();
+    if (!path.empty()) SettingsLoad(path);  // a missing file leaves the defaults
+  }
+  for (const auto& [key, value] : o.sets) {
+    bool valueRead = true;
+    if (!SettingsApply(key.toStdString(), value.toStdString(), &valueRead))
+      return usageError(io, QStringLiteral("unknown setting \"%1\"").arg(key));
+    if (!valueRead)
+      return usageError(io, QStringLiteral("cannot read \"%1\" as the value of \"%2\"").arg(value, key));
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void PrintLine(std::FILE* f, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f);
+  std::fputc('\n', f);
+  std::fflush(f);
+}
+
+int RunCli(const QStringList& args, const Streams& io) {
+  Options o;
+  QString problem;
+  if (!parseArgs(args, o, problem)) return usageError(io, problem);
+  if (o.help) {
+    const QByteArray text = helpText().toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), io.out);
+    std::fflush(io.out);
+    return kExitOk;
+  }
+  if (o.positional.isEmpty()) return usageError(io, QStringLiteral("no command given"));
+
+  const QString name = o.positional.takeFirst();
+  for (const auto& c : kCommands) {
+    if (name != QLatin1String(c.name)) continue;
+    const auto n = o.positional.size();
+    if (n < c.minArgs || n > c.maxArgs)
+      return usageError(io, QStringLiteral("%1 takes %2 argument%3, got %4")
+                                .arg(name)
+                                .arg(c.minArgs)
+                                .arg(c.minArgs == 1 ? "" : "s")
+                                .arg(n));
+    if (const int rc = applySettings(o, io); rc != kExitOk) return rc;
+    return c.run(o, io);
+  }
+  return usageError(io, QStringLiteral("unknown command \"%1\"").arg(name));
+}
+
+}  // namespace turnel::cli

@@ -1,0 +1,93 @@
+#include "session/shape_files.h"
+
+#include <QStringList>
+
+#include "files/file_naming.h"
+#include "files/xml_document.h"
+
+namespace turnel {
+
+namespace {
+
+// --- XML shape document ---------------------------------------------------------------
+
+bool loadXml(TCS& cs, const QString& path, int, QString* error, LoadInfo* info) {
+  const bool ok = XMLLoad(cs, path, true, error);
+  if (info) info->objectSizeRead = true;
+  return ok;
+}
+
+bool saveXml(TCS& cs, QString& path, const SaveOptions&, QString* error) {
+  // With "File OverWrite" off an existing document is never replaced: it gets a number.
+  path = UniqueFileName(ChangeFileExt(path, QString()), ExtractFileExt(path));
+  return XMLSave(cs, path, error);
+}
+
+// --- The table ----------------------------------------------------------------------------
+// Rows are searched in order. A row with an empty extension list is the reader for every
+// extension no other row reads (the sculpt map reader, like Open).
+
+const ShapeFileFormat kFormats[] = {
+    {"XML File", ".XML", kDetectType, loadXml, saveXml},
+};
+
+bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
+  if (ext.isEmpty()) return false;
+  const QStringList list = QString::fromLatin1(f.extensions).split(u';', Qt::SkipEmptyParts);
+  return list.contains(ext.toUpper());
+}
+
+}  // namespace
+
+std::span<const ShapeFileFormat> ShapeFileFormats() { return kFormats; }
+
+const ShapeFileFormat* FindShapeFormat(const QString& path) {
+  const QString ext = ExtractFileExt(path);
+  for (const auto& f : kFormats)
+    if (hasExtension(f, ext)) return &f;
+  return nullptr;
+}
+
+const ShapeFileFormat* ShapeFormatForLoad(const QString& path) {
+  if (const auto* f = FindShapeFormat(path); f && f->load) return f;
+  for (const auto& f : kFormats)
+    if (f.extensions[0] == '\0' && f.load) return &f;
+  return nullptr;
+}
+
+const ShapeFileFormat* ShapeFormatForSave(const QString& path) {
+  const auto* f = FindShapeFormat(path);
+  return f && f->save ? f : nullptr;
+}
+
+bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* error,
+                   LoadInfo* info) {
+  const ShapeFileFormat* f = ShapeFormatForLoad(path);
+  if (!f) {
+    if (error) *error = QStringLiteral("No reader for \"%1\".").arg(ExtractFileName(path));
+    return false;
+  }
+  if (info) {
+    *info = LoadInfo{};
+    info->formatName = QString::fromLatin1(f->name);
+  }
+  if (requestedType == kDefaultType) requestedType = f->defaultRequestedType;
+  return f->load(cs, path, requestedType, error, info);
+}
+
+SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options,
+                         QString* error, QString* savedPath) {
+  const ShapeFileFormat* f = ShapeFormatForSave(path);
+  if (!f) {
+    if (error) *error = QStringLiteral("No writer for \"%1\".").arg(ExtractFileName(path));
+    return SaveStatus::Unsupported;
+  }
+  if (options.confirmOverwrite && !ConfirmOverwrite(path)) return SaveStatus::Declined;
+  if (options.beforeWrite && !options.beforeWrite()) return SaveStatus::Declined;
+  QString name = path;
+  const bool ok = f->save(cs, name, options, error);
+  if (savedPath) *savedPath = name;
+  return ok ? SaveStatus::Saved : SaveStatus::Failed;
+}
+
+}  // namespace turnel

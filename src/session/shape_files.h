@@ -1,0 +1,82 @@
+// Reading and writing a shape by the file's extension: the one dispatch behind the
+// window's Open and Save and the command-line tool. Each format is one row of a table
+// (shape_files.cpp); adding a format is adding its row and two small adapter functions.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <span>
+
+#include "model/cs_type.h"
+
+namespace turnel {
+
+// Requested sculpt type for readers: 0..3 forces the type, kDetectType lets the reader
+// detect it from the seams, kDefaultType means what Open does for that format (a sculpt
+// map is always read as a sphere, an OBJ file is detected).
+inline constexpr int kDetectType = -1;
+inline constexpr int kDefaultType = -2;
+
+// What a reader reports beyond the shape.
+struct LoadInfo {
+  QString formatName;   // the row's name, e.g. "XML File"
+  QString textureFile;  // a texture the file names (OBJ material), empty when none
+  bool objectSizeRead = false;  // gObjectSize was set from the file
+};
+
+struct SaveOptions {
+  bool objQuads = false;          // OBJ: quadrangles instead of triangles
+  // The texture that OBJ and Collada exports save beside the mesh (TextureImage);
+  // null: the writer makes the initial grid texture of the shape itself.
+  const QImage* texture = nullptr;
+  bool confirmOverwrite = true;   // ask ConfirmOverwrite before writing
+  // Runs after the overwrite question and before writing (e.g. an option dialog);
+  // false cancels the save.
+  std::function<bool()> beforeWrite;
+};
+
+enum class SaveStatus {
+  Saved,
+  Declined,     // the overwrite question or beforeWrite said no; nothing written
+  Failed,       // the writer failed; *error tells why
+  Unsupported,  // no writer for the extension
+};
+
+// One row of the format table.
+struct ShapeFileFormat {
+  const char* name;        // "XML File", "TGA File", ...
+  const char* extensions;  // upper-case with dots, ";"-separated: ".TGA;.PNG"
+  // The reader for kDefaultType.
+  int defaultRequestedType;
+  // Reads path into cs. False with *error when the file cannot be used (the shape is then
+  // whatever the reader's fallback left).
+  bool (*load)(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info);
+  // Writes cs to path; may change path (numbered names). False with *error on failure.
+  bool (*save)(TCS& cs, QString& path, const SaveOptions& options, QString* error);
+};
+
+// Every row, in search order.
+std::span<const ShapeFileFormat> ShapeFileFormats();
+
+// The row whose extensions hold path's extension (any letter case), or null.
+const ShapeFileFormat* FindShapeFormat(const QString& path);
+// The row Open uses for path: FindShapeFormat with a reader, else the sculpt map reader
+// that takes every other extension (null while there is none).
+const ShapeFileFormat* ShapeFormatForLoad(const QString& path);
+// The row with a writer for path's extension, or null.
+const ShapeFileFormat* ShapeFormatForSave(const QString& path);
+
+// Reads path into cs by its extension. requestedType as above. False with *error when
+// the file cannot be read; cs then holds the reader's fallback.
+bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* error,
+                   LoadInfo* info = nullptr);
+
+// Writes cs by the extension of path: the overwrite question (unless turned off), then
+// the writer. *savedPath gets the name actually written (numbered when "File OverWrite"
+// is off). The caller clears and shows the rename notice around it.
+SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options,
+                         QString* error, QString* savedPath = nullptr);
+
+}  // namespace turnel

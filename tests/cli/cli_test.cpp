@@ -1,0 +1,270 @@
+// Runs the built turnel4-cli as a user would, in temporary folders.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "qstring_print.h"
+
+namespace {
+
+struct Result {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+QString fixture(const char* name) { return QStringLiteral(TURNEL_TEST_DATA "/xml/") + name; }
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    const QString bin = qEnvironmentVariable("TURNEL_TEST_BIN");
+    ASSERT_FALSE(bin.isEmpty()) << "TURNEL_TEST_BIN is not set";
+    program = bin + "/turnel4-cli";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+  }
+
+  // The settings folder of the editor lives under this run's own data folder.
+  QString setupIni() const { return dir.filePath("data/ORVAE PROJECT/turnel4/Setup.ini"); }
+
+  Result run(const QStringList& args) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir.path());
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(program, args);
+    Result r;
+    if (!p.waitForFinished(120000)) {
+      p.kill();
+      p.waitForFinished();
+      return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+  }
+
+  QJsonObject info(const QString& file, const QStringList& extra = {"--defaults"}) const {
+    const Result r = run(QStringList{"info", file} + extra);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8());
+    EXPECT_TRUE(doc.isObject()) << r.out.toStdString();
+    return doc.object();
+  }
+
+  QString path(const QString& name) const { return dir.filePath(name); }
+
+  QTemporaryDir dir;
+  QString program;
+};
+
+}  // namespace
+
+TEST_F(Cli, NewWritesEveryTypeAndSize) {
+  const char* types[] = {"sphere", "torus", "plane", "cylinder"};
+  const char* names[] = {"SPHERE", "TORUS", "PLANE", "CYLINDER"};
+  const int sizes[][2] = {{4, 256}, {8, 128}, {16, 64}, {32, 32}, {64, 16},
+                          {128, 8}, {256, 4}, {256, 256}};
+  for (int t = 0; t < 4; ++t) {
+    for (const auto& s : sizes) {
+      const QString size = QStringLiteral("%1x%2").arg(s[0]).arg(s[1]);
+      const QString out = path(QStringLiteral("%1-%2.xml").arg(types[t], size));
+      const Result r = run({"new", types[t], size, out, "--defaults"});
+      ASSERT_EQ(r.code, 0) << r.err.toStdString();
+      const QJsonObject o = info(out);
+      EXPECT_EQ(o["type"].toString(), names[t]) << size.toStdString();
+      EXPECT_EQ(o["points"].toArray(), (QJsonArray{s[0] + 1, s[1] + 1}));
+      EXPECT_EQ(o["selected"].toInt(-1), 0);
+      EXPECT_EQ(o["locked"].toInt(-1), 0);
+      EXPECT_EQ(o["groups"].toInt(-1), 0);
+      EXPECT_EQ(o["objectSize"].toArray(), (QJsonArray{1.0, 1.0, 1.0}));
+    }
+  }
+}
+
+TEST_F(Cli, InfoReportsCountsSizeAndBounds) {
+  QJsonObject o = info(fixture("small_plane.xml"), {"--defaults", "--set", "MaximizeWithSymmetry=0"});
+  EXPECT_EQ(o["type"].toString(), "PLANE");
+  EXPECT_EQ(o["points"].toArray(), (QJsonArray{3, 2}));
+  EXPECT_EQ(o["locked"].toInt(), 2);
+  EXPECT_EQ(o["groups"].toInt(), 2);
+  EXPECT_EQ(o["objectSize"].toArray(), (QJsonArray{0.3, 1.0, 64.0}));
+  EXPECT_EQ(o["min"].toArray(), (QJsonArray{-0.9921875, 0.0, -0.9921875}));
+  EXPECT_EQ(o["max"].toArray(), (QJsonArray{1.0, 0.0, 1.0}));
+
+  // The exact text: one JSON object, numbers with eight decimals.
+  const Result r = run({"info", fixture("small_plane.xml"), "--defaults", "--set",
+                     "MaximizeWithSymmetry=0"});
+  EXPECT_EQ(r.out,
+            "{\"type\": \"PLANE\", \"points\": [3, 2], \"selected\": 0, \"locked\": 2, "
+            "\"groups\": 2, \"objectSize\": [0.30000000, 1.00000000, 64.00000000], "
+            "\"min\": [-0.99218750, 0.00000000, -0.99218750], "
+            "\"max\": [1.00000000, 0.00000000, 1.00000000]}\n");
+
+  // Every read shrinks by 127/128 with "MaximizeWithSymmetry" on (the default).
+  o = info(fixture("small_plane.xml"));
+  EXPECT_EQ(o["max"].toArray()[0].toDouble(), 0.9921875);
+
+  o = info(fixture("groups_5_2.xml"));
+  EXPECT_EQ(o["type"].toString(), "TORUS");
+  EXPECT_EQ(o["groups"].toInt(), 2);
+}
+
+TEST_F(Cli, XmlRoundTripIsByteForByte) {
+  const QStringList keep{"--defaults", "--set", "MaximizeWithSymmetry=0"};
+  ASSERT_EQ(run(QStringList{"new", "cylinder", "16x64", path("a.xml")} + keep).code, 0);
+  const Result r = run(QStringList{"convert", path("a.xml"), path("b.xml")} + keep);
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(readAll(path("a.xml")), readAll(path("b.xml")));
+
+  // Locks and groups survive too (ids in first-appearance order come back unchanged);
+  // only the author line names whoever converted it.
+  QByteArray doc = readAll(fixture("small_plane.xml"));
+  doc.replace("id=\"2\"", "id=\"0\"").replace("id=\"5\"", "id=\"1\"");
+  writeFile(path("c.xml"), doc);
+  ASSERT_EQ(run(QStringList{"convert", path("c.xml"), path("d.xml")} + keep).code, 0);
+  QList<QByteArray> a = doc.split('\n'), b = readAll(path("d.xml")).split('\n');
+  ASSERT_EQ(a.size(), b.size());
+  a.removeAt(2);
+  b.removeAt(2);
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(Cli, OverwriteNeedsForceAndNumbersWhenOff) {
+  ASSERT_EQ(run({"new", "sphere", "32x32", path("s.xml"), "--defaults"}).code, 0);
+  writeFile(path("s.xml"), "precious");
+
+  Result r = run({"new", "torus", "32x32", path("s.xml"), "--defaults"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("--force")) << r.err.toStdString();
+  EXPECT_EQ(readAll(path("s.xml")), "precious");
+
+  r = run({"new", "torus", "32x32", path("s.xml"), "--defaults", "--force"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(readAll(path("s.xml")).contains("stitching_type=\"Torus\""));
+
+  writeFile(path("s.xml"), "precious");
+  for (const char* expected : {"s_001.xml", "s_002.xml"}) {
+    r = run({"new", "plane", "8x8", path("s.xml"), "--defaults", "--set", "File OverWrite=0"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("File name was renamed to \"%1\".\n").arg(expected));
+    EXPECT_TRUE(QFileInfo::exists(path(expected)));
+  }
+  EXPECT_EQ(readAll(path("s.xml")), "precious");
+}
+
+TEST_F(Cli, ReadsTheEditorsSetupIniButNeverWritesIt) {
+  // Without a Setup.ini the defaults hold, and none is created.
+  ASSERT_EQ(run({"new", "sphere", "16x64", path("a.xml")}).code, 0);
+  EXPECT_FALSE(QFileInfo::exists(setupIni()));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("data/ORVAE PROJECT")));
+  EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml")}).code, 1);
+
+  const QByteArray ini = "[Setup]\r\nFile OverWrite=0\r\n";
+  writeFile(setupIni(), ini);
+  Result r = run({"new", "sphere", "16x64", path("a.xml")});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(path("a_001.xml")));
+  EXPECT_EQ(readAll(setupIni()), ini);
+
+  // --defaults ignores it; --set overrides it; --settings reads another file.
+  EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml"), "--defaults"}).code, 1);
+  EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml"), "--set", "File OverWrite=1"}).code, 1);
+  writeFile(path("other.ini"), "[Setup]\r\nFile OverWrite=1\r\n");
+  EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml"), "--settings", path("other.ini")}).code, 1);
+  EXPECT_FALSE(QFileInfo::exists(path("a_002.xml")));
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+  const QStringList cases[] = {
+      {},
+      {"frobnicate"},
+      {"new", "sphere", "32x32"},
+      {"new", "cone", "32x32", "x.xml"},
+      {"new", "sphere", "32x33", "x.xml"},
+      {"new", "sphere", "2x32", "x.xml"},
+      {"new", "sphere", "512x32", "x.xml"},
+      {"new", "sphere", "32", "x.xml"},
+      {"new", "sphere", "32x32", "x.unknown"},
+      {"info"},
+      {"info", "a.xml", "b.xml"},
+      {"info", "a.xml", "--bogus"},
+      {"info", "a.xml", "--set"},
+      {"info", "a.xml", "--set", "NoSuchKey=1"},
+      {"info", "a.xml", "--set", "novalue"},
+      {"info", "a.xml", "--defaults", "--settings", "x.ini"},
+  };
+  for (const auto& args : cases) {
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_FALSE(r.err.isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(path("x.xml")));
+
+  const Result help = run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: turnel4-cli")) << help.out.toStdString();
+}
+
+TEST_F(Cli, ReadAndWriteFailuresExitWithOne) {
+  struct Case {
+    const char* fixture;
+    const char* message;
+  } cases[] = {
+      {"bad_root.xml", "XML Read Error: document not found.\n"},
+      {"bad_version.xml", "XML Read Error: ORVAE header not found.\n"},
+      {"truncated.xml", nullptr},
+      {"grid_too_big.xml", nullptr},
+      {"missing_attribute.xml", nullptr},
+      {"entity_bomb.xml", nullptr},
+  };
+  for (const auto& c : cases) {
+    for (const char* cmd : {"info", "convert"}) {
+      QStringList args{cmd, fixture(c.fixture)};
+      if (QByteArray(cmd) == "convert") args << path("out.xml");
+      const Result r = run(args + QStringList{"--defaults"});
+      EXPECT_EQ(r.code, 1) << c.fixture;
+      EXPECT_TRUE(r.out.isEmpty());
+      if (c.message) EXPECT_EQ(r.err, c.message);
+      else EXPECT_TRUE(r.err.startsWith("XML Read Error: ")) << r.err.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(path("out.xml")));  // a failed read writes nothing
+    }
+  }
+
+  Result r = run({"info", path("missing.xml"), "--defaults"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.startsWith("XML Read Error: ")) << r.err.toStdString();
+
+  r = run({"new", "sphere", "32x32", path("no/such/folder/x.xml"), "--defaults"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(r.err.isEmpty());
+
+  r = run({"info", fixture("small_plane.xml"), "--settings", path("none.ini")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("none.ini")) << r.err.toStdString();
+}

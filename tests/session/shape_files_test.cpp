@@ -1,0 +1,119 @@
+#include "session/shape_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "files/file_naming.h"
+#include "files/user_prompt.h"
+#include "model/object_size.h"
+#include "qstring_print.h"
+#include "settings/settings.h"
+
+using namespace turnel;
+
+namespace {
+
+class AnswerPrompt final : public UserPrompt {
+ public:
+  bool answer = false;
+  int asked = 0;
+  bool AskYesNo(const QString&, const QString&) override {
+    ++asked;
+    return answer;
+  }
+  void Notice(const QString&) override {}
+};
+
+class ShapeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gSettings = Settings{};
+    gObjectSize = TObjectSize{};
+    RenameNoticeClear();
+    CSNew(*cs, SCTYPE_TORUS, 9, 17);
+  }
+  void TearDown() override {
+    gSettings = Settings{};
+    RenameNoticeClear();
+  }
+  QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QTemporaryDir dir;
+  AnswerPrompt prompt;
+  ScopedUserPrompt scoped{&prompt};
+  std::unique_ptr<TCS> cs = NewTCS();
+};
+
+}  // namespace
+
+TEST_F(ShapeFiles, DispatchesByExtensionInAnyCase) {
+  for (const char* name : {"a.xml", "a.XML", "dir.d/a.Xml"}) {
+    const auto* f = FindShapeFormat(name);
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_STREQ(f->name, "XML File");
+  }
+  EXPECT_EQ(ShapeFormatForSave("a.xml.bak"), nullptr);
+  EXPECT_EQ(ShapeFormatForSave("xml"), nullptr);
+
+  const QString path = dir.filePath("shape.XML");
+  QString saved, error;
+  ASSERT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, &error, &saved), SaveStatus::Saved) << error.toStdString();
+  EXPECT_EQ(saved, path);
+
+  auto back = NewTCS();
+  LoadInfo info;
+  gSettings.MaximizeWithSymmetry = false;
+  ASSERT_TRUE(LoadShapeFile(*back, path, kDefaultType, &error, &info)) << error.toStdString();
+  EXPECT_EQ(info.formatName, "XML File");
+  EXPECT_TRUE(info.objectSizeRead);
+  EXPECT_EQ(back->ScType, SCTYPE_TORUS);
+  EXPECT_EQ(back->CPMaxJ, 17);
+}
+
+TEST_F(ShapeFiles, ReadErrorsReachTheCaller) {
+  QFile f(dir.filePath("bad.xml"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<?xml version=\"1.0\"?><doc/>");
+  f.close();
+  QString error;
+  EXPECT_FALSE(LoadShapeFile(*cs, f.fileName(), kDefaultType, &error));
+  EXPECT_EQ(error, "XML Read Error: document not found.");
+}
+
+TEST_F(ShapeFiles, OverwriteQuestionNumberingAndCancel) {
+  const QString path = dir.filePath("s.xml");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("old");
+  f.close();
+
+  QString saved;
+  prompt.answer = false;
+  EXPECT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, nullptr, &saved), SaveStatus::Declined);
+  EXPECT_EQ(prompt.asked, 1);
+  EXPECT_EQ(readAll(path), "old");
+
+  SaveOptions cancel;
+  cancel.beforeWrite = [] { return false; };
+  prompt.answer = true;
+  EXPECT_EQ(SaveShapeFile(*cs, path, cancel, nullptr), SaveStatus::Declined);
+  EXPECT_EQ(readAll(path), "old");
+
+  gSettings.FileOverWrite = false;
+  EXPECT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, nullptr, &saved), SaveStatus::Saved);
+  EXPECT_EQ(saved, dir.filePath("s_001.xml"));
+  EXPECT_EQ(readAll(path), "old");
+  EXPECT_EQ(RenameNotice(), "File name was renamed to \"s_001.xml\".");
+  EXPECT_EQ(prompt.asked, 2);
+
+  QString error;
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("s.unknown"), SaveOptions{}, &error), SaveStatus::Unsupported);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("none/s.xml"), SaveOptions{}, &error), SaveStatus::Failed);
+  EXPECT_FALSE(error.isEmpty());
+}
