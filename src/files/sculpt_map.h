@@ -1,0 +1,74 @@
+// Sculpt map images: the grid written as RGB pictures (red x, green y, blue z, one byte
+// per coordinate), one picture per 1024 faces with a placement list for several prims,
+// and a picture read back into the grid.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "model/cs_type.h"
+
+namespace turnel {
+
+// Author text of every TGA file the program writes.
+inline constexpr char kSculptMapAuthor[] = "ORVAE PROJECT Ver.3.0";
+
+// The channel byte of a coordinate with the fixed encoding: 255 - Round(128 - 128·v),
+// so -127/128 gives 0, 0 gives 127 and +1 gives 255 (out-of-range values are clamped).
+std::uint8_t SculptMapByte(double v);
+
+// Pixel step of the written images: "TgaSize" div 32 (2 for 64, 4 for 128).
+int SculptMapStep();
+
+// Paints the block of ni x nj points starting at (i0, j0) into an opaque image of
+// (ni - 1)·c x (nj - 1)·c pixels, the top image row holding the block's top point row.
+// With autoMaximize each axis is scaled to the block's bounding box, returned in
+// boxMin/boxMax. Points of the block that lie outside the grid repeat the grid's last
+// column or row, so a partial last block never reads past the grid.
+QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
+                           bool autoMaximize, TDbl3D* boxMin = nullptr,
+                           TDbl3D* boxMax = nullptr);
+
+// Writes the grid as sculpt map images (see SaveImageFile for the name rules). A grid of
+// at most 1024 faces is one image saved under fileName (which returns the name actually
+// written). A larger grid is cut into prims of 1024 faces along j ("Divided Horizontal"
+// on) or i, saved as PrimFileName(fileName, 1, 2, ...), and, with "Output text for
+// VASKO" on, the placement list is saved as <fileName without extension>.txt.
+// False with *error when a file cannot be written (files before it stay written).
+// *written gets every file written, in order.
+bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error = nullptr,
+                   QStringList* written = nullptr);
+
+// Saves image as PNG when fileName ends in ".png" (any case), else as a 32-bit
+// uncompressed TGA with the author text kSculptMapAuthor; the extension becomes ".png"
+// or ".tga" and the name is numbered by UniqueFileName when needed. fileName returns the
+// name written. Throws ImageError on failure.
+void SaveImageFile(QString& fileName, const QImage& image);
+
+// The sizes check of the reader: the grid that a width x height sculpt map holds. The
+// ratio width/height must be 1, 4, 16, 64, 1/4, 1/16 or 1/64 (giving 33, 65, 129, 257,
+// 17, 9 or 5 points along i, and 1024 faces in all), and the width must be c·(pointsI - 1)
+// for a pixel step c of 2, 4, 8 or 16. False, with *reason, for any other size.
+bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* step,
+                       QString* reason = nullptr);
+
+// Reads a sculpt map picture into the grid. author selects the decoder: "ORVAE PROJECT"
+// (what every non-TGA picture gets) reads x = (128 - G)/128, y = (128 - R)/128,
+// z = (128 - B)/128; any other author the standard x = (R - 127)/128 and likewise.
+// requestedType 0..3 forces the sculpt type, any other value detects it; then the seams
+// are stitched to the middle column. The selection, lock and group layers are kept.
+// A picture of a size that no grid has leaves the grid at the default sphere (CSDefault)
+// and returns false with *reason.
+bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
+                        int requestedType, QString* reason = nullptr);
+
+// Loads the picture file (any format of the bitmap layer) and reads it as above. A file
+// that cannot be loaded or gives no picture also leaves the default sphere; false with
+// *reason telling why (the command-line tool prints "not a sculpt map: <reason>").
+bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType,
+                   QString* reason = nullptr);
+
+}  // namespace turnel
