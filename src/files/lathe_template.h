@@ -1,0 +1,29 @@
+// Lathe templates: a text block of (radius, height) pairs in sculpt-map units between a
+// start and an end marker, read into a sphere-type grid of circles.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "model/cs_type.h"
+
+namespace turnel {
+
+// One profile entry in grid units: [0] radius from the axis, [1] height.
+using TProfileEntry = TDbl2D;
+
+// Reads the file; when it holds a complete template (matching start and end markers
+// of versions 1..3, 16/32/64 or 17/33/65 data lines of at least two fields each), the
+// shape becomes that sphere, stitched and fitted into the cube, and the result is true.
+// Otherwise the shape is left as it was. Numbers use the locale's decimal separator;
+// a field that is not a number counts as 127. Shows no message.
+bool TemplateLoad(TCS& cs, const QString& path);
+
+// The grid of N = profile.size() rows: CPMaxJ = N, CPMaxI = 1024 div (N - 1) + 1,
+// sphere type, row j a circle of radius profile[j][0] at height profile[j][1]. With
+// "Fixed To axis" on, the first and last rows lie on the axis. The last column is left
+// for CSStitch. False (shape untouched) for N outside 5..257.
+bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile);
+
+}  // namespace turnel

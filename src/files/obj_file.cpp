@@ -1,0 +1,473 @@
+#include "files/obj_file.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "files/file_format.h"
+#include "files/file_naming.h"
+#include "files/text_file.h"
+#include "files/xml_document.h"
+#include "settings/settings.h"
+
+namespace turnel {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+class MeshText {
+ public:
+  explicit MeshText(size_t points) { body_.reserve(points * 150 + 256); }
+
+  void vertex(const TDbl3D& p, bool symmetric) {
+    body_ += 'v';
+    for (double c : p) {
+      body_ += ' ';
+      FileFormat::appendF8(body_, symmetric ? c * 128 / 127 : c);
+    }
+    body_ += "\r\n";
+    ++vertices_;
+  }
+  void texture(double u, double v) {
+    body_ += "vt ";
+    FileFormat::appendF8(body_, u);
+    body_ += ' ';
+    FileFormat::appendF8(body_, v);
+    body_ += "\r\n";
+  }
+  // One face line; corner k is vertex p[k], texture t[k] (both 1-based).
+  void face(std::initializer_list<int> p, std::initializer_list<int> t) {
+    body_ += 'f';
+    auto pt = t.begin();
+    for (int pv : p) {
+      body_ += ' ';
+      FileFormat::appendInt(body_, pv);
+      body_ += '/';
+      FileFormat::appendInt(body_, *pt++);
+      body_ += '/';
+    }
+    body_ += "\r\n";
+    ++faces_;
+  }
+
+  std::string finish(const QString& mtlName, bool sphereComment) {
+    std::string out;
+    out.reserve(body_.size() + 256);
+    out += "# Exported from TURNEL Series\r\n";
+    out += "mtllib ";
+    out += mtlName.toLocal8Bit().toStdString();
+    out += "\r\no DEROD_ORVAE\r\n";
+    out += sphereComment ? "# " : "#";
+    FileFormat::appendInt(out, vertices_);
+    out += " vertices, ";
+    FileFormat::appendInt(out, faces_);
+    out += " faces\r\ng DEROD_default\r\nusemtl derod\r\n";
+    out += body_;
+    return out;
+  }
+
+ private:
+  std::string body_;
+  long long vertices_ = 0;
+  long long faces_ = 0;
+};
+
+// Plane, cylinder and torus (and a sphere too short to have a middle row).
+void writeGrid(const TCS& cs, bool triangles, bool symmetric, MeshText& m) {
+  const int I = cs.CPMaxI, J = cs.CPMaxJ, r = I - 1;
+  const TScType type = cs.ScType == SCTYPE_SPHERE ? SCTYPE_CYLINDER : cs.ScType;
+  const bool plane = type == SCTYPE_PLANE;
+  const bool torus = type == SCTYPE_TORUS;
+  const int columns = plane ? I : r;         // distinct vertex columns
+  const int rows = torus ? J - 1 : J;        // distinct vertex rows
+  for (int b = 0; b < rows; ++b)
+    for (int a = 0; a < columns; ++a) m.vertex(cs.CP[a][b], symmetric);
+  for (int b = 0; b < J; ++b)
+    for (int a = 0; a < I; ++a) m.texture(double(a) / r, double(b) / (J - 1));
+
+  auto V = [&](int a, int b) { return b * columns + a + 1; };
+  auto T = [&](int a, int b) { return b * I + a + 1; };
+  for (int b = 0; b <= J - 2; ++b) {
+    for (int a = 0; a <= I - 2; ++a) {
+      const int a1 = plane ? a + 1 : (a + 1) % r;
+      const int b1 = torus ? (b + 1) % (J - 1) : b + 1;
+      if (triangles) {
+        m.face({V(a, b), V(a1, b), V(a1, b1)}, {T(a, b), T(a + 1, b), T(a + 1, b + 1)});
+        m.face({V(a, b), V(a1, b1), V(a, b1)}, {T(a, b), T(a + 1, b + 1), T(a, b + 1)});
+      } else {
+        m.face({V(a, b), V(a1, b), V(a1, b1), V(a, b1)},
+               {T(a, b), T(a + 1, b), T(a + 1, b + 1), T(a, b + 1)});
+      }
+    }
+  }
+}
+
+// Sphere: each pole written once (triangles) or twice (quadrangles).
+void writeSphere(const TCS& cs, bool triangles, bool symmetric, MeshText& m) {
+  const int I = cs.CPMaxI, J = cs.CPMaxJ, r = I - 1;
+  const double vJ = J - 1;
+  if (triangles) {
+    m.vertex(cs.CP[0][0], symmetric);
+    for (int b = 1; b <= J - 2; ++b)
+      for (int a = 0; a < r; ++a) m.vertex(cs.CP[a][b], symmetric);
+    m.vertex(cs.CP[I - 1][J - 1], symmetric);
+    for (int a = 0; a < r; ++a) m.texture(double(a) / r, 0.0 / vJ);
+    for (int b = 1; b <= J - 2; ++b)
+      for (int a = 0; a <= r; ++a) m.texture(double(a) / r, b / vJ);
+    for (int a = 1; a <= r; ++a) m.texture(double(a) / r, (J - 1) / vJ);
+
+    auto V = [&](int a, int b) { return 2 + (b - 1) * r + a; };
+    auto T = [&](int a, int b) { return r + 1 + (b - 1) * I + a; };
+    const int top = r * (J - 2) + 2;
+    for (int a = 0; a < r; ++a) {
+      const int a1 = (a + 1) % r;
+      m.face({1, V(a1, 1), V(a, 1)}, {a + 1, T(a + 1, 1), T(a, 1)});
+    }
+    for (int b = 1; b <= J - 3; ++b) {
+      for (int a = 0; a < r; ++a) {
+        const int a1 = (a + 1) % r;
+        m.face({V(a, b), V(a1, b), V(a1, b + 1)}, {T(a, b), T(a + 1, b), T(a + 1, b + 1)});
+        m.face({V(a, b), V(a1, b + 1), V(a, b + 1)}, {T(a, b), T(a + 1, b + 1), T(a, b + 1)});
+      }
+    }
+    for (int a = 0; a < r; ++a) {
+      const int a1 = (a + 1) % r;
+      m.face({V(a, J - 2), V(a1, J - 2), top},
+             {T(a, J - 2), T(a + 1, J - 2), r + (J - 2) * I + a + 1});
+    }
+    return;
+  }
+
+  m.vertex(cs.CP[0][0], symmetric);
+  m.vertex(cs.CP[0][0], symmetric);
+  for (int b = 1; b <= J - 2; ++b)
+    for (int a = 0; a < r; ++a) m.vertex(cs.CP[a][b], symmetric);
+  m.vertex(cs.CP[I - 1][J - 1], symmetric);
+  m.vertex(cs.CP[I - 1][J - 1], symmetric);
+  for (int b = 0; b < J; ++b)
+    for (int a = 0; a < I; ++a) m.texture(double(a) / r, b / vJ);
+
+  auto V = [&](int a, int b) { return 3 + (b - 1) * r + a; };
+  auto T = [&](int a, int b) { return b * I + a + 1; };
+  const int n1 = r * (J - 2) + 3, n2 = n1 + 1;
+  for (int a = 0; a < r; ++a) {
+    const int a1 = (a + 1) % r;
+    m.face({1, 2, V(a1, 1), V(a, 1)}, {T(a, 0), T(a + 1, 0), T(a + 1, 1), T(a, 1)});
+  }
+  for (int b = 1; b <= J - 3; ++b) {
+    for (int a = 0; a < r; ++a) {
+      const int a1 = (a + 1) % r;
+      m.face({V(a, b), V(a1, b), V(a1, b + 1), V(a, b + 1)},
+             {T(a, b), T(a + 1, b), T(a + 1, b + 1), T(a, b + 1)});
+    }
+  }
+  for (int a = 0; a < r; ++a) {
+    const int a1 = (a + 1) % r;
+    m.face({V(a, J - 2), V(a1, J - 2), n2, n1},
+           {T(a, J - 2), T(a + 1, J - 2), T(a + 1, J - 1), T(a, J - 1)});
+  }
+}
+
+// Writes bytes to path atomically: a failed write leaves any old file whole.
+void writeFileAtomic(const QString& path, const std::string& bytes) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) {
+    throw std::runtime_error("Cannot create " + path.toStdString() + ": " +
+                             f.errorString().toStdString());
+  }
+  if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !f.commit()) {
+    throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
+                             f.errorString().toStdString());
+  }
+}
+
+// Saves the texture as PNG (alpha included) under a unique name; returns that name.
+QString saveTexturePng(const QString& base, const QImage& texture) {
+  const QString name = UniqueFileName(base, QStringLiteral(".png"));
+  QSaveFile f(name);
+  if (texture.isNull() || !f.open(QIODevice::WriteOnly) || !texture.save(&f, "PNG") ||
+      !f.commit()) {
+    throw std::runtime_error("Cannot write " + name.toStdString());
+  }
+  return name;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+// One face line of three or four corners. t is -1 for a corner without texture number;
+// p or t outside the lists are never looked up.
+struct TFace {
+  std::int32_t c;
+  std::int32_t p[4];
+  std::int32_t t[4];
+};
+
+// A number field; "," counts as the decimal point, anything else that is not a number is 0.
+double numberField(std::string_view s) {
+  char buf[64];
+  std::string heap;
+  const char* data = s.data();
+  if (s.find(',') != std::string_view::npos) {
+    char* dst = buf;
+    if (s.size() >= sizeof buf) {
+      heap.assign(s);
+      dst = heap.data();
+    }
+    for (size_t k = 0; k < s.size(); ++k) dst[k] = s[k] == ',' ? '.' : s[k];
+    data = dst;
+  }
+  double v = 0;
+  return ParseDotDecimal(std::string_view(data, s.size()), v) ? v : 0.0;
+}
+
+// "p/t/n", "p/t", "p//n" or "p": p is 0 when not an integer, t is -1 when missing.
+void cornerField(std::string_view s, std::int32_t& p, std::int32_t& t) {
+  const size_t slash = s.find('/');
+  if (!ParseInt32(s.substr(0, slash), p)) p = 0;
+  t = -1;
+  if (slash == std::string_view::npos) return;
+  std::string_view rest = s.substr(slash + 1);
+  rest = rest.substr(0, rest.find('/'));
+  if (!ParseInt32(rest, t)) t = -1;
+}
+
+bool isPowerOfTwoIn4To256(double c) {
+  if (!(c >= 4 && c <= 256)) return false;
+  const int n = static_cast<int>(c);
+  return n == c && (n & (n - 1)) == 0;
+}
+
+}  // namespace
+
+std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName) {
+  const bool symmetric = gSettings.MaximizeWithSymmetry;
+  MeshText m(static_cast<size_t>(cs.CPMaxI) * cs.CPMaxJ);
+  const bool sphere = cs.ScType == SCTYPE_SPHERE && cs.CPMaxJ >= 3;
+  if (sphere)
+    writeSphere(cs, triangles, symmetric, m);
+  else
+    writeGrid(cs, triangles, symmetric, m);
+  return m.finish(mtlName, cs.ScType == SCTYPE_SPHERE);
+}
+
+void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture) {
+  const QString base = ChangeFileExt(path, QString());
+  const QString png = saveTexturePng(base, texture);
+
+  const QString mtl = UniqueFileName(base, QStringLiteral(".mtl"));
+  std::string mtlText = "newmtl derod\r\nmap_Kd ";
+  mtlText += ExtractFileName(png).toLocal8Bit().toStdString();
+  mtlText += "\r\n";
+  writeFileAtomic(mtl, mtlText);
+
+  const std::string mesh = OBJMeshText(cs, triangles, ExtractFileName(mtl));
+  const QString obj = UniqueFileName(base, QStringLiteral(".obj"));
+  writeFileAtomic(obj, mesh);
+  path = obj;
+}
+
+QString RelativePathResolve(const QString& folder, const QString& name) {
+  if (name.isEmpty()) return QString();
+  if (QDir::isAbsolutePath(name)) return name;
+  if (folder.isEmpty() || !QDir(folder).exists()) return QString();
+  return QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+}
+
+QString MTLTexturePath(const QString& mtlPath) {
+  std::string text;
+  if (!ReadTextFile(mtlPath, text)) return QString();
+  std::vector<std::string_view> lines, fields;
+  SplitLines(text, lines);
+  const QString folder = QFileInfo(mtlPath).absolutePath();
+  QString result;
+  for (std::string_view line : lines) {
+    if (SplitFields(line, fields) >= 2 && fields[0] == "map_Kd") {
+      result = RelativePathResolve(folder, QString::fromUtf8(fields[1].data(),
+                                                            qsizetype(fields[1].size())));
+    }
+  }
+  return result;
+}
+
+int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
+  std::vector<std::string_view> fields;
+  int count = 0;
+  bool bad = false;
+  for (std::string_view line : lines) {
+    const int nf = SplitFields(line, fields);
+    if (nf == 0 || fields[0] != "v") continue;
+    ++count;
+    if (nf < 4) bad = true;
+  }
+  struct Grid { int lines, I, J; };
+  static constexpr Grid kGrids[] = {{770, 257, 5},  {898, 129, 9},  {962, 65, 17},
+                                    {994, 33, 33},  {1010, 17, 65}, {1018, 9, 129},
+                                    {1022, 5, 257}};
+  const Grid* g = nullptr;
+  for (const Grid& k : kGrids)
+    if (k.lines == count) g = &k;
+  if (g == nullptr || bad) return -1;
+
+  cs.ScType = SCTYPE_SPHERE;
+  cs.CPMaxI = g->I;
+  cs.CPMaxJ = g->J;
+  CSSizeSet(cs);
+  const int I = g->I, J = g->J, r = I - 1;
+  int k = 0;
+  for (std::string_view line : lines) {
+    const int nf = SplitFields(line, fields);
+    if (nf == 0 || fields[0] != "v") continue;
+    const TDbl3D p{numberField(fields[1]), numberField(fields[2]), numberField(fields[3])};
+    if (k == 0) {
+      for (int i = 0; i < I; ++i) cs.CP[i][0] = p;
+    } else if (k == count - 1) {
+      for (int i = 0; i < I; ++i) cs.CP[i][J - 1] = p;
+    } else {
+      const int b = 1 + (k - 1) / r, a = (k - 1) % r;
+      cs.CP[a][b] = p;
+      if (a == 0) cs.CP[r][b] = p;
+    }
+    ++k;
+  }
+  return 0;
+}
+
+int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
+  mtlPath.clear();
+  std::string text;
+  if (!ReadTextFile(path, text)) return -1;
+  std::vector<std::string_view> lines, fields;
+  SplitLines(text, lines);
+  const QString folder = QFileInfo(path).absolutePath();
+
+  // One pass: vertices, raw texture coordinates, faces and the material file.
+  struct UV { double u, v; bool ok; };
+  std::vector<TDbl3D> vertices;
+  std::vector<UV> uvs;
+  std::vector<TFace> faces;
+  long long triangles = 0;
+  double cu = 0, cv = 0;
+  size_t nF = 0, nVT = 0, nV = 0;
+  for (std::string_view& line : lines) {
+    line = TrimBlanks(line);
+    if (line.size() < 2) continue;
+    if (line[0] == 'f') ++nF;
+    if (line[0] == 'v') ++(line[1] == 't' ? nVT : nV);
+  }
+  faces.reserve(nF);
+  uvs.reserve(nVT);
+  vertices.reserve(nV);
+  for (std::string_view line : lines) {
+    const int nf = SplitFields(line, fields);
+    if (nf == 0) continue;
+    const std::string_view key = fields[0];
+    if (key == "f") {
+      if (nf != 4 && nf != 5) continue;
+      TFace f{nf - 1, {0, 0, 0, 0}, {-1, -1, -1, -1}};
+      for (int k = 0; k < f.c; ++k) cornerField(fields[k + 1], f.p[k], f.t[k]);
+      faces.push_back(f);
+      triangles += f.c == 3 ? 1 : 2;
+    } else if (key == "vt") {
+      // Every "vt" line keeps its number; one without u and v maps to no grid point.
+      if (nf < 3) {
+        uvs.push_back({0, 0, false});
+        continue;
+      }
+      const double u = numberField(fields[1]), v = numberField(fields[2]);
+      uvs.push_back({u, v, true});
+      if (u > 0) cu = std::max(cu, std::nearbyint(1 / u));
+      if (v > 0) cv = std::max(cv, std::nearbyint(1 / v));
+    } else if (key == "v") {
+      vertices.push_back(nf >= 4 ? TDbl3D{numberField(fields[1]), numberField(fields[2]),
+                                          numberField(fields[3])}
+                                 : TDbl3D{0, 0, 0});
+    } else if (key == "mtllib" && nf >= 2) {
+      mtlPath = RelativePathResolve(folder, QString::fromUtf8(fields[1].data(),
+                                                              qsizetype(fields[1].size())));
+    }
+  }
+
+  // Every way to fail is known before the shape is touched: the fallback checks its
+  // lines first, and a usable texture grid always reads. So a failed read leaves the
+  // shape as it was without a scratch copy of the whole record.
+  TCS& w = cs;
+  if (!isPowerOfTwoIn4To256(cu) || !isPowerOfTwoIn4To256(cv)) {
+    if (OBJLoadSphereByCount(w, lines) != 0) return -1;
+    CSFitToCube(w);
+    return 0;
+  }
+
+  const int I = static_cast<int>(cu) + 1, J = static_cast<int>(cv) + 1, r = I - 1;
+  w.CPMaxI = I;
+  w.CPMaxJ = J;
+  CSSizeSet(w);
+  const long long nv = static_cast<long long>(vertices.size());
+  const long long nt = static_cast<long long>(uvs.size());
+  const bool sphereLike = triangles == 2LL * r * (J - 2) ||
+                          (triangles == 2LL * r * (J - 1) && nv == 1LL * r * (J - 2) + 2);
+
+  // Grid cell of every texture entry, -1 when it lies off the grid.
+  std::vector<std::int32_t> cellOf(static_cast<size_t>(nt), -1);
+  for (long long t = 0; t < nt; ++t) {
+    const UV& e = uvs[static_cast<size_t>(t)];
+    if (!e.ok) continue;
+    const double x = std::nearbyint(e.u * (I - 1)), y = std::nearbyint(e.v * (J - 1));
+    if (x >= 0 && x <= I - 1 && y >= 0 && y <= J - 1)
+      cellOf[static_cast<size_t>(t)] = static_cast<std::int32_t>(y) * I + static_cast<std::int32_t>(x);
+  }
+  // The vertex of the first usable corner (faces and corners in file order) per texture entry.
+  std::vector<std::int32_t> firstVertex(static_cast<size_t>(nt), 0);
+  for (const TFace& f : faces) {
+    for (int k = 0; k < f.c; ++k) {
+      const std::int32_t p = f.p[k], t = f.t[k];
+      if (p < 1 || p > nv || t < 1 || t > nt) continue;
+      std::int32_t& slot = firstVertex[static_cast<size_t>(t - 1)];
+      if (slot == 0) slot = p;
+    }
+  }
+  // Per grid point: the first entry in file order that lies there and that a face uses.
+  std::vector<std::int32_t> cellVertex(static_cast<size_t>(I) * J, 0);
+  for (long long t = 0; t < nt; ++t) {
+    const std::int32_t cell = cellOf[static_cast<size_t>(t)];
+    if (cell < 0 || cellVertex[static_cast<size_t>(cell)] != 0) continue;
+    cellVertex[static_cast<size_t>(cell)] = firstVertex[static_cast<size_t>(t)];
+  }
+
+  bool noted[4] = {false, false, false, false};  // (I-1,0), (0,J-1), (I-1,J-1), (0,0)
+  for (int j = 0; j < J; ++j) {
+    for (int i = 0; i < I; ++i) {
+      const std::int32_t p = cellVertex[static_cast<size_t>(j) * I + i];
+      if (p > 0) {
+        w.CP[i][j] = vertices[static_cast<size_t>(p - 1)];
+      } else if (sphereLike) {
+        if (i == I - 1 && j == 0) noted[0] = true;
+        if (i == 0 && j == J - 1) noted[1] = true;
+        if (i == I - 1 && j == J - 1) noted[2] = true;
+        if (i == 0 && j == 0) noted[3] = true;
+      } else {
+        w.CP[i][j] = {0, 0, 0};
+      }
+    }
+  }
+  if (sphereLike) {
+    if (noted[0]) w.CP[I - 1][0] = w.CP[0][0];
+    if (noted[1]) w.CP[0][J - 1] = w.CP[I - 1][J - 1];
+    if (noted[2]) w.CP[I - 1][J - 1] = w.CP[0][J - 1];
+    if (noted[3]) w.CP[0][0] = w.CP[I - 1][0];
+  }
+  w.ScType = CSTypeDetect(w, typeRequest);
+  CSStitch(w, 0);
+  CSFitToCube(w);
+  return 0;
+}
+
+}  // namespace turnel

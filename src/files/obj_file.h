@@ -1,0 +1,50 @@
+// Wavefront OBJ export of the grid (triangles or quadrangles, with an MTL material
+// file and the texture as PNG) and the reader that turns an OBJ mesh back into a grid.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/cs_type.h"
+
+namespace turnel {
+
+// The mesh file's text for the shape: header, count comment, "v", "vt" and "f" lines,
+// every line ended by CR LF. mtlName is the material file's name without folder.
+// Coordinates are scaled by 128/127 when "MaximizeWithSymmetry" is on.
+// Cost: linear in the grid; one string of about 150 bytes per point.
+std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName);
+
+// Writes, for the base B of path: the texture as B.png (through the image layer), the
+// material file B.mtl and the mesh B.obj, each numbered by UniqueFileName when
+// "File OverWrite" is off. On return path holds the mesh file's name as written.
+// The overwrite question is the caller's. Throws std::runtime_error naming the file
+// when a file cannot be written; files written before it stay.
+void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture);
+
+// Reads an OBJ file into the grid; 0 on success, -1 on failure, in which case the shape
+// is left exactly as it was. typeRequest 0..3 forces the sculpt type, anything else
+// detects it. mtlPath receives the full path of the last "mtllib" file, or "".
+// The grid size comes from the texture coordinates; meshes without a usable texture
+// grid are tried as spheres by their vertex count (OBJLoadSphereByCount).
+// Cost: linear in the file size.
+int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest);
+
+// The fallback for spheres: the number of "v" lines selects one of the seven grids of
+// 1024 faces, and the lines fill the poles and the rows in order. 0 on success; -1 for
+// any other count or a "v" line with fewer than three numbers, the shape then unchanged.
+int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines);
+
+// Full path of the texture named by the last "map_Kd" line of a material file, resolved
+// against the material file's folder; "" when there is none or the file cannot be read.
+QString MTLTexturePath(const QString& mtlPath);
+
+// name taken relative to folder (an absolute name is returned unchanged); "" when the
+// name is empty or the folder does not exist.
+QString RelativePathResolve(const QString& folder, const QString& name);
+
+}  // namespace turnel

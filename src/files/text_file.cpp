@@ -1,0 +1,108 @@
+#include "files/text_file.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace turnel {
+
+bool ReadTextFile(const QString& path, std::string& utf8, std::int64_t maxBytes) {
+  utf8.clear();
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = f.size();
+  if (size < 0 || size > maxBytes) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  qint64 got = 0;
+  while (got < size) {
+    const qint64 n = f.read(bytes.data() + got, size - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  bytes.resize(static_cast<size_t>(got));
+
+  auto u8 = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  if (bytes.size() >= 3 && u8(0) == 0xEF && u8(1) == 0xBB && u8(2) == 0xBF) {
+    utf8.assign(bytes, 3);
+    return true;
+  }
+  if (bytes.size() >= 2 && ((u8(0) == 0xFF && u8(1) == 0xFE) || (u8(0) == 0xFE && u8(1) == 0xFF))) {
+    const bool little = u8(0) == 0xFF;
+    const size_t units = (bytes.size() - 2) / 2;  // an odd last byte is dropped
+    std::u16string text(units, u'\0');
+    for (size_t k = 0; k < units; ++k) {
+      const unsigned lo = u8(2 + 2 * k + (little ? 0 : 1));
+      const unsigned hi = u8(2 + 2 * k + (little ? 1 : 0));
+      text[k] = static_cast<char16_t>(lo | (hi << 8));
+    }
+    const QByteArray converted = QString::fromUtf16(text.data(), qsizetype(units)).toUtf8();
+    utf8.assign(converted.constData(), static_cast<size_t>(converted.size()));
+    return true;
+  }
+  // Without a mark: the system's 8-bit text, which is UTF-8 here.
+  utf8 = std::move(bytes);
+  return true;
+}
+
+void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
+  // One count of the line ends up front spares the vector its regrowth on big files.
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  size_t start = 0;
+  const size_t n = text.size();
+  for (size_t k = 0; k < n; ++k) {
+    const char c = text[k];
+    if (c != '\n' && c != '\r') continue;
+    lines.push_back(text.substr(start, k - start));
+    if (c == '\r' && k + 1 < n && text[k + 1] == '\n') ++k;
+    start = k + 1;
+  }
+  if (start < n) lines.push_back(text.substr(start));
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+  return s.substr(a, b - a);
+}
+
+int SplitFields(std::string_view s, std::vector<std::string_view>& fields) {
+  fields.clear();
+  size_t k = 0;
+  const size_t n = s.size();
+  while (k < n) {
+    while (k < n && static_cast<unsigned char>(s[k]) <= ' ') ++k;
+    const size_t start = k;
+    while (k < n && static_cast<unsigned char>(s[k]) > ' ') ++k;
+    if (k > start) fields.push_back(s.substr(start, k - start));
+  }
+  return static_cast<int>(fields.size());
+}
+
+bool ParseDotDecimal(std::string_view s, double& v) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s[0] == '+') return false;
+  // from_chars would take "inf" and "nan"; a number starts with a digit, a point or a sign.
+  const char c0 = s[0] == '-' && s.size() > 1 ? s[1] : s[0];
+  if (!((c0 >= '0' && c0 <= '9') || c0 == '.')) return false;
+  double d = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(d)) return false;
+  v = d;
+  return true;
+}
+
+bool ParseInt32(std::string_view s, std::int32_t& v) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s[0] == '+') return false;
+  std::int32_t n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  v = n;
+  return true;
+}
+
+}  // namespace turnel

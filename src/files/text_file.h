@@ -1,0 +1,38 @@
+// Reading of the text files that other programs may write (OBJ, MTL, lathe templates):
+// byte-order marks, line ends of any platform, and locale-free number fields.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace turnel {
+
+// Text files larger than this are refused rather than read into memory.
+inline constexpr std::int64_t kTextFileMaxBytes = std::int64_t(1) << 30;
+
+// Reads the whole file as UTF-8: a UTF-8 byte-order mark is dropped, UTF-16 with a mark
+// (either byte order) is converted, anything else is taken as the system's 8-bit text.
+// False when the file cannot be opened or read, or is larger than maxBytes.
+bool ReadTextFile(const QString& path, std::string& utf8,
+                  std::int64_t maxBytes = kTextFileMaxBytes);
+
+// Splits at CR LF, LF or a lone CR into views of text; a final line end adds no empty line.
+void SplitLines(std::string_view text, std::vector<std::string_view>& lines);
+
+// Drops characters up to the blank (controls included) from both ends.
+std::string_view TrimBlanks(std::string_view s);
+
+// Splits at runs of characters up to the blank; no empty fields. Returns the count.
+int SplitFields(std::string_view s, std::vector<std::string_view>& fields);
+
+// A whole field as a decimal with "." (optional sign and exponent); false for anything
+// else, including NaN and infinities.
+bool ParseDotDecimal(std::string_view s, double& v);
+// A whole field as a 32-bit decimal integer (optional sign); false otherwise.
+bool ParseInt32(std::string_view s, std::int32_t& v);
+
+}  // namespace turnel
