@@ -252,8 +252,12 @@ bool SettingsSave(const std::string& path, bool maximized) {
 }
 
 bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead) {
+  // Blanks around the key are ignored, as in the file.
+  const std::size_t first = key.find_first_not_of(" \t");
+  const std::string name =
+      first == std::string::npos ? std::string() : key.substr(first, key.find_last_not_of(" \t") - first + 1);
   for (const KeyDef& def : kKeys) {
-    if (!sameKey(key, def.key)) continue;
+    if (!sameKey(name, def.key)) continue;
     const bool ok = readKey(gSettings, def, value, LocaleDecimalSeparator());
     if (valueRead) *valueRead = ok;
     SettingsNormalize();

@@ -20,9 +20,10 @@ bool SettingsLoad(const std::string& path);
 bool SettingsSave(bool maximized);
 bool SettingsSave(const std::string& path, bool maximized);
 
-// Sets one key, named by its Setup.ini text (ASCII case ignored), from its file text,
-// then normalises. False for an unknown key. An unreadable value leaves the key as it
-// was, as reading the file would (a colour becomes black); `valueRead` tells which.
+// Sets one key, named by its Setup.ini text (ASCII case and surrounding blanks ignored),
+// from its file text, then normalises. False for an unknown key. An unreadable value
+// leaves the key as it was, as reading the file would (a colour becomes black);
+// `valueRead` tells which.
 bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead = nullptr);
 
 // The built-in defaults, with ShiftRotateStep derived from them.

@@ -282,6 +282,9 @@ TEST_F(SettingsStore, KeysReadWithTheirTypes) {
     EXPECT_EQ(read, c.read) << c.key << "=" << c.value;
     EXPECT_TRUE(c.check(gSettings)) << c.key << "=" << c.value;
   }
+  SettingsReset();
+  EXPECT_TRUE(SettingsApply(" tgasize ", "128"));
+  EXPECT_EQ(gSettings.TgaSize, 128);
   bool read = true;
   EXPECT_FALSE(SettingsApply("No Such Key", "1", &read));
   EXPECT_FALSE(read);
