@@ -12,6 +12,7 @@
 
 #include "files/file_format.h"
 #include "files/file_naming.h"
+#include "files/sculpt_map.h"
 #include "files/xml_document.h"
 #include "settings/settings.h"
 
@@ -141,14 +142,6 @@ class HardAngleOverride {
  private:
   double saved_;
 };
-
-// TEMPORARY until the sculpt map unit lands with SaveImageFile.
-void SaveImageFile(QString& name, const QImage& img) {
-  name = UniqueFileName(ChangeFileExt(name, QString()), ".png");
-  QSaveFile f(name);
-  if (img.isNull() || !f.open(QIODevice::WriteOnly) || !img.save(&f, "PNG") || !f.commit())
-    throw std::runtime_error("Cannot write " + name.toStdString());
-}
 
 }  // namespace
 

@@ -359,7 +359,9 @@ TEST_F(Collada, VaseExportWritesEveryFile) {
                                   "vase-low.dae", "vase-lowest.dae", "vase-medium.dae",
                                   "vase-phisics.dae", "vase-tx.png"}));
   EXPECT_TRUE(RenameNotice().isEmpty());
-  EXPECT_EQ(QImage(path("vase-tx.png")).size(), QSize(64, 64));
+  const QImage saved(path("vase-tx.png"));
+  EXPECT_EQ(saved.size(), QSize(64, 64));
+  EXPECT_EQ(saved.pixel(5, 5), 0x80FF0000u);  // PNG with its alpha
   struct Doc { const char* file; int triangles; } docs[] = {
       {"vase-lowest.dae", 24}, {"vase-low.dae", 112}, {"vase-medium.dae", 480},
       {"vase-high.dae", 1984}, {"vase-phisics.dae", 12}};
