@@ -1,6 +1,5 @@
 #include "files/obj_file.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,6 +11,7 @@
 
 #include "files/file_format.h"
 #include "files/file_naming.h"
+#include "files/sculpt_map.h"
 #include "files/text_file.h"
 #include "files/xml_document.h"
 #include "settings/settings.h"
@@ -180,24 +180,13 @@ void writeSphere(const TCS& cs, bool triangles, bool symmetric, MeshText& m) {
 void writeFileAtomic(const QString& path, const std::string& bytes) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) {
-    throw std::runtime_error("Cannot create " + path.toStdString() + ": " +
-                             f.errorString().toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Cannot create \"%1\": %2").arg(path, f.errorString()).toStdString());
   }
   if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !f.commit()) {
-    throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
-                             f.errorString().toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()).toStdString());
   }
-}
-
-// Saves the texture as PNG (alpha included) under a unique name; returns that name.
-QString saveTexturePng(const QString& base, const QImage& texture) {
-  const QString name = UniqueFileName(base, QStringLiteral(".png"));
-  QSaveFile f(name);
-  if (texture.isNull() || !f.open(QIODevice::WriteOnly) || !texture.save(&f, "PNG") ||
-      !f.commit()) {
-    throw std::runtime_error("Cannot write " + name.toStdString());
-  }
-  return name;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -261,7 +250,8 @@ std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName) {
 
 void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture) {
   const QString base = ChangeFileExt(path, QString());
-  const QString png = saveTexturePng(base, texture);
+  QString png = base + QStringLiteral(".png");
+  SaveImageFile(png, texture);  // numbered when needed; PNG keeps the alpha channel
 
   const QString mtl = UniqueFileName(base, QStringLiteral(".mtl"));
   std::string mtlText = "newmtl derod\r\nmap_Kd ";
@@ -399,17 +389,16 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
   // Every way to fail is known before the shape is touched: the fallback checks its
   // lines first, and a usable texture grid always reads. So a failed read leaves the
   // shape as it was without a scratch copy of the whole record.
-  TCS& w = cs;
   if (!isPowerOfTwoIn4To256(cu) || !isPowerOfTwoIn4To256(cv)) {
-    if (OBJLoadSphereByCount(w, lines) != 0) return -1;
-    CSFitToCube(w);
+    if (OBJLoadSphereByCount(cs, lines) != 0) return -1;
+    CSFitToCube(cs);
     return 0;
   }
 
   const int I = static_cast<int>(cu) + 1, J = static_cast<int>(cv) + 1, r = I - 1;
-  w.CPMaxI = I;
-  w.CPMaxJ = J;
-  CSSizeSet(w);
+  cs.CPMaxI = I;
+  cs.CPMaxJ = J;
+  CSSizeSet(cs);
   const long long nv = static_cast<long long>(vertices.size());
   const long long nt = static_cast<long long>(uvs.size());
   const bool sphereLike = triangles == 2LL * r * (J - 2) ||
@@ -447,26 +436,26 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
     for (int i = 0; i < I; ++i) {
       const std::int32_t p = cellVertex[static_cast<size_t>(j) * I + i];
       if (p > 0) {
-        w.CP[i][j] = vertices[static_cast<size_t>(p - 1)];
+        cs.CP[i][j] = vertices[static_cast<size_t>(p - 1)];
       } else if (sphereLike) {
         if (i == I - 1 && j == 0) noted[0] = true;
         if (i == 0 && j == J - 1) noted[1] = true;
         if (i == I - 1 && j == J - 1) noted[2] = true;
         if (i == 0 && j == 0) noted[3] = true;
       } else {
-        w.CP[i][j] = {0, 0, 0};
+        cs.CP[i][j] = {0, 0, 0};
       }
     }
   }
   if (sphereLike) {
-    if (noted[0]) w.CP[I - 1][0] = w.CP[0][0];
-    if (noted[1]) w.CP[0][J - 1] = w.CP[I - 1][J - 1];
-    if (noted[2]) w.CP[I - 1][J - 1] = w.CP[0][J - 1];
-    if (noted[3]) w.CP[0][0] = w.CP[I - 1][0];
+    if (noted[0]) cs.CP[I - 1][0] = cs.CP[0][0];
+    if (noted[1]) cs.CP[0][J - 1] = cs.CP[I - 1][J - 1];
+    if (noted[2]) cs.CP[I - 1][J - 1] = cs.CP[0][J - 1];
+    if (noted[3]) cs.CP[0][0] = cs.CP[I - 1][0];
   }
-  w.ScType = CSTypeDetect(w, typeRequest);
-  CSStitch(w, 0);
-  CSFitToCube(w);
+  cs.ScType = CSTypeDetect(cs, typeRequest);
+  CSStitch(cs, 0);
+  CSFitToCube(cs);
   return 0;
 }
 

@@ -19,11 +19,12 @@ namespace turnel {
 // Cost: linear in the grid; one string of about 150 bytes per point.
 std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName);
 
-// Writes, for the base B of path: the texture as B.png (through the image layer), the
-// material file B.mtl and the mesh B.obj, each numbered by UniqueFileName when
-// "File OverWrite" is off. On return path holds the mesh file's name as written.
-// The overwrite question is the caller's. Throws std::runtime_error naming the file
-// when a file cannot be written; files written before it stay.
+// Writes, for the base B of path: the texture as B.png (SaveImageFile), the material
+// file B.mtl and the mesh B.obj, each numbered by UniqueFileName when "File OverWrite"
+// is off, the mesh and material through atomic saves. On return path holds the mesh
+// file's name as written. The overwrite question is the caller's. Throws
+// std::runtime_error (ImageError for the texture) naming the file when a file cannot be
+// written; files written before it stay.
 void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture);
 
 // Reads an OBJ file into the grid; 0 on success, -1 on failure, in which case the shape

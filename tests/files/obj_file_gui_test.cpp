@@ -264,6 +264,11 @@ TEST_F(ObjFile, SaveFailureThrowsAndKeepsOldFiles) {
   EXPECT_THROW(OBJSave(*cs, q, true, texture), std::runtime_error);
   EXPECT_FALSE(QFileInfo::exists(path("missing")));
 
+  // No texture: nothing at all is written.
+  QString n = path("notex.obj");
+  EXPECT_THROW(OBJSave(*cs, n, true, QImage()), std::runtime_error);
+  EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("notex*")}).isEmpty());
+
   // An existing mesh file survives a failed save whole.
   QString good = path("z.obj");
   OBJSave(*cs, good, true, texture);
