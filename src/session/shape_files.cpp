@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "files/file_naming.h"
+#include "files/sculpt_map.h"
 #include "files/xml_document.h"
 
 namespace turnel {
@@ -23,12 +24,28 @@ bool saveXml(TCS& cs, QString& path, const SaveOptions&, QString* error) {
   return XMLSave(cs, path, error);
 }
 
+// --- Sculpt map image ------------------------------------------------------------------
+
+bool loadSculptMap(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo*) {
+  QString reason;
+  if (LoadSculptMap(cs, path, requestedType, &reason)) return true;
+  // The shape is the default sphere now, as Open leaves it.
+  if (error) *error = QStringLiteral("not a sculpt map: ") + reason;
+  return false;
+}
+
+bool saveSculptMap(TCS& cs, QString& path, const SaveOptions&, QString* error) {
+  return SaveSculptMap(cs, path, error);
+}
+
 // --- The table ----------------------------------------------------------------------------
 // Rows are searched in order. A row with an empty extension list is the reader for every
 // extension no other row reads (the sculpt map reader, like Open).
 
 const ShapeFileFormat kFormats[] = {
     {"XML File", ".XML", kDetectType, loadXml, saveXml},
+    {"TGA File", ".TGA;.PNG", SCTYPE_SPHERE, loadSculptMap, saveSculptMap},
+    {"Image File", ".JPG;.JPEG;.BMP;.PSD", SCTYPE_SPHERE, loadSculptMap, nullptr},
 };
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
