@@ -1,0 +1,318 @@
+#include "session/session.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "files/file_naming.h"
+#include "image/image_error.h"
+#include "model/object_size.h"
+#include "model/selection.h"
+#include "settings/settings.h"
+
+namespace turnel {
+
+QString SaveTypeExtension(int type) {
+  switch (type) {
+    case kSaveTga: return QStringLiteral(".tga");
+    case kSaveObjTriangles:
+    case kSaveObjQuads: return QStringLiteral(".obj");
+    case kSaveXml: return QStringLiteral(".xml");
+    case kSaveCollada: return QStringLiteral(".dae");
+  }
+  return QString();
+}
+
+TSession::TSession() : CSp(NewTCS()), UBuf(NewUBuf()) {}
+
+TSession::~TSession() = default;
+
+void TSession::Start(const QString& fileArgument) {
+  isMesh = false;
+  isTxPaint = false;
+  isWhPaint = 0;
+  isPanelPaint = true;
+  StType = -1;
+  Page.DispSet();
+
+  // The start shape, as "New ..." builds it but without the dialog and the undo step.
+  TCS& cs = CS();
+  CSNew(cs, SCTYPE_SPHERE, 33, 33);
+  CSSnapshot(cs);
+  Status[2] = QStringLiteral("Sculpted Prim:Initial Data");
+  Page.Init(cs);
+  TextureSizeSet(Textures, cs);
+  Status[3] = TextureReset(Textures, cs);
+  isMesh = true;
+  StatusTypeSet();
+  Page.Init(cs);
+
+  if (!fileArgument.isEmpty() && QFileInfo(fileArgument).isFile()) {
+    QString error;
+    LoadFile(fileArgument, &error);
+    if (!error.isEmpty()) CurrentUserPrompt().Notice(error);
+    gSettings.SclpFile = fileArgument.toStdString();
+  }
+
+  PreviewMeshBuild(cs, Mesh);
+  isMesh = false;
+  TextureRefresh(Textures, cs);
+  isTxPaint = true;
+  UBufInit(*UBuf, cs);
+  ObjectSizeSet();
+  Page.Setup(cs);
+  Page.RgSet(cs, true);
+  isWhPaint = 2;
+}
+
+void TSession::Image1Update() {
+  Page.MainDisp(CS(), ViewWidth, ViewHeight);
+  Page.CrIJSet(CS().CPMaxI, CS().CPMaxJ);
+}
+
+void TSession::refreshTexture() {
+  TextureRefresh(Textures, CS());
+  isTxPaint = true;
+}
+
+void TSession::EPageDisp1(bool isRgSet) {
+  Page.Setup(CS());
+  Page.RgSet(CS(), isRgSet);
+  Image1Update();
+  // The marks were just rewritten by CrIJSet, so the overlay follows them.
+  refreshTexture();
+  isPanelPaint = true;
+}
+
+void TSession::UpdateAll() {
+  CSSnapshot(CS());
+  UBufPush(*UBuf, CS());
+  isMesh = true;
+  EPageDisp1(true);
+}
+
+void TSession::StatusTypeSet() {
+  Status[0] = QStringLiteral("SculptType:") + QString::fromLatin1(ScTypeName(CS().ScType));
+  Status[1] = QStringLiteral("Aspect Ratio:%1x%2").arg(CS().CPMaxI - 1).arg(CS().CPMaxJ - 1);
+}
+
+void TSession::ResizeView(int width, int height) {
+  ViewWidth = std::max(1, width);
+  ViewHeight = std::max(1, height);
+  isWhPaint = 3;
+}
+
+TIdleResult TSession::Idle() {
+  TIdleResult r;
+  if (isMesh) {
+    isMesh = false;
+    PreviewMeshBuild(CS(), Mesh);
+    r.meshRebuilt = true;
+  }
+  if (isTxPaint) {
+    isTxPaint = false;
+    r.textureChanged = true;
+  }
+  if (isPanelPaint) {
+    isPanelPaint = false;
+    r.panelChanged = true;
+  }
+  switch (isWhPaint) {
+    case 1: Page.MainDispMove(CS()); r.viewPainted = true; break;
+    case 2: Image1Update(); r.viewPainted = true; break;
+    case 3:
+      UpdateAll();
+      r.viewPainted = true;
+      break;
+    default: break;
+  }
+  isWhPaint = 0;
+  // UpdateAll may have asked for a new mesh and texture: finish them in the same pass.
+  if (isMesh) {
+    isMesh = false;
+    PreviewMeshBuild(CS(), Mesh);
+    r.meshRebuilt = true;
+  }
+  if (isTxPaint) {
+    isTxPaint = false;
+    r.textureChanged = true;
+  }
+  isPanelPaint = false;
+  return r;
+}
+
+// --- edit view input ---
+
+void TSession::MouseDown(const TEditMouse& m) { Page.MouseLDown(CS(), m); }
+
+void TSession::MouseMove(const TEditMouse& m) {
+  Page.Cursor.MoveTo(int(m.X), int(m.Y));
+  if (Page.MouseMove(CS(), m)) isWhPaint = std::max(isWhPaint, 1);
+  CoordLabel = Page.LBXYCaption(m.X, m.Y);
+}
+
+void TSession::MouseUp(const TEditMouse& m) {
+  if (Page.MouseLUp(CS(), m)) {
+    CSSnapshot(CS());
+    UBufPush(*UBuf, CS());
+    isMesh = true;
+  }
+  Image1Update();
+  refreshTexture();
+}
+
+int TSession::KeyUp(int key, TShiftState shift) {
+  const int r = Page.KeyLUp(CS(), key, shift);
+  if (r == 1) isWhPaint = std::max(isWhPaint, 2);
+  else if (r != 0) UpdateAll();
+  return r;
+}
+
+void TSession::Wheel(int delta, double x, double y) {
+  if (x > 0 && x < ViewWidth && y > 0 && y < ViewHeight) {
+    Page.ZoomWheel(delta, int(std::nearbyint(ViewWidth / 2.0 - x)),
+                   int(std::nearbyint(ViewHeight / 2.0 - y)));
+  } else {
+    Page.ZoomWheel(delta, 0, 0);
+  }
+  isWhPaint = std::max(isWhPaint, 2);
+}
+
+// --- bottom row ---
+
+void TSession::EditLevelSet(int level) {
+  if (level == 1 || level == 2 || level == 4) gSettings.EditLevel = level;
+}
+
+void TSession::EditModeSet(int mode) {
+  Page.RgModeSet(mode);
+  EPageDisp1(true);
+}
+
+void TSession::WarpUpdate() {
+  Page.RgUpdate(CS());
+  CSSnapshot(CS());
+  UBufPush(*UBuf, CS());
+  isMesh = true;
+  Image1Update();
+}
+
+void TSession::ObjectSizeChange(int tag, double value) {
+  if (tag < 0 || tag > 2) return;
+  gObjectSize.ObjectSize[tag] = value;
+  ObjectSizeSet();
+  EPageDisp1(false);
+  isMesh = true;
+  isPanelPaint = true;
+}
+
+// --- file commands ---
+
+void TSession::textureResetStatus() {
+  TextureSizeSet(Textures, CS());
+  Status[3] = TextureReset(Textures, CS());
+  isTxPaint = true;
+}
+
+void TSession::NewShape(TScType type, int width, int height) {
+  TCS& cs = CS();
+  CSNew(cs, type, width + 1, height + 1);
+  CSSnapshot(cs);
+  Status[2] = QStringLiteral("Sculpted Prim:Initial Data");
+  Page.Init(cs);
+  textureResetStatus();
+  isMesh = true;
+  StatusTypeSet();
+  // Init and the texture reset are repeated here in the original order of the command;
+  // both only depend on the new grid, so once is the same.
+  UBufPush(*UBuf, cs);
+  EPageDisp1(true);
+}
+
+bool TSession::LoadTexture(const QString& path, QString* error) {
+  try {
+    Status[3] = TextureLoad(Textures, CS(), path);
+    isTxPaint = true;
+    return true;
+  } catch (const ImageError& e) {
+    if (error) *error = QString::fromStdString(e.what());
+    return false;
+  }
+}
+
+bool TSession::LoadFile(const QString& path, QString* error) {
+  TCS& cs = CS();
+  LoadInfo info;
+  QString err;
+  const bool ok = LoadShapeFile(cs, path, kDefaultType, &err, &info);
+  // A reader may have changed the grid size: the texture follows before it is redrawn.
+  TextureSizeSet(Textures, cs);
+  objectSizeChanged = info.objectSizeRead;
+  bool textureLoaded = false;
+  if (!info.textureFile.isEmpty() && QFileInfo(info.textureFile).isFile())
+    textureLoaded = LoadTexture(info.textureFile);
+  if (!textureLoaded) textureResetStatus();
+  Status[2] = QStringLiteral("Sculpted Prim:") + ExtractFileName(path);
+  Page.Init(cs);
+  isMesh = true;
+  StatusTypeSet();
+  if (error) *error = ok ? QString() : err;
+  return ok;
+}
+
+bool TSession::OpenFile(const QString& path, QString* error) {
+  const bool ok = LoadFile(path, error);
+  gSettings.SclpFile = path.toStdString();
+  UBufPush(*UBuf, CS());
+  EPageDisp1(true);
+  return ok;
+}
+
+QString TSession::LastFileName() const { return QString::fromStdString(gSettings.SclpFile); }
+
+SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
+                              std::function<bool()> beforeWrite) {
+  RenameNoticeClear();
+  QString name = path;
+  SaveOptions options;
+  options.objQuads = type == kSaveObjQuads;
+  options.texture = &Textures.TextureImage;
+  options.beforeWrite = std::move(beforeWrite);
+  name = ChangeFileExt(path, SaveTypeExtension(type));
+  QString saved = name;
+  const SaveStatus st = SaveShapeFile(CS(), name, options, error, &saved);
+  ShowRenameNotice();
+  StType = type;
+  gSettings.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
+  return st;
+}
+
+void TSession::SetupApplied(bool dividedBefore) {
+  Page.DispSet();
+  if (dividedBefore != gSettings.DividedHorizontal) {
+    CSSizeSet(CS());
+    textureResetStatus();
+    EPageDisp1(false);
+  }
+  PreviewMeshBuild(CS(), Mesh);
+  isMesh = true;
+}
+
+void TSession::SelectAllSet(bool v) {
+  TCS& cs = CS();
+  CSLayerFill(cs, cs.SP, v);
+  CSSnapshot(cs);
+  refreshTexture();
+  CSCountSelected(cs);
+  UBufPush(*UBuf, cs);
+  Page.RgSet(cs, true);
+  Image1Update();
+}
+
+bool TSession::LoadBackground(const QString& path) {
+  if (!Page.ViewLoadBkImg(path)) return false;
+  EPageDisp1(false);
+  gSettings.BkgdFile = path.toStdString();
+  return true;
+}
+
+}  // namespace turnel
