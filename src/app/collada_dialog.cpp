@@ -1,0 +1,108 @@
+#include "app/collada_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/dialog_placement.h"
+
+namespace turnel {
+
+TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Collada Option"));
+  setModal(true);
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+
+  scale_ = new QDoubleSpinBox(this);
+  scale_->setRange(1, 64);
+  scale_->setSingleStep(0.01);
+  scale_->setDecimals(2);
+  hardAngle_ = new QDoubleSpinBox(this);
+  hardAngle_->setRange(0, 180);
+  hardAngle_->setSingleStep(0.001);
+  hardAngle_->setDecimals(3);
+  saveObj2_ = new QCheckBox(QStringLiteral("Save .dae and .obj File"), this);
+  saveLod_ = new QCheckBox(QStringLiteral("Save lowest/low/medium/high LoD"), this);
+  saveCube_ = new QCheckBox(QStringLiteral("Save Cube Phisics Shape"), this);
+  optimize_ = new QComboBox(this);
+  optimize_->addItems({"Not optimize vertices", "Optimize vertices - Keep UVMap", "Optimize vertices"});
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setDefault(true);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  default_ = new QPushButton(QStringLiteral("Default"), this);
+  default_->setAutoDefault(false);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(default_, &QPushButton::clicked, this, &TColladaDlg::loadDefaults);
+
+  auto* numbers = new QGridLayout;
+  numbers->addWidget(new QLabel(QStringLiteral("Scale"), this), 0, 0);
+  numbers->addWidget(scale_, 0, 1);
+  numbers->addWidget(new QLabel(QStringLiteral("Hard Angle"), this), 1, 0);
+  numbers->addWidget(hardAngle_, 1, 1);
+  numbers->setColumnStretch(1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(default_);
+  buttons->addStretch(1);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(10, 10, 10, 10);
+  outer->setSpacing(5);
+  outer->addLayout(numbers);
+  outer->addWidget(saveObj2_);
+  outer->addWidget(saveLod_);
+  outer->addWidget(saveCube_);
+  outer->addWidget(optimize_);
+  outer->addStretch(1);
+  outer->addLayout(buttons);
+
+  showValues(gSettings);
+  setFixedSize(QSize(284, 176).expandedTo(minimumSizeHint()));
+}
+
+void TColladaDlg::showValues(const Settings& s) {
+  scale_->setValue(s.Scale);
+  hardAngle_->setValue(s.HardAngle);
+  optimize_->setCurrentIndex(std::clamp(s.OptimizeMesh, 0, 2));
+  saveObj2_->setChecked(s.SaveOBJ2);
+  saveLod_->setChecked(s.SaveLOD);
+  saveCube_->setChecked(s.SaveCubePhisics);
+}
+
+void TColladaDlg::loadDefaults() {
+  scale_->setValue(1);
+  hardAngle_->setValue(75);
+  optimize_->setCurrentIndex(0);
+  saveLod_->setChecked(true);
+  saveObj2_->setChecked(false);
+  saveCube_->setChecked(true);
+}
+
+void TColladaDlg::storeValues(Settings& s) const {
+  s.Scale = double(float(scale_->value()));
+  s.HardAngle = double(float(hardAngle_->value()));
+  s.OptimizeMesh = std::max(optimize_->currentIndex(), 0);
+  s.SaveOBJ2 = saveObj2_->isChecked();
+  s.SaveLOD = saveLod_->isChecked();
+  s.SaveCubePhisics = saveCube_->isChecked();
+}
+
+bool TColladaDlg::Execute() {
+  showValues(gSettings);
+  CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
+  if (exec() != QDialog::Accepted) return false;
+  storeValues(gSettings);
+  return true;
+}
+
+}  // namespace turnel

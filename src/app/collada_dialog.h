@@ -1,0 +1,53 @@
+// The Collada export options: scale, crease angle, vertex optimisation and which extra
+// files to write. Reads and writes the "Collada" settings.
+#pragma once
+
+#include <QDialog>
+
+#include "settings/settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QPushButton;
+
+namespace turnel {
+
+class TColladaDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TColladaDlg(QWidget* parent = nullptr);
+
+  // Shows the options from gSettings centred over the parent window and waits. On OK
+  // stores them into gSettings and returns true; Cancel or closing changes nothing.
+  bool Execute();
+
+  void showValues(const Settings& s);
+  void loadDefaults();  // what the "Default" button does
+  // Stores the controls; the spin boxes' values are kept at single precision.
+  void storeValues(Settings& s) const;
+
+  QDoubleSpinBox* scaleBox() const { return scale_; }
+  QDoubleSpinBox* hardAngleBox() const { return hardAngle_; }
+  QCheckBox* saveObj2Box() const { return saveObj2_; }
+  QCheckBox* saveLodBox() const { return saveLod_; }
+  QCheckBox* saveCubeBox() const { return saveCube_; }
+  QComboBox* optimizeBox() const { return optimize_; }
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QPushButton* defaultButton() const { return default_; }
+
+ private:
+  QDoubleSpinBox* scale_ = nullptr;
+  QDoubleSpinBox* hardAngle_ = nullptr;
+  QCheckBox* saveObj2_ = nullptr;
+  QCheckBox* saveLod_ = nullptr;
+  QCheckBox* saveCube_ = nullptr;
+  QComboBox* optimize_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* default_ = nullptr;
+};
+
+}  // namespace turnel

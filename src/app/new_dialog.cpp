@@ -1,0 +1,150 @@
+#include "app/new_dialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "app/dialog_placement.h"
+#include "model/initial_shapes.h"
+#include "settings/settings.h"
+
+namespace turnel {
+
+namespace {
+
+QStringList numberItems(const std::vector<int>& values) {
+  QStringList items;
+  for (int v : values) items << QString::number(v);
+  return items;
+}
+
+// Index of the last item whose text is `value`, or -1.
+int findLast(const QComboBox* box, int value) {
+  const QString text = QString::number(value);
+  for (int k = box->count() - 1; k >= 0; --k)
+    if (box->itemText(k) == text) return k;
+  return -1;
+}
+
+// The face count an item shows; 32 when its text is not a number.
+int facesOf(const QComboBox* box) {
+  bool ok = false;
+  const int v = box->currentText().toInt(&ok);
+  return ok ? v : 32;
+}
+
+}  // namespace
+
+TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("New"));
+  setModal(true);
+
+  typeBox_ = new QComboBox(this);
+  typeBox_->addItems({"SPHERE", "TORUS", "PLANE", "CYLINDER"});
+  typeBox_->setEnabled(false);  // a new grid keeps the current type
+  widthBox_ = new QComboBox(this);
+  widthBox_->addItems({"16", "32", "64"});
+  heightBox_ = new QComboBox(this);
+  heightBox_->addItems({"4", "8", "16", "32", "64", "128", "256"});
+  sizeTypeBox_ = new QComboBox(this);
+  sizeTypeBox_->addItems({"single prim", "single prim and multiple prims"});
+  sizeTypeBox_->setEnabled(false);
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setDefault(true);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(8, 8, 8, 8);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(6);
+  grid->addWidget(new QLabel(QStringLiteral("Sculpt Type"), this), 0, 0);
+  grid->addWidget(typeBox_, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Size"), this), 0, 2);
+  grid->addWidget(widthBox_, 0, 3);
+  grid->addWidget(new QLabel(QStringLiteral("X"), this), 0, 4, Qt::AlignCenter);
+  grid->addWidget(heightBox_, 0, 5);
+  grid->addWidget(new QLabel(QStringLiteral("You can select"), this), 1, 0);
+  grid->addWidget(sizeTypeBox_, 1, 1, 1, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  grid->addLayout(buttons, 1, 4, 1, 2);
+  grid->setColumnStretch(1, 2);
+  grid->setColumnStretch(3, 1);
+  grid->setColumnStretch(5, 1);
+
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(widthBox_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_ && dividedHorizontal_) choiceChanged();
+  });
+  connect(heightBox_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_ && !dividedHorizontal_) choiceChanged();
+  });
+
+  resize(QSize(400, 105).expandedTo(minimumSizeHint()));
+}
+
+void TNewDlg::choiceChanged() {
+  filling_ = true;
+  rebuildDependent();
+  filling_ = false;
+}
+
+void TNewDlg::rebuildDependent() {
+  QComboBox* choice = dividedHorizontal_ ? widthBox_ : heightBox_;
+  QComboBox* dependent = dividedHorizontal_ ? heightBox_ : widthBox_;
+  int pre = 0;
+  const std::vector<int> values = NewSizeDependentList(facesOf(choice), meshSizeType_, &pre);
+  dependent->clear();
+  dependent->addItems(numberItems(values));
+  dependent->setCurrentIndex(std::clamp(pre, 0, dependent->count() - 1));
+}
+
+void TNewDlg::prepare(int PType, int PWidth, int PHeight) {
+  dividedHorizontal_ = gSettings.DividedHorizontal;
+  meshSizeType_ = std::clamp(gSettings.MeshSizeType, 0, 2);
+  filling_ = true;
+  typeBox_->setCurrentIndex(std::clamp(PType, 0, typeBox_->count() - 1));
+  // Types 1 and 2 both allow several prims; the list names only the two cases.
+  sizeTypeBox_->setCurrentIndex(meshSizeType_ == 0 ? 0 : 1);
+
+  // The user picks from one list; the other follows from that choice.
+  QComboBox* choice = dividedHorizontal_ ? widthBox_ : heightBox_;
+  QComboBox* dependent = dividedHorizontal_ ? heightBox_ : widthBox_;
+  const int pChoice = dividedHorizontal_ ? PWidth : PHeight;
+  const int pDependent = dividedHorizontal_ ? PHeight : PWidth;
+  choice->clear();
+  choice->addItems(numberItems(NewSizeChoiceList(dividedHorizontal_)));
+  int k = findLast(choice, pChoice);
+  // A grid of a size the list does not offer (read from a file) starts from 32.
+  if (k < 0) k = std::max(findLast(choice, 32), 0);
+  choice->setCurrentIndex(k);
+  rebuildDependent();
+  const int d = findLast(dependent, pDependent);
+  if (d >= 0) dependent->setCurrentIndex(d);
+
+  heightBox_->setEnabled(meshSizeType_ != 0);
+  filling_ = false;
+}
+
+void TNewDlg::storeResult() {
+  sType_ = typeBox_->currentIndex();
+  sWidth_ = facesOf(widthBox_) + 1;
+  sHeight_ = facesOf(heightBox_) + 1;
+}
+
+bool TNewDlg::Execute(int PType, int PWidth, int PHeight) {
+  prepare(PType, PWidth, PHeight);
+  CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
+  if (exec() != QDialog::Accepted) return false;
+  storeResult();
+  return true;
+}
+
+}  // namespace turnel

@@ -1,0 +1,57 @@
+// The New dialog: the grid size of a new shape. The sculpt type is shown but kept, and
+// the sizes offered follow the "Divided Horizontal" and "Mesh Size Type" settings.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+
+namespace turnel {
+
+class TNewDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TNewDlg(QWidget* parent = nullptr);
+
+  // Shows the dialog for the current type and face counts, centred over the parent
+  // window, and waits. True on OK; the result is then in SType, SWidth, SHeight.
+  bool Execute(int PType, int PWidth, int PHeight);
+
+  // The first half of Execute without showing anything: fills the lists from the
+  // settings and preselects the entries equal to the given counts.
+  void prepare(int PType, int PWidth, int PHeight);
+  // The OK half: reads the result from the controls.
+  void storeResult();
+
+  int SType() const { return sType_; }
+  int SWidth() const { return sWidth_; }    // points around: faces + 1
+  int SHeight() const { return sHeight_; }  // points up: faces + 1
+
+  QComboBox* typeBox() const { return typeBox_; }
+  QComboBox* widthBox() const { return widthBox_; }
+  QComboBox* heightBox() const { return heightBox_; }
+  QComboBox* sizeTypeBox() const { return sizeTypeBox_; }
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+ private:
+  void choiceChanged();
+  void rebuildDependent();
+
+  QComboBox* typeBox_ = nullptr;
+  QComboBox* widthBox_ = nullptr;
+  QComboBox* heightBox_ = nullptr;
+  QComboBox* sizeTypeBox_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  bool dividedHorizontal_ = true;
+  int meshSizeType_ = 0;
+  bool filling_ = false;
+  int sType_ = 0;
+  int sWidth_ = 33;
+  int sHeight_ = 33;
+};
+
+}  // namespace turnel

@@ -1,0 +1,111 @@
+// The Collada option dialog: its controls, round trips of the options, "Default", and
+// that only OK writes the settings.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/collada_dialog.h"
+#include "settings/settings.h"
+
+namespace turnel {
+namespace {
+
+class ColladaDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = gSettings; }
+  void TearDown() override { gSettings = saved_; }
+  Settings saved_;
+};
+
+TEST_F(ColladaDialogTest, Controls) {
+  TColladaDlg dlg;
+  EXPECT_EQ(dlg.windowTitle(), "Collada Option");
+  EXPECT_EQ(dlg.saveObj2Box()->text(), "Save .dae and .obj File");
+  EXPECT_EQ(dlg.saveLodBox()->text(), "Save lowest/low/medium/high LoD");
+  EXPECT_EQ(dlg.saveCubeBox()->text(), "Save Cube Phisics Shape");
+  ASSERT_EQ(dlg.optimizeBox()->count(), 3);
+  EXPECT_EQ(dlg.optimizeBox()->itemText(0), "Not optimize vertices");
+  EXPECT_EQ(dlg.optimizeBox()->itemText(1), "Optimize vertices - Keep UVMap");
+  EXPECT_EQ(dlg.optimizeBox()->itemText(2), "Optimize vertices");
+  EXPECT_DOUBLE_EQ(dlg.scaleBox()->minimum(), 1);
+  EXPECT_DOUBLE_EQ(dlg.scaleBox()->maximum(), 64);
+  EXPECT_DOUBLE_EQ(dlg.scaleBox()->singleStep(), 0.01);
+  EXPECT_DOUBLE_EQ(dlg.hardAngleBox()->minimum(), 0);
+  EXPECT_DOUBLE_EQ(dlg.hardAngleBox()->maximum(), 180);
+  EXPECT_DOUBLE_EQ(dlg.hardAngleBox()->singleStep(), 0.001);
+  EXPECT_EQ(dlg.defaultButton()->text(), "Default");
+  EXPECT_EQ(dlg.size(), QSize(284, 176).expandedTo(dlg.minimumSizeHint()));
+}
+
+TEST_F(ColladaDialogTest, RoundTripKeepsSinglePrecision) {
+  Settings s;
+  s.Scale = 2.5;
+  s.HardAngle = 33.125;
+  s.OptimizeMesh = 2;
+  s.SaveOBJ2 = true;
+  s.SaveLOD = false;
+  s.SaveCubePhisics = false;
+  TColladaDlg dlg;
+  dlg.showValues(s);
+  Settings out;
+  dlg.storeValues(out);
+  EXPECT_EQ(out.Scale, 2.5);
+  EXPECT_EQ(out.HardAngle, 33.125);
+  EXPECT_EQ(out.OptimizeMesh, 2);
+  EXPECT_TRUE(out.SaveOBJ2);
+  EXPECT_FALSE(out.SaveLOD);
+  EXPECT_FALSE(out.SaveCubePhisics);
+
+  // A value that a float cannot hold exactly is stored as the float nearest to it.
+  dlg.hardAngleBox()->setValue(75.3);
+  dlg.storeValues(out);
+  EXPECT_EQ(out.HardAngle, double(75.3f));
+}
+
+TEST_F(ColladaDialogTest, DefaultAndCancel) {
+  gSettings.Scale = 10;
+  gSettings.HardAngle = 12;
+  gSettings.OptimizeMesh = 1;
+  gSettings.SaveOBJ2 = true;
+  gSettings.SaveLOD = false;
+  gSettings.SaveCubePhisics = false;
+  const Settings before = gSettings;
+  TColladaDlg dlg;
+
+  QTimer::singleShot(0, &dlg, [&] {
+    EXPECT_DOUBLE_EQ(dlg.scaleBox()->value(), 10);
+    dlg.defaultButton()->click();
+    EXPECT_DOUBLE_EQ(dlg.scaleBox()->value(), 1);
+    EXPECT_DOUBLE_EQ(dlg.hardAngleBox()->value(), 75);
+    EXPECT_EQ(dlg.optimizeBox()->currentIndex(), 0);
+    EXPECT_TRUE(dlg.saveLodBox()->isChecked());
+    EXPECT_FALSE(dlg.saveObj2Box()->isChecked());
+    EXPECT_TRUE(dlg.saveCubeBox()->isChecked());
+    dlg.cancelButton()->click();
+  });
+  EXPECT_FALSE(dlg.Execute());
+  EXPECT_EQ(gSettings.Scale, before.Scale);
+  EXPECT_EQ(gSettings.HardAngle, before.HardAngle);
+  EXPECT_EQ(gSettings.OptimizeMesh, before.OptimizeMesh);
+  EXPECT_EQ(gSettings.SaveOBJ2, before.SaveOBJ2);
+  EXPECT_EQ(gSettings.SaveLOD, before.SaveLOD);
+  EXPECT_EQ(gSettings.SaveCubePhisics, before.SaveCubePhisics);
+
+  QTimer::singleShot(0, &dlg, [&] {
+    dlg.defaultButton()->click();
+    dlg.okButton()->click();
+  });
+  EXPECT_TRUE(dlg.Execute());
+  EXPECT_EQ(gSettings.Scale, 1);
+  EXPECT_EQ(gSettings.HardAngle, 75);
+  EXPECT_EQ(gSettings.OptimizeMesh, 0);
+  EXPECT_FALSE(gSettings.SaveOBJ2);
+  EXPECT_TRUE(gSettings.SaveLOD);
+  EXPECT_TRUE(gSettings.SaveCubePhisics);
+}
+
+}  // namespace
+}  // namespace turnel
