@@ -26,12 +26,46 @@ QColor col(TColor c) { return QColor::fromRgba(c); }
 void setPen(QPainter& c, TColor colour, double width = 1) {
   QPen pen(col(colour));
   pen.setWidthF(width);
+  // The view has no transform, so a cosmetic pen looks the same; the raster engine draws
+  // cosmetic lines directly instead of stroking them into polygons.
+  pen.setCosmetic(true);
   c.setPen(pen);
 }
 
 QRectF box(const QPointF& p, double h) { return QRectF(p.x() - h, p.y() - h, 2 * h, 2 * h); }
 
 int viewLevel() { return std::max(1, gSettings.ViewLevel); }
+
+// Blends one channel: colour c over d at alpha a (0..255).
+inline unsigned mixByte(unsigned c, unsigned d, unsigned a) { return (c * a + d * (255 - a) + 127) / 255; }
+
+inline void blendPixel(QRgb* px, QRgb colour, unsigned a) {
+  const QRgb d = *px;
+  *px = qRgba(mixByte(qRed(colour), qRed(d), a), mixByte(qGreen(colour), qGreen(d), a),
+              mixByte(qBlue(colour), qBlue(d), a), 255);
+}
+
+// Axis-parallel hairlines straight into the opaque view bitmap. The raster engine hands
+// every tall line of a translucent pen to its thread pool, which makes a dense grid cost
+// tens of milliseconds; a direct blend costs well under one.
+void blendHLine(QImage& img, double x0, double x1, double y, QRgb colour, unsigned a) {
+  const int row = int(std::floor(y));
+  if (row < 0 || row >= img.height()) return;
+  int a0 = int(std::floor(std::min(x0, x1))), a1 = int(std::floor(std::max(x0, x1)));
+  a0 = std::max(a0, 0);
+  a1 = std::min(a1, img.width() - 1);
+  QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+  for (int x = a0; x <= a1; ++x) blendPixel(line + x, colour, a);
+}
+
+void blendVLine(QImage& img, double x, double y0, double y1, QRgb colour, unsigned a) {
+  const int col = int(std::floor(x));
+  if (col < 0 || col >= img.width()) return;
+  int b0 = int(std::floor(std::min(y0, y1))), b1 = int(std::floor(std::max(y0, y1)));
+  b0 = std::max(b0, 0);
+  b1 = std::min(b1, img.height() - 1);
+  for (int y = b0; y <= b1; ++y) blendPixel(reinterpret_cast<QRgb*>(img.scanLine(y)) + col, colour, a);
+}
 
 }  // namespace
 
@@ -79,7 +113,11 @@ void PointMarker(QPainter& c, TColor colour, bool locked, bool selected, int gro
 
 void TScBase::PageDraw(const TCS& CS, bool full) {
   if (Image.isNull()) return;
+  // Everything is drawn over an opaque sheet, so the picture stays opaque and its
+  // premultiplied and straight forms are the same bytes; the raster engine blends the
+  // premultiplied form much faster.
   Image.fill(0xFFFFFFFFu);
+  Image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
   {
     QPainter c(&Image);
     c.setRenderHint(QPainter::Antialiasing, true);
@@ -96,6 +134,7 @@ void TScBase::PageDraw(const TCS& CS, bool full) {
     else
       NormalFramePaint(CS, c);
   }
+  Image.reinterpretAsFormat(QImage::Format_ARGB32);
   isImageChanged = true;
 }
 
@@ -110,12 +149,16 @@ void TScBase::DrawGrid(QPainter& c) {
   const int n = 256 / _Grid;
   if (n <= 0) return;
   const double step = 2.0 / n;
-  c.setOpacity(kLineOpacity);
-  setPen(c, 0xFFC0C0C0u);
+  QImage* img = c.device() == &Image ? &Image : nullptr;
+  if (!img) return;
+  const QRgb colour = 0xFFC0C0C0u;
+  const unsigned a = 128;  // opacity 128/255
+  const QPointF lo = ToScreen({-1, -1}), hi = ToScreen({1, 1});
   for (int i = 0; i <= n; ++i) {
     const double w = i * step - 1;
-    c.drawLine(ToScreen({w, -1}), ToScreen({w, 1}));
-    c.drawLine(ToScreen({-1, w}), ToScreen({1, w}));
+    const QPointF p = ToScreen({w, w});
+    blendVLine(*img, p.x(), lo.y(), hi.y(), colour, a);
+    blendHLine(*img, lo.x(), hi.x(), p.y(), colour, a);
   }
 }
 
