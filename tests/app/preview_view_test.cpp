@@ -228,5 +228,28 @@ TEST(PreviewViewRender, BadIndicesAreDropped) {
   EXPECT_FALSE(img.isNull());
 }
 
+TEST(PreviewViewRender, FullSizeGridBeyondSixteenBitIndices) {
+  if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
+  const Settings savedSettings = gSettings;
+  gSettings = Settings{};
+  gSettings.ViewLevel = 1;
+  gObjectSize = TObjectSize{};
+  RenderedScene scene;
+  CSNew(*scene.cs, SCTYPE_CYLINDER, 257, 257);
+  PreviewMeshBuild(*scene.cs, scene.mesh);
+  ASSERT_GT(scene.mesh.Vertices.size(), 65536u);
+  PreviewView view;
+  view.resize(120, 120);
+  view.setMesh(scene.mesh);
+  view.setTexture(twoBandTexture());
+  view.show();
+  const QImage img = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  if (!view.glReady()) GTEST_SKIP();
+  // The cylinder's whole side shows: red above the middle, blue below.
+  EXPECT_TRUE(reddish(img.pixel(60, 45))) << std::hex << img.pixel(60, 45);
+  EXPECT_TRUE(bluish(img.pixel(60, 75))) << std::hex << img.pixel(60, 75);
+  gSettings = savedSettings;
+}
+
 }  // namespace
 }  // namespace turnel
