@@ -58,10 +58,10 @@ bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile) {
 }
 
 bool TemplateLoad(TCS& cs, const QString& path) {
-  std::string text;
-  if (!ReadTextFile(path, text)) return false;
+  TextFileData data;
+  if (!ReadTextFile(path, data)) return false;
   std::vector<std::string_view> lines;
-  SplitLines(text, lines);
+  SplitLines(data.text(), lines);
 
   // Later markers replace earlier ones.
   int version = 0, endVersion = 0;

@@ -192,8 +192,8 @@ void writeFileAtomic(const QString& path, const std::string& bytes) {
 // ---------------------------------------------------------------------------------------
 // Reading
 
-// One face line of three or four corners. t is -1 for a corner without texture number;
-// p or t outside the lists are never looked up.
+// One face line of three or four corners: 1-based vertex numbers p and texture numbers t
+// (-1 for a corner without one).
 struct TFace {
   std::int32_t c;
   std::int32_t p[4];
@@ -227,6 +227,15 @@ void cornerField(std::string_view s, std::int32_t& p, std::int32_t& t) {
   std::string_view rest = s.substr(slash + 1);
   rest = rest.substr(0, rest.find('/'));
   if (!ParseInt32(rest, t)) t = -1;
+}
+
+// The first field of a line (see SplitFields), without splitting the rest.
+std::string_view firstField(std::string_view line) {
+  size_t a = 0;
+  while (a < line.size() && static_cast<unsigned char>(line[a]) <= ' ') ++a;
+  size_t b = a;
+  while (b < line.size() && static_cast<unsigned char>(line[b]) > ' ') ++b;
+  return line.substr(a, b - a);
 }
 
 bool isPowerOfTwoIn4To256(double c) {
@@ -273,18 +282,17 @@ QString RelativePathResolve(const QString& folder, const QString& name) {
 }
 
 QString MTLTexturePath(const QString& mtlPath) {
-  std::string text;
-  if (!ReadTextFile(mtlPath, text)) return QString();
-  std::vector<std::string_view> lines, fields;
-  SplitLines(text, lines);
+  TextFileData data;
+  if (!ReadTextFile(mtlPath, data)) return QString();
+  std::vector<std::string_view> fields;
   const QString folder = QFileInfo(mtlPath).absolutePath();
   QString result;
-  for (std::string_view line : lines) {
+  ForEachLine(data.text(), [&](std::string_view line) {
     if (SplitFields(line, fields) >= 2 && fields[0] == "map_Kd") {
       result = RelativePathResolve(folder, QString::fromUtf8(fields[1].data(),
                                                             qsizetype(fields[1].size())));
     }
-  }
+  });
   return result;
 }
 
@@ -333,44 +341,52 @@ int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
 
 int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
   mtlPath.clear();
-  std::string text;
-  if (!ReadTextFile(path, text)) return -1;
-  std::vector<std::string_view> lines, fields;
-  SplitLines(text, lines);
+  TextFileData data;
+  if (!ReadTextFile(path, data)) return -1;
+  const std::string_view text = data.text();
   const QString folder = QFileInfo(path).absolutePath();
+  std::vector<std::string_view> fields;
 
-  // One pass: vertices, raw texture coordinates, faces and the material file.
+  // First pass: the numbers of vertex and texture lines, so that face corners can be
+  // checked against them as they come and no face needs to be kept.
+  size_t nV = 0, nVT = 0;
+  ForEachLine(text, [&](std::string_view line) {
+    const std::string_view key = firstField(line);
+    if (key == "v") ++nV;
+    else if (key == "vt") ++nVT;
+  });
+  const long long nv = static_cast<long long>(nV), nt = static_cast<long long>(nVT);
+
+  // Second pass: vertices, raw texture coordinates, the first usable corner of every
+  // texture entry (faces and corners in file order) and the material file.
   struct UV { double u, v; bool ok; };
   std::vector<TDbl3D> vertices;
   std::vector<UV> uvs;
-  std::vector<TFace> faces;
+  vertices.reserve(nV);
+  uvs.reserve(nVT);
+  std::vector<std::int32_t> firstVertex(nVT, 0);
   long long triangles = 0;
   double cu = 0, cv = 0;
-  size_t nF = 0, nVT = 0, nV = 0;
-  for (std::string_view& line : lines) {
-    line = TrimBlanks(line);
-    if (line.size() < 2) continue;
-    if (line[0] == 'f') ++nF;
-    if (line[0] == 'v') ++(line[1] == 't' ? nVT : nV);
-  }
-  faces.reserve(nF);
-  uvs.reserve(nVT);
-  vertices.reserve(nV);
-  for (std::string_view line : lines) {
+  ForEachLine(text, [&](std::string_view line) {
     const int nf = SplitFields(line, fields);
-    if (nf == 0) continue;
+    if (nf == 0) return;
     const std::string_view key = fields[0];
     if (key == "f") {
-      if (nf != 4 && nf != 5) continue;
+      if (nf != 4 && nf != 5) return;
       TFace f{nf - 1, {0, 0, 0, 0}, {-1, -1, -1, -1}};
-      for (int k = 0; k < f.c; ++k) cornerField(fields[k + 1], f.p[k], f.t[k]);
-      faces.push_back(f);
+      for (int k = 0; k < f.c; ++k) {
+        cornerField(fields[k + 1], f.p[k], f.t[k]);
+        // A corner whose numbers lie outside the lists is never looked up.
+        if (f.p[k] < 1 || f.p[k] > nv || f.t[k] < 1 || f.t[k] > nt) continue;
+        std::int32_t& slot = firstVertex[static_cast<size_t>(f.t[k] - 1)];
+        if (slot == 0) slot = f.p[k];
+      }
       triangles += f.c == 3 ? 1 : 2;
     } else if (key == "vt") {
       // Every "vt" line keeps its number; one without u and v maps to no grid point.
       if (nf < 3) {
         uvs.push_back({0, 0, false});
-        continue;
+        return;
       }
       const double u = numberField(fields[1]), v = numberField(fields[2]);
       uvs.push_back({u, v, true});
@@ -384,12 +400,14 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
       mtlPath = RelativePathResolve(folder, QString::fromUtf8(fields[1].data(),
                                                               qsizetype(fields[1].size())));
     }
-  }
+  });
 
   // Every way to fail is known before the shape is touched: the fallback checks its
   // lines first, and a usable texture grid always reads. So a failed read leaves the
   // shape as it was without a scratch copy of the whole record.
   if (!isPowerOfTwoIn4To256(cu) || !isPowerOfTwoIn4To256(cv)) {
+    std::vector<std::string_view> lines;
+    SplitLines(text, lines);
     if (OBJLoadSphereByCount(cs, lines) != 0) return -1;
     CSFitToCube(cs);
     return 0;
@@ -399,8 +417,6 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
   cs.CPMaxI = I;
   cs.CPMaxJ = J;
   CSSizeSet(cs);
-  const long long nv = static_cast<long long>(vertices.size());
-  const long long nt = static_cast<long long>(uvs.size());
   const bool sphereLike = triangles == 2LL * r * (J - 2) ||
                           (triangles == 2LL * r * (J - 1) && nv == 1LL * r * (J - 2) + 2);
 
@@ -412,16 +428,6 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
     const double x = std::nearbyint(e.u * (I - 1)), y = std::nearbyint(e.v * (J - 1));
     if (x >= 0 && x <= I - 1 && y >= 0 && y <= J - 1)
       cellOf[static_cast<size_t>(t)] = static_cast<std::int32_t>(y) * I + static_cast<std::int32_t>(x);
-  }
-  // The vertex of the first usable corner (faces and corners in file order) per texture entry.
-  std::vector<std::int32_t> firstVertex(static_cast<size_t>(nt), 0);
-  for (const TFace& f : faces) {
-    for (int k = 0; k < f.c; ++k) {
-      const std::int32_t p = f.p[k], t = f.t[k];
-      if (p < 1 || p > nv || t < 1 || t > nt) continue;
-      std::int32_t& slot = firstVertex[static_cast<size_t>(t - 1)];
-      if (slot == 0) slot = p;
-    }
   }
   // Per grid point: the first entry in file order that lies there and that a face uses.
   std::vector<std::int32_t> cellVertex(static_cast<size_t>(I) * J, 0);

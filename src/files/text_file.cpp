@@ -8,41 +8,38 @@
 
 namespace turnel {
 
-bool ReadTextFile(const QString& path, std::string& utf8, std::int64_t maxBytes) {
-  utf8.clear();
+bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes) {
+  data.bytes_.clear();
+  data.skip_ = 0;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
   const qint64 size = f.size();
   if (size < 0 || size > maxBytes) return false;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  qint64 got = 0;
-  while (got < size) {
-    const qint64 n = f.read(bytes.data() + got, size - got);
-    if (n <= 0) break;
-    got += n;
-  }
-  bytes.resize(static_cast<size_t>(got));
+  // readAll fills an uninitialised buffer of the file's size in one read.
+  QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError || bytes.size() > maxBytes) return false;
 
-  auto u8 = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  if (bytes.size() >= 3 && u8(0) == 0xEF && u8(1) == 0xBB && u8(2) == 0xBF) {
-    utf8.assign(bytes, 3);
+  auto u8 = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+  const qsizetype n = bytes.size();
+  if (n >= 3 && u8(0) == 0xEF && u8(1) == 0xBB && u8(2) == 0xBF) {
+    data.bytes_ = std::move(bytes);
+    data.skip_ = 3;
     return true;
   }
-  if (bytes.size() >= 2 && ((u8(0) == 0xFF && u8(1) == 0xFE) || (u8(0) == 0xFE && u8(1) == 0xFF))) {
+  if (n >= 2 && ((u8(0) == 0xFF && u8(1) == 0xFE) || (u8(0) == 0xFE && u8(1) == 0xFF))) {
     const bool little = u8(0) == 0xFF;
-    const size_t units = (bytes.size() - 2) / 2;  // an odd last byte is dropped
-    std::u16string text(units, u'\0');
-    for (size_t k = 0; k < units; ++k) {
+    const qsizetype units = (n - 2) / 2;  // an odd last byte is dropped
+    std::u16string text(static_cast<size_t>(units), u'\0');
+    for (qsizetype k = 0; k < units; ++k) {
       const unsigned lo = u8(2 + 2 * k + (little ? 0 : 1));
       const unsigned hi = u8(2 + 2 * k + (little ? 1 : 0));
-      text[k] = static_cast<char16_t>(lo | (hi << 8));
+      text[static_cast<size_t>(k)] = static_cast<char16_t>(lo | (hi << 8));
     }
-    const QByteArray converted = QString::fromUtf16(text.data(), qsizetype(units)).toUtf8();
-    utf8.assign(converted.constData(), static_cast<size_t>(converted.size()));
+    data.bytes_ = QString::fromUtf16(text.data(), units).toUtf8();
     return true;
   }
   // Without a mark: the system's 8-bit text, which is UTF-8 here.
-  utf8 = std::move(bytes);
+  data.bytes_ = std::move(bytes);
   return true;
 }
 
@@ -50,16 +47,7 @@ void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {
   lines.clear();
   // One count of the line ends up front spares the vector its regrowth on big files.
   lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  size_t start = 0;
-  const size_t n = text.size();
-  for (size_t k = 0; k < n; ++k) {
-    const char c = text[k];
-    if (c != '\n' && c != '\r') continue;
-    lines.push_back(text.substr(start, k - start));
-    if (c == '\r' && k + 1 < n && text[k + 1] == '\n') ++k;
-    start = k + 1;
-  }
-  if (start < n) lines.push_back(text.substr(start));
+  ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
 }
 
 std::string_view TrimBlanks(std::string_view s) {

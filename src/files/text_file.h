@@ -2,6 +2,7 @@
 // byte-order marks, line ends of any platform, and locale-free number fields.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -14,13 +15,44 @@ namespace turnel {
 // Text files larger than this are refused rather than read into memory.
 inline constexpr std::int64_t kTextFileMaxBytes = std::int64_t(1) << 30;
 
-// Reads the whole file as UTF-8: a UTF-8 byte-order mark is dropped, UTF-16 with a mark
+// The text of a file as UTF-8.
+class TextFileData {
+ public:
+  std::string_view text() const {
+    return std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())).substr(skip_);
+  }
+
+ private:
+  friend bool ReadTextFile(const QString&, TextFileData&, std::int64_t);
+  QByteArray bytes_;
+  size_t skip_ = 0;  // a UTF-8 byte-order mark
+};
+
+// Reads the whole file as UTF-8: a UTF-8 byte-order mark is skipped, UTF-16 with a mark
 // (either byte order) is converted, anything else is taken as the system's 8-bit text.
 // False when the file cannot be opened or read, or is larger than maxBytes.
-bool ReadTextFile(const QString& path, std::string& utf8,
+bool ReadTextFile(const QString& path, TextFileData& data,
                   std::int64_t maxBytes = kTextFileMaxBytes);
 
-// Splits at CR LF, LF or a lone CR into views of text; a final line end adds no empty line.
+// Calls f(line) for every line of text, split at CR LF, LF or a lone CR; a final line
+// end adds no empty line. No allocation.
+template <typename F>
+void ForEachLine(std::string_view text, F&& f) {
+  size_t start = 0;
+  const size_t n = text.size();
+  while (start < n) {
+    size_t k = text.find_first_of("\r\n", start);
+    if (k == std::string_view::npos) {
+      f(text.substr(start));
+      return;
+    }
+    f(text.substr(start, k - start));
+    if (text[k] == '\r' && k + 1 < n && text[k + 1] == '\n') ++k;
+    start = k + 1;
+  }
+}
+
+// The lines of text as views into it (ForEachLine).
 void SplitLines(std::string_view text, std::vector<std::string_view>& lines);
 
 // Drops characters up to the blank (controls included) from both ends.
