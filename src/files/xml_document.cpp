@@ -1,11 +1,13 @@
 #include "files/xml_document.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -140,8 +142,35 @@ class GroupNumbers {
 
 bool isBlank(QChar c) { return c.unicode() <= u' '; }
 
-// A decimal with "."; NaN and infinities do not count as numbers.
+// A decimal with "." (sign and exponent allowed); NaN and infinities do not count as
+// numbers. The usual short field is converted on the stack without allocating.
 bool parseNumber(QStringView s, double& v) {
+  char buf[64];
+  const qsizetype n = s.size();
+  if (n > 0 && n < qsizetype(sizeof buf)) {
+    bool ascii = true;
+    for (qsizetype k = 0; k < n; ++k) {
+      const char16_t c = s[k].unicode();
+      if (c > 0x7F) {
+        ascii = false;
+        break;
+      }
+      buf[k] = static_cast<char>(c);
+    }
+    if (ascii) {
+      const char* b = buf;
+      const char* e = buf + n;
+      if (*b == '+' && e - b > 1 && b[1] != '-' && b[1] != '+') ++b;
+      double d = 0;
+      const auto [end, ec] = std::from_chars(b, e, d);
+      if (ec == std::errc() && end == e) {
+        if (!std::isfinite(d)) return false;
+        v = d;
+        return true;
+      }
+    }
+  }
+  // Anything unusual (blanks around, overflow, long digit strings): Qt's C-locale reader.
   bool ok = false;
   const double d = s.toDouble(&ok);
   if (!ok || !std::isfinite(d)) return false;
@@ -264,10 +293,32 @@ class DocumentReader {
         xml_.skipCurrentElement();
         continue;
       }
-      const QString text = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
-      cs_.CP[i][j] = parseCoordinates(text);
+      cs_.CP[i][j] = parseCoordinates(elementText());
     }
     return true;
+  }
+
+  // The text of the current element, that of child elements included, as a view of a
+  // buffer that is reused for every element. Leaves the reader at the element's end.
+  QStringView elementText() {
+    text_.resize(0);
+    int depth = 0;
+    while (!xml_.atEnd()) {
+      switch (xml_.readNext()) {
+        case QXmlStreamReader::Characters:
+          text_.append(xml_.text());
+          break;
+        case QXmlStreamReader::StartElement:
+          ++depth;
+          break;
+        case QXmlStreamReader::EndElement:
+          if (depth-- == 0) return text_;
+          break;
+        default:
+          break;
+      }
+    }
+    return text_;
   }
 
   // Exactly three pieces separated by blanks, else (0, 0, 0); a piece that is no number
@@ -327,6 +378,7 @@ class DocumentReader {
   TCS& cs_;
   QXmlStreamReader& xml_;
   QString fault_;
+  QString text_;
   GroupNumbers groups_;
 };
 
@@ -440,24 +492,33 @@ bool XMLSave(const TCS& cs, const QString& path, QString* error) {
   return true;
 }
 
-bool XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset, QString* error) {
+namespace {
+
+// The state to go back to when a document turns out not to be well-formed. Kept for the
+// run so that a load does not map and fault in 3.6 MB afresh each time.
+TCS& backupRecord() {
+  static const auto record = std::make_unique_for_overwrite<TCS>();
+  return *record;
+}
+
+bool loadFrom(TCS& cs, QIODevice& device, bool reset, QString* error) {
   if (reset) CSDefault(cs);
 
   // A document that is not well-formed applies nothing: the elements are applied as they
   // stream past, so keep the state to go back to.
   static_assert(std::is_trivially_copyable_v<TCS>);
-  const auto before = std::make_unique_for_overwrite<TCS>();
-  std::memcpy(before.get(), &cs, sizeof(TCS));
+  TCS& before = backupRecord();
+  std::memcpy(&before, &cs, sizeof(TCS));
   const TObjectSize sizeBefore = gObjectSize;
 
-  QXmlStreamReader xml(bytes);
+  QXmlStreamReader xml(&device);
   DocumentReader reader(cs, xml);
   bool ok = reader.apply();
   // Read to the end in every case: trailing garbage, or a break after a content fault,
   // makes the whole document unreadable.
   while (!xml.atEnd()) xml.readNext();
   if (xml.hasError()) {
-    std::memcpy(&cs, before.get(), sizeof(TCS));
+    std::memcpy(&cs, &before, sizeof(TCS));
     gObjectSize = sizeBefore;
     setError(error, readError(QStringLiteral("%1 (line %2, column %3)")
                                   .arg(xml.errorString())
@@ -473,27 +534,27 @@ bool XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset, QString* error) 
   return ok;
 }
 
+}  // namespace
+
+bool XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset, QString* error) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return loadFrom(cs, buffer, reset, error);
+}
+
 bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error) {
   const QString name = QFileInfo(path).fileName();
   QString problem;
-  QByteArray bytes;
   const QFileInfo info(path);
+  QFile file(path);
   if (info.exists() && !info.isFile()) {
     problem = QStringLiteral("\"%1\" is not a file.").arg(name);
-  } else {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      problem = QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString());
-    } else if (file.size() > kXMLMaxBytes) {
-      problem = QStringLiteral("\"%1\" is too large (%2 bytes, at most %3).")
-                    .arg(name).arg(file.size()).arg(kXMLMaxBytes);
-    } else {
-      bytes = file.read(kXMLMaxBytes + 1);
-      if (file.error() != QFileDevice::NoError)
-        problem = QStringLiteral("cannot read \"%1\": %2").arg(name, file.errorString());
-      else if (bytes.size() > kXMLMaxBytes)
-        problem = QStringLiteral("\"%1\" is too large.").arg(name);
-    }
+  } else if (!file.open(QIODevice::ReadOnly)) {
+    problem = QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString());
+  } else if (file.size() > kXMLMaxBytes) {
+    problem = QStringLiteral("\"%1\" is too large (%2 bytes, at most %3).")
+                  .arg(name).arg(file.size()).arg(kXMLMaxBytes);
   }
   if (!problem.isEmpty()) {
     if (reset) CSDefault(cs);
@@ -501,7 +562,7 @@ bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error) {
     setError(error, readError(problem));
     return false;
   }
-  return XMLLoadBytes(cs, bytes, reset, error);
+  return loadFrom(cs, file, reset, error);
 }
 
 void CSFitToCube(TCS& cs) {

@@ -209,6 +209,8 @@ TEST_F(XmlDocument, ValueTexts) {
       "    <value left=\"x\" top=\"1\">0.7 0.7 0.7</value>\r\n"
       "    <value left=\"0\" top=\"-1\">0.7 0.7 0.7</value>\r\n"
       "    <value left=\"0\" top=\"3\">-0.5 0,5 0.25</value>\r\n"
+      "    <value left=\"1\" top=\"3\">0.1<!-- c -->5&#32;<b>0.2</b><![CDATA[ +3e-1]]></value>\r\n"
+      "    <value left=\"2\" top=\"3\">&#x2D;0.125 1E0 .5</value>\r\n"
       "  </vertex>\r\n"
       "  <xyz_size x=\"nan\" y=\"2.5\" z=\"abc\" />\r\n";
   for (int i = 0; i < 6; ++i) cs->CP[i][1] = {0.6, 0.6, 0.6};
@@ -221,6 +223,8 @@ TEST_F(XmlDocument, ValueTexts) {
   EXPECT_EQ(cs->CP[5][0], (TDbl3D{0, 0, 0}));  // never written: outside the 5 x 4 grid
   EXPECT_EQ(cs->CP[0][1], (TDbl3D{0.6, 0.6, 0.6}));
   EXPECT_EQ(cs->CP[0][3], (TDbl3D{-0.5, 0, 0.25}));
+  EXPECT_EQ(cs->CP[1][3], (TDbl3D{0.15, 0.2, 0.3}));  // text of children and CDATA counts
+  EXPECT_EQ(cs->CP[2][3], (TDbl3D{-0.125, 1, 0.5}));
   EXPECT_EQ(gObjectSize.ObjectSize, (TDbl3D{1, 2.5, 1}));
   EXPECT_EQ(gObjectSize.SizeToMax, (TDbl3D{0.4, 1, 0.4}));
 }
@@ -354,4 +358,29 @@ TEST_F(XmlDocument, FitToCube) {
   cs->CP[1][1] = {4.0, 0, 0};
   CSFitToCube(*cs);
   EXPECT_EQ(cs->CP[1][1][0], 4.0 * (1 / (4.0 * 0.9921875) * 0.9921875));
+}
+
+TEST_F(XmlDocument, HugeAndDeepDocumentsDoNotCrash) {
+  QTemporaryDir dir;
+  // Over the size limit: refused before parsing (a sparse file, so the test stays quick).
+  QFile big(dir.filePath("big.xml"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(kXMLMaxBytes + 1));
+  big.close();
+  QString error;
+  EXPECT_FALSE(XMLLoad(*cs, big.fileName(), true, &error));
+  EXPECT_TRUE(error.startsWith("XML Read Error: \"big.xml\" is too large")) << error.toStdString();
+
+  // Deep nesting in ignored and in read elements, and one enormous value text.
+  QByteArray deep = "  <object stitching_type=\"Plane\" width=\"4\" height=\"4\" />\r\n  <junk>";
+  for (int k = 0; k < 20000; ++k) deep += "<a>";
+  for (int k = 0; k < 20000; ++k) deep += "</a>";
+  deep += "</junk>\r\n  <vertex><value left=\"0\" top=\"0\">";
+  for (int k = 0; k < 10000; ++k) deep += "<b>";
+  deep += QByteArray(1 << 20, '7') + " 0.5 0.5";
+  for (int k = 0; k < 10000; ++k) deep += "</b>";
+  deep += "</value><value left=\"1\" top=\"0\">0.25 0.25 0.25</value></vertex>\r\n";
+  EXPECT_TRUE(XMLLoadBytes(*cs, document(deep), true, &error)) << error.toStdString();
+  EXPECT_EQ(cs->CP[0][0], (TDbl3D{0, 0.5, 0.5}));  // 7777...: out of range, counts 0
+  EXPECT_EQ(cs->CP[1][0], (TDbl3D{0.25, 0.25, 0.25}));
 }
