@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,36 +24,67 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Appends to the caller's buffer, so that one export reuses one allocation for all its
-// documents. Numbers go through FileFormat into a fixed buffer.
-class TextOut {
+// The text of one file, built in place: numbers are formatted straight into the buffer.
+// One buffer serves every file of an export, so it is allocated once.
+class TextBuffer {
  public:
-  // Empties out and makes room for `reserve` bytes.
-  TextOut(std::string& out, std::size_t reserve) : s_(out) {
-    s_.clear();
-    s_.reserve(reserve);
+  // Empties the buffer and makes room for `expected` bytes.
+  void reset(std::size_t expected) {
+    size_ = 0;
+    reserve(expected);
+  }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+  void append(std::string_view t) {
+    std::memcpy(room(t.size()), t.data(), t.size());
+    size_ += t.size();
+  }
+  // " %.5f"
+  void fixed5(double v) {
+    char* p = room(1 + FileFormat::kMaxChars);
+    *p = ' ';
+    size_ += 1 + FileFormat::fixed(v, 5, p + 1);
+  }
+  void fixed(double v, int decimals) { size_ += FileFormat::fixed(v, decimals, room(FileFormat::kMaxChars)); }
+  void integer(std::int64_t v) { size_ += FileFormat::integer(v, room(20)); }
+
+ private:
+  char* room(std::size_t n) {
+    if (n > capacity_ - size_) reserve(std::max(2 * capacity_, size_ + n));
+    return data_.get() + size_;
+  }
+  void reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    auto grown = std::make_unique_for_overwrite<char[]>(n);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = n;
   }
 
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Writing front end over a TextBuffer.
+class TextOut {
+ public:
+  TextOut(TextBuffer& out, std::size_t expected) : b_(out) { b_.reset(expected); }
   TextOut& operator<<(std::string_view t) {
-    s_ += t;
+    b_.append(t);
     return *this;
   }
   void line(std::string_view t) {
-    s_ += t;
-    s_ += kCrLf;
+    b_.append(t);
+    b_.append(kCrLf);
   }
-  void end() { s_ += kCrLf; }
-  // " %.5f"
-  void fixed5(double v) {
-    s_ += ' ';
-    s_.append(buf_, FileFormat::fixed(v, 5, buf_));
-  }
-  void integer(std::int64_t v) { s_.append(buf_, FileFormat::integer(v, buf_)); }
-  std::string& str() { return s_; }
+  void end() { b_.append(kCrLf); }
+  void fixed5(double v) { b_.fixed5(v); }
+  void fixed(double v, int decimals) { b_.fixed(v, decimals); }
+  void integer(std::int64_t v) { b_.integer(v); }
 
  private:
-  std::string& s_;
-  char buf_[FileFormat::kMaxChars];
+  TextBuffer& b_;
 };
 
 // Upper bound of the text of n numbers below 10 in magnitude (" -0.12345").
@@ -159,7 +192,7 @@ ColladaNames ColladaNamesFor(const QString& basePath, const QString& texturePath
 
 namespace {
 
-void DocumentText(std::string& out, const ColladaNames& names, const QString& author,
+void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& author,
                   const QString& date, double scale, TLODMesh& mesh) {
   const std::int32_t nv = Number(mesh.V);
   const std::int32_t nn = Number(mesh.N);
@@ -299,9 +332,8 @@ void DocumentText(std::string& out, const ColladaNames& names, const QString& au
   const double s = scale * 128 / 255;
   o << "      <scale>";
   for (int k = 0; k < 3; ++k) {
-    std::string& out = o.str();
-    if (k) out += ' ';
-    FileFormat::appendFixed(out, s, 5);
+    if (k) o << " ";
+    o.fixed(s, 5);
   }
   o << "</scale>" << kCrLf;
   o << "      <instance_geometry url=\"#" << mesh_ << "\">" << kCrLf;
@@ -325,7 +357,7 @@ void DocumentText(std::string& out, const ColladaNames& names, const QString& au
   o.line("</COLLADA>");
 }
 
-QString DocumentWrite(std::string& buffer, const QString& basePath, const QString& suffix,
+QString DocumentWrite(TextBuffer& buffer, const QString& basePath, const QString& suffix,
                       const QString& texturePath, TLODMesh& mesh) {
   const QString path =
       UniqueFileName(suffix.isEmpty() ? basePath : basePath + "-" + suffix, ".dae");
@@ -333,13 +365,13 @@ QString DocumentWrite(std::string& buffer, const QString& basePath, const QStrin
   const QString date =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
   DocumentText(buffer, names, XMLAuthorName(), date, gSettings.Scale, mesh);
-  WriteAtomic(path, buffer);
+  WriteAtomic(path, buffer.view());
   return path;
 }
 
-void ObjText(std::string& out, const QString& mtlName, TLODMesh& mesh);
+void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh);
 
-QString ObjWrite(std::string& buffer, const QString& daePath, const QString& texturePath,
+QString ObjWrite(TextBuffer& buffer, const QString& daePath, const QString& texturePath,
                  TLODMesh& mesh) {
   const QString objPath = UniqueFileName(ChangeFileExt(daePath, QString()) + "-Collada", ".obj");
   const QString mtlPath = UniqueFileName(ChangeFileExt(objPath, QString()), ".mtl");
@@ -348,7 +380,7 @@ QString ObjWrite(std::string& buffer, const QString& daePath, const QString& tex
   const QByteArray mtl = ColladaMtlBytes(ref);
   WriteAtomic(mtlPath, std::string_view(mtl.constData(), std::size_t(mtl.size())));
   ObjText(buffer, ExtractFileName(mtlPath), mesh);
-  WriteAtomic(objPath, buffer);
+  WriteAtomic(objPath, buffer.view());
   return objPath;
 }
 
@@ -356,14 +388,14 @@ QString ObjWrite(std::string& buffer, const QString& daePath, const QString& tex
 
 QByteArray ColladaDocumentBytes(const ColladaNames& names, const QString& author,
                                 const QString& date, double scale, TLODMesh& mesh) {
-  std::string text;
+  TextBuffer text;
   DocumentText(text, names, author, date, scale, mesh);
-  return QByteArray::fromStdString(text);
+  return QByteArray(text.view().data(), qsizetype(text.view().size()));
 }
 
 QString ColladaDocumentWrite(const QString& basePath, const QString& suffix,
                              const QString& texturePath, TLODMesh& mesh) {
-  std::string buffer;
+  TextBuffer buffer;
   return DocumentWrite(buffer, basePath, suffix, texturePath, mesh);
 }
 
@@ -376,7 +408,7 @@ QByteArray ColladaMtlBytes(const QString& textureRef) {
 
 namespace {
 
-void ObjText(std::string& out, const QString& mtlName, TLODMesh& mesh) {
+void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh) {
   const std::int32_t nv = Number(mesh.V);
   const std::int32_t nn = Number(mesh.N);
   const std::int32_t nt = Number(mesh.T);
@@ -434,13 +466,13 @@ void ObjText(std::string& out, const QString& mtlName, TLODMesh& mesh) {
 }  // namespace
 
 QByteArray ColladaObjBytes(const QString& mtlName, TLODMesh& mesh) {
-  std::string text;
+  TextBuffer text;
   ObjText(text, mtlName, mesh);
-  return QByteArray::fromStdString(text);
+  return QByteArray(text.view().data(), qsizetype(text.view().size()));
 }
 
 QString ColladaObjWrite(const QString& daePath, const QString& texturePath, TLODMesh& mesh) {
-  std::string buffer;
+  TextBuffer buffer;
   return ObjWrite(buffer, daePath, texturePath, mesh);
 }
 
@@ -448,7 +480,7 @@ void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePa
   const QString base = ChangeFileExt(daePath, QString());
   TLODMesh mesh;
   LODWork work;
-  std::string buffer;  // one text buffer for every file of the export
+  TextBuffer buffer;  // one text buffer for every file of the export
   if (gSettings.SaveLOD) {
     static constexpr const char* kSuffix[4] = {"high", "medium", "low", "lowest"};
     for (int level = 3; level >= 0; --level) {

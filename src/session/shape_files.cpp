@@ -2,9 +2,13 @@
 
 #include <QStringList>
 
+#include <exception>
+
+#include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
+#include "preview/texture.h"
 
 namespace turnel {
 
@@ -38,6 +42,29 @@ bool saveSculptMap(TCS& cs, QString& path, const SaveOptions&, QString* error) {
   return SaveSculptMap(cs, path, error);
 }
 
+// --- Collada document ------------------------------------------------------------------
+
+// The texture saved beside an export; without one from the caller, the shape's own
+// initial grid texture.
+QImage exportTexture(const TCS& cs, const SaveOptions& options) {
+  if (options.texture) return *options.texture;
+  TTextures tx;
+  TextureSizeSet(tx, cs);
+  TextureTemplateDraw(tx, cs);
+  return tx.TextureImage;
+}
+
+// The texture as <name>-tx.png, then the documents the "Collada" settings ask for.
+bool saveCollada(TCS& cs, QString& path, const SaveOptions& options, QString* error) {
+  try {
+    path = ColladaExport(cs, path, exportTexture(cs, options));
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromStdString(e.what());
+    return false;
+  }
+}
+
 // --- The table ----------------------------------------------------------------------------
 // Rows are searched in order. A row with an empty extension list is the reader for every
 // extension no other row reads (the sculpt map reader, like Open).
@@ -46,6 +73,7 @@ const ShapeFileFormat kFormats[] = {
     {"XML File", ".XML", kDetectType, loadXml, saveXml},
     {"TGA File", ".TGA;.PNG", SCTYPE_SPHERE, loadSculptMap, saveSculptMap},
     {"Image File", ".JPG;.JPEG;.BMP;.PSD", SCTYPE_SPHERE, loadSculptMap, nullptr},
+    {"Collada File", ".DAE", kDetectType, nullptr, saveCollada},
 };
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {

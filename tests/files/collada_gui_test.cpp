@@ -486,3 +486,21 @@ TEST_F(Collada, OptimisedExportsLoad) {
     }
   }
 }
+
+TEST_F(Collada, NumbersLongerThanExpectedGrowTheBuffer) {
+  // Coordinates far outside the cube give numbers of hundreds of digits: the text must
+  // still come out whole.
+  auto cs = SmallSquare();
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) cs->CP[i][j] = {(i - 0.5) * 1e250, 0, (j - 0.5) * 1e250};
+  TLODMesh mesh;
+  LODMeshBuild(*cs, 0, mesh);
+  const QByteArray doc = ColladaDocumentBytes(ColladaNamesFor(path("big"), QString()), "u", "d", 1, mesh);
+  EXPECT_TRUE(doc.endsWith("</scene>\r\n</COLLADA>\r\n"));
+  EXPECT_GT(doc.size(), 4 * 250);
+  const qsizetype at = doc.indexOf("count=\"12\"> -");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(doc.indexOf(".00000 0.00000 ", at) - at, qsizetype(13 + 250));
+  const QByteArray obj = ColladaObjBytes("big.mtl", mesh);
+  EXPECT_TRUE(obj.endsWith("f 4/4/6 3/3/4 1/1/2\r\n"));
+}

@@ -1,0 +1,114 @@
+// The ".dae" row of the shape-file dispatch: the overwrite question, the option dialog's
+// answer, the texture and the documents of one export.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "files/file_naming.h"
+#include "files/user_prompt.h"
+#include "qstring_print.h"
+#include "session/shape_files.h"
+#include "settings/settings.h"
+
+using namespace turnel;
+
+namespace {
+
+class AnswerPrompt final : public UserPrompt {
+ public:
+  bool answer = false;
+  int asked = 0;
+  bool AskYesNo(const QString&, const QString&) override {
+    ++asked;
+    return answer;
+  }
+  void Notice(const QString&) override {}
+};
+
+class ColladaFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gSettings = Settings{};
+    RenameNoticeClear();
+    CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+    texture.fill(0xFF204060u);
+  }
+  void TearDown() override {
+    gSettings = Settings{};
+    RenameNoticeClear();
+  }
+  QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+
+  QTemporaryDir dir;
+  AnswerPrompt prompt;
+  ScopedUserPrompt scoped{&prompt};
+  std::unique_ptr<TCS> cs = NewTCS();
+  QImage texture{512, 512, QImage::Format_ARGB32};
+};
+
+}  // namespace
+
+TEST_F(ColladaFiles, CancelledDialogWritesNothing) {
+  SaveOptions options;
+  options.texture = &texture;
+  int dialogs = 0;
+  options.beforeWrite = [&] {
+    ++dialogs;
+    return false;
+  };
+  QString error;
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("vase.dae"), options, &error), SaveStatus::Declined);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(files().isEmpty());
+
+  // An existing file and "No" to the overwrite question: the dialog is not even shown.
+  QFile old(dir.filePath("vase.DAE"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+  prompt.answer = false;
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("vase.DAE"), options, &error), SaveStatus::Declined);
+  EXPECT_EQ(prompt.asked, 1);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(files(), QStringList{"vase.DAE"});
+}
+
+TEST_F(ColladaFiles, AcceptedDialogWritesTheExport) {
+  SaveOptions options;
+  options.texture = &texture;
+  options.beforeWrite = [] {
+    gSettings.SaveOBJ2 = true;  // what the option dialog stores on OK
+    return true;
+  };
+  QString error, saved;
+  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("vase.dae"), options, &error, &saved), SaveStatus::Saved)
+      << error.toStdString();
+  EXPECT_EQ(saved, dir.filePath("vase.dae"));
+  EXPECT_EQ(files(), (QStringList{"vase-Collada.mtl", "vase-Collada.obj", "vase-high.dae",
+                                  "vase-low.dae", "vase-lowest.dae", "vase-medium.dae",
+                                  "vase-phisics.dae", "vase-tx.png"}));
+  EXPECT_EQ(QImage(dir.filePath("vase-tx.png")).pixel(3, 3), 0xFF204060u);
+}
+
+TEST_F(ColladaFiles, WithoutATextureTheGridTemplateIsSaved) {
+  gSettings.SaveLOD = false;
+  gSettings.SaveCubePhisics = false;
+  QString error, saved;
+  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("v.dae"), SaveOptions{}, &error, &saved), SaveStatus::Saved)
+      << error.toStdString();
+  EXPECT_EQ(files(), (QStringList{"v-tx.png", "v.dae"}));
+  const QImage tx(dir.filePath("v-tx.png"));
+  EXPECT_EQ(tx.size(), QSize(cs->TextureWidth, cs->TextureHeight));
+}
+
+TEST_F(ColladaFiles, WriteErrorsReachTheCaller) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir("vase-lowest.dae"));
+  SaveOptions options;
+  options.texture = &texture;
+  QString error;
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("vase.dae"), options, &error), SaveStatus::Failed);
+  EXPECT_TRUE(error.contains("vase-lowest.dae")) << error.toStdString();
+  EXPECT_EQ(files(), QStringList{"vase-tx.png"});  // the texture came first and stays
+}
