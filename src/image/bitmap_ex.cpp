@@ -1,5 +1,6 @@
 #include "image/bitmap_ex.h"
 
+#include "image/image_alloc.h"
 #include "image/image_limits.h"
 #include "image/psd.h"
 #include "image/tga.h"
@@ -43,7 +44,7 @@ TFMXBitmapEx::TFMXBitmapEx(int w, int h) {
     if (!ImageSizeAllowed(w, h))
       throw ImageError("Bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
                        " pixels is too large");
-    Image = QImage(w, h, QImage::Format_ARGB32);
+    Image = NewArgb32Image(w, h);
     if (Image.isNull()) throw ImageError("Not enough memory for a bitmap");
     Image.fill(0u);
   }
@@ -131,10 +132,9 @@ void TFMXBitmapEx::ResizeInto(TFMXBitmapEx& dst, int w, int h, int filter) const
                      std::to_string(th) + " pixels: too large");
   FilterSupport(filter == kFilterNearest ? kFilterBox : filter);  // rejects unknown filters
 
-  QImage out(int(tw), int(th), QImage::Format_ARGB32);
+  QImage out = NewArgb32Image(int(tw), int(th));
   if (out.isNull()) throw ImageError("Not enough memory to resize the image");
-  out.fill(0u);
-  ResampleInto(src, out, filter);
+  ResampleInto(src, out, filter);  // writes every pixel
   dst.Image = std::move(out);
 }
 

@@ -1,6 +1,7 @@
 #include "image/psd.h"
 
 #include "image/byte_source.h"
+#include "image/image_alloc.h"
 #include "image/image_error.h"
 #include "image/image_limits.h"
 
@@ -133,7 +134,7 @@ int Read(ByteSource& src, QImage& bitmap) {
       layer.Channel[k].LG = std::uint32_t(lg);
     }
   }
-  layer.Bitmap = QImage(int(w), int(ht), QImage::Format_ARGB32);
+  layer.Bitmap = NewArgb32Image(int(w), int(ht));
   if (layer.Bitmap.isNull()) return 0;
   layer.Bitmap.fill(0xFFFFFFFFu);
 

@@ -1,5 +1,6 @@
 #include "image/resample.h"
 
+#include "image/image_alloc.h"
 #include "image/image_error.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 #include <numbers>
 #include <string>
 #include <system_error>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace turnel {
 
@@ -67,7 +72,43 @@ inline std::uint8_t Finish(std::int32_t acc, double inv) {
   return std::uint8_t(int(q));
 }
 
-// Pixel bytes of one row of a Format_ARGB32 image, by channel.
+// The two passes are compiled twice on x86-64, for AVX2 and for the baseline; the
+// loader picks the one the processor runs. Both give the same integers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TURNEL_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TURNEL_SIMD_CLONES
+#endif
+
+#if defined(__GNUC__)
+// The four channels of a pixel as one vector; the compiler maps these onto SIMD
+// registers (and the same code stays portable across instruction sets).
+typedef std::uint8_t V4u8 __attribute__((vector_size(4)));
+typedef std::uint8_t V16u8 __attribute__((vector_size(16)));
+typedef std::int32_t V4i32 __attribute__((vector_size(16)));
+typedef double V4f64 __attribute__((vector_size(32)));
+
+// B, G, R, A of a pixel word as four lanes (broadcast and shift: no lane inserts).
+inline V4i32 Channels(const std::uint8_t* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, 4);
+  const V4i32 shift = {0, 8, 16, 24};
+  return (V4i32{v, v, v, v} >> shift) & 255;
+}
+
+inline void FinishPixel(V4i32 acc, double inv, std::uint8_t* d) {
+  V4f64 q = __builtin_convertvector(acc, V4f64) * inv + 0x1p-30;
+  q = q < 255.0 ? q : 255.0;
+  q = q > 0.0 ? q : 0.0;
+  // Each lane is now 0..255: its low byte is the channel.
+  const V16u8 bytes = reinterpret_cast<V16u8>(__builtin_convertvector(q, V4i32));
+  const V4u8 out = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
+  std::memcpy(d, &out, 4);
+}
+#endif
+
+// Each destination pixel of a row: the weighted sum of its contributors, by channel.
+TURNEL_SIMD_CLONES
 void HorizontalRows(const std::uint8_t* srcBits, qsizetype srcBpl, std::uint8_t* workBits,
                     qsizetype workBpl, const TContributorTable& t, int dw, int y0, int count) {
   for (int y = y0; y < y0 + count; ++y) {
@@ -75,6 +116,12 @@ void HorizontalRows(const std::uint8_t* srcBits, qsizetype srcBpl, std::uint8_t*
     std::uint8_t* d = workBits + qsizetype(y) * workBpl;
     for (int i = 0; i < dw; ++i) {
       const TCList& l = t.lists[std::size_t(i)];
+      const double inv = t.inverse[std::size_t(i)];
+#if defined(__GNUC__)
+      V4i32 acc = {0, 0, 0, 0};
+      for (int k = 0; k < l.n; ++k) acc += Channels(s + 4 * l.p[k].pixel) * l.p[k].weight;
+      FinishPixel(acc, inv, d + 4 * i);
+#else
       std::int32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
       for (int k = 0; k < l.n; ++k) {
         const std::uint8_t* px = s + 4 * l.p[k].pixel;
@@ -84,32 +131,107 @@ void HorizontalRows(const std::uint8_t* srcBits, qsizetype srcBpl, std::uint8_t*
         a2 += w * px[2];
         a3 += w * px[3];
       }
-      const double inv = t.inverse[std::size_t(i)];
       d[4 * i] = Finish(a0, inv);
       d[4 * i + 1] = Finish(a1, inv);
       d[4 * i + 2] = Finish(a2, inv);
       d[4 * i + 3] = Finish(a3, inv);
+#endif
     }
   }
 }
 
+std::atomic<bool> gUseSimd{true};
+
+// Sums of one destination row: each contributor row times its weight, then divided.
+// Plain loops; the compiler vectorises them.
+TURNEL_SIMD_CLONES
+void VerticalRow(const std::uint8_t* const* rows, const std::int32_t* weights, int n,
+                 std::int32_t* a, std::uint8_t* d, std::size_t bytes, double inv) {
+  std::fill(a, a + bytes, 0);
+  for (int k = 0; k < n; ++k) {
+    const std::uint8_t* s = rows[k];
+    const std::int32_t w = weights[k];
+    for (std::size_t x = 0; x < bytes; ++x) a[x] += w * std::int32_t(s[x]);
+  }
+  for (std::size_t x = 0; x < bytes; ++x) d[x] = Finish(a[x], inv);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Finish() of four sums.
+__attribute__((target("avx2"))) inline __m128i Finish4Avx2(__m128i v, __m256d inv) {
+  const __m256d q = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(v), inv), _mm256_set1_pd(0x1p-30));
+  return _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(q, _mm256_set1_pd(255.0)), _mm256_setzero_pd()));
+}
+
+// The same with AVX2, two contributor rows at a time: their bytes interleaved as
+// 16-bit lanes and multiplied by the weight pair with one multiply-add.
+__attribute__((target("avx2"))) void VerticalRowAvx2(const std::uint8_t* const* rows,
+                                                     const std::int32_t* weights, int n,
+                                                     std::int32_t* a, std::uint8_t* d,
+                                                     std::size_t bytes, double inv) {
+  std::fill(a, a + bytes, 0);
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < n; k += 2) {
+    const bool pair = k + 1 < n;
+    const std::uint8_t* r0 = rows[k];
+    const std::uint8_t* r1 = pair ? rows[k + 1] : nullptr;
+    const std::int32_t w0 = weights[k], w1 = pair ? weights[k + 1] : 0;
+    const __m256i wp = _mm256_set1_epi32(std::int32_t(std::uint32_t(w1) << 16 | (std::uint32_t(w0) & 0xFFFF)));
+    std::size_t x = 0;
+    for (; x + 16 <= bytes; x += 16) {
+      const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x));
+      const __m128i v1 = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x)) : zero;
+      const __m256i lo = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v0, v1));
+      const __m256i hi = _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(v0, v1));
+      auto* p = reinterpret_cast<__m256i*>(a + x);
+      _mm256_storeu_si256(p, _mm256_add_epi32(_mm256_loadu_si256(p), _mm256_madd_epi16(lo, wp)));
+      _mm256_storeu_si256(p + 1, _mm256_add_epi32(_mm256_loadu_si256(p + 1), _mm256_madd_epi16(hi, wp)));
+    }
+    for (; x < bytes; ++x) a[x] += w0 * std::int32_t(r0[x]) + (pair ? w1 * std::int32_t(r1[x]) : 0);
+  }
+  const __m256d vinv = _mm256_set1_pd(inv);
+  std::size_t x = 0;
+  for (; x + 8 <= bytes; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+    const __m128i w16 = _mm_packs_epi32(Finish4Avx2(_mm256_castsi256_si128(v), vinv),
+                                        Finish4Avx2(_mm256_extracti128_si256(v, 1), vinv));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(w16, w16));
+  }
+  for (; x < bytes; ++x) d[x] = Finish(a[x], inv);
+}
+
+bool HaveAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 void VerticalRows(const std::uint8_t* workBits, qsizetype workBpl, int sh, std::uint8_t* dstBits,
                   qsizetype dstBpl, const TContributorTable& t, int dw, int y0, int count) {
-  const std::size_t n = std::size_t(dw) * 4;
-  std::vector<std::int32_t> acc(n);  // one per worker, reused for every row
-  std::int32_t* a = acc.data();
+  const std::size_t bytes = std::size_t(dw) * 4;
+  std::vector<std::int32_t> acc(bytes);  // one set per worker, reused for every row
+  std::vector<const std::uint8_t*> rows;
+  std::vector<std::int32_t> weights;
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool avx2 = gUseSimd && HaveAvx2();
+#endif
   for (int y = y0; y < y0 + count; ++y) {
     const TCList& l = t.lists[std::size_t(y)];
-    std::fill(acc.begin(), acc.end(), 0);
+    rows.clear();
+    weights.clear();
     for (int k = 0; k < l.n; ++k) {
-      const int row = std::clamp(l.p[k].pixel, 0, sh - 1);
-      const std::uint8_t* s = workBits + qsizetype(row) * workBpl;
-      const std::int32_t w = l.p[k].weight;
-      for (std::size_t x = 0; x < n; ++x) a[x] += w * std::int32_t(s[x]);
+      rows.push_back(workBits + qsizetype(std::clamp(l.p[k].pixel, 0, sh - 1)) * workBpl);
+      weights.push_back(l.p[k].weight);
     }
-    const double inv = t.inverse[std::size_t(y)];
     std::uint8_t* d = dstBits + qsizetype(y) * dstBpl;
-    for (std::size_t x = 0; x < n; ++x) d[x] = Finish(a[x], inv);
+    const double inv = t.inverse[std::size_t(y)];
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2) {
+      VerticalRowAvx2(rows.data(), weights.data(), l.n, acc.data(), d, bytes, inv);
+      continue;
+    }
+#endif
+    VerticalRow(rows.data(), weights.data(), l.n, acc.data(), d, bytes, inv);
   }
 }
 
@@ -224,6 +346,8 @@ void TIEThreadPool::Join() {
   fThreads.clear();
 }
 
+void SetResampleSimd(bool on) { gUseSimd = on; }
+
 void SetResampleThreads(int threads) { gResampleThreads = std::max(0, threads); }
 
 int ResampleThreads() {
@@ -236,7 +360,7 @@ void ResampleNearest(const QImage& source, QImage& dst) {
   const QImage src = AsArgb32(source);
   const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
   if (src.isNull() || dst.isNull()) return;
-  if (dst.format() != QImage::Format_ARGB32) dst = QImage(dw, dh, QImage::Format_ARGB32);
+  if (dst.format() != QImage::Format_ARGB32) dst = NewArgb32Image(dw, dh);
   std::vector<int> sx(static_cast<std::size_t>(dw));
   for (int x = 0; x < dw; ++x) sx[std::size_t(x)] = std::min(sw - 1, int(double(x) * sw / dw));
   for (int y = 0; y < dh; ++y) {
@@ -252,9 +376,9 @@ void ResampleFiltered(const QImage& source, QImage& dst, int filter) {
   const QImage src = AsArgb32(source);
   if (src.isNull() || dst.isNull()) return;
   const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-  if (dst.format() != QImage::Format_ARGB32) dst = QImage(dw, dh, QImage::Format_ARGB32);
+  if (dst.format() != QImage::Format_ARGB32) dst = NewArgb32Image(dw, dh);
 
-  QImage work(dw, sh, QImage::Format_ARGB32);
+  QImage work = NewArgb32Image(dw, sh);
   if (work.isNull()) throw ImageError("Not enough memory to resample the image");
 
   {

@@ -100,6 +100,10 @@ class TIEThreadPool {
 void SetResampleThreads(int threads);
 int ResampleThreads();
 
+// Whether the resampler may use its AVX2 code where the processor has it (default
+// true). The results are the same; tests switch it off to check the plain loops.
+void SetResampleSimd(bool on);
+
 // dst(x, y) = src(Trunc(x·sw/dw), Trunc(y·sh/dh)). dst keeps its size.
 void ResampleNearest(const QImage& src, QImage& dst);
 // Two-pass filtered resampling of src to the size of dst (filters 1..8). Does nothing

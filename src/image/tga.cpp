@@ -1,6 +1,7 @@
 #include "image/tga.h"
 
 #include "image/byte_source.h"
+#include "image/image_alloc.h"
 #include "image/image_error.h"
 #include "image/image_limits.h"
 
@@ -13,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace turnel {
 
@@ -142,9 +144,69 @@ struct Target {
   }
 };
 
-void DecodeRaw(const std::uint8_t* s, const Target& t, int w, int bpp) {
+// Sequential pixel input. take(n) gives the next n bytes, or nullptr when the data
+// ends first; the pointer lives until the next call.
+class MemoryIn {
+ public:
+  MemoryIn(const std::uint8_t* p, std::int64_t n) : p_(p), left_(n) {}
+  const std::uint8_t* take(std::int64_t n) {
+    if (n > left_) return nullptr;
+    const std::uint8_t* r = p_;
+    p_ += n;
+    left_ -= n;
+    return r;
+  }
+
+ private:
+  const std::uint8_t* p_;
+  std::int64_t left_;
+};
+
+// Reads a file through a buffer of kChunk bytes (more when one request is larger),
+// refilled as it empties.
+class FileIn {
+ public:
+  static constexpr std::int64_t kChunk = 256 * 1024;
+  FileIn(QFile& f, std::int64_t left, const QString& what) : f_(f), left_(left), what_(what) {}
+  const std::uint8_t* take(std::int64_t n) {
+    if (end_ - begin_ < n && !fill(n)) return nullptr;
+    const std::uint8_t* r = buf_.data() + begin_;
+    begin_ += n;
+    return r;
+  }
+
+ private:
+  bool fill(std::int64_t n) {
+    const std::int64_t have = end_ - begin_;
+    if (have + left_ < n) return false;
+    const std::int64_t want = std::max(n, std::min(kChunk, have + left_));
+    if (std::int64_t(buf_.size()) < want) buf_.resize(std::size_t(want));
+    std::memmove(buf_.data(), buf_.data() + begin_, std::size_t(have));
+    begin_ = 0;
+    end_ = have;
+    while (end_ < want) {
+      const qint64 r = f_.read(reinterpret_cast<char*>(buf_.data()) + end_, want - end_);
+      if (r < 0) Fail(what_, ("read error: " + f_.errorString().toStdString()).c_str());
+      if (r == 0) return false;  // the file shrank while we read it
+      end_ += r;
+      left_ -= r;
+    }
+    return true;
+  }
+
+  QFile& f_;
+  std::int64_t left_;
+  const QString& what_;
+  std::vector<std::uint8_t> buf_;
+  std::int64_t begin_ = 0, end_ = 0;
+};
+
+template <typename In>
+void DecodeRaw(In& in, const Target& t, int w, int bpp, const QString& what) {
   const std::int64_t rowBytes = std::int64_t(w) * bpp;
-  for (int r = 0; r < t.height; ++r, s += rowBytes) {
+  for (int r = 0; r < t.height; ++r) {
+    const std::uint8_t* s = in.take(rowBytes);
+    if (s == nullptr) Fail(what, "the pixel data ends before the last pixel");
     std::uint8_t* d = t.row(r);
     if (bpp == 4)
       std::memcpy(d, s, std::size_t(rowBytes));
@@ -155,55 +217,53 @@ void DecodeRaw(const std::uint8_t* s, const Target& t, int w, int bpp) {
 
 // Run-length packets may continue from one row into the next, but never past the
 // last pixel of the image.
-void DecodeRle(const std::uint8_t* s, std::int64_t n, const Target& t, int w, int bpp,
-               const QString& what) {
-  std::int64_t pos = 0;
+template <typename In>
+void DecodeRle(In& in, const Target& t, int w, int bpp, const QString& what) {
   int row = 0, col = 0;
   std::uint8_t* d = t.row(0);
   std::int64_t left = std::int64_t(w) * t.height;
   while (left > 0) {
-    if (pos >= n) Fail(what, "the run-length data ends before the last pixel");
-    const std::uint8_t h = s[pos++];
+    const std::uint8_t* hp = in.take(1);
+    if (hp == nullptr) Fail(what, "the run-length data ends before the last pixel");
+    const std::uint8_t h = *hp;
     int count = (h & 127) + 1;
     if (count > left) Fail(what, "a run-length packet runs past the end of the image");
     left -= count;
-    if (h & 128) {
-      if (n - pos < bpp) Fail(what, "the run-length data ends before the last pixel");
-      const std::uint32_t v = LoadPixel(s + pos, bpp);
-      pos += bpp;
-      while (count > 0) {
-        const int m = std::min(count, w - col);
-        Fill32(d + 4 * std::int64_t(col), v, m);
-        col += m;
-        count -= m;
-        if (col == w && ++row < t.height) {
-          col = 0;
-          d = t.row(row);
-        }
-      }
-    } else {
-      if (n - pos < std::int64_t(count) * bpp)
-        Fail(what, "the run-length data ends before the last pixel");
-      while (count > 0) {
-        const int m = std::min(count, w - col);
-        std::uint8_t* dp = d + 4 * std::int64_t(col);
+    const std::uint8_t* s = in.take(h & 128 ? bpp : std::int64_t(count) * bpp);
+    if (s == nullptr) Fail(what, "the run-length data ends before the last pixel");
+    const std::uint32_t v = h & 128 ? LoadPixel(s, bpp) : 0;
+    while (count > 0) {
+      const int m = std::min(count, w - col);
+      std::uint8_t* dp = d + 4 * std::int64_t(col);
+      if (h & 128) {
+        Fill32(dp, v, m);
+      } else {
         if (bpp == 4)
-          std::memcpy(dp, s + pos, std::size_t(m) * 4);
+          std::memcpy(dp, s, std::size_t(m) * 4);
         else
-          Expand24(s + pos, dp, m);
-        pos += std::int64_t(m) * bpp;
-        col += m;
-        count -= m;
-        if (col == w && ++row < t.height) {
-          col = 0;
-          d = t.row(row);
-        }
+          Expand24(s, dp, m);
+        s += std::int64_t(m) * bpp;
+      }
+      col += m;
+      count -= m;
+      if (col == w && ++row < t.height) {
+        col = 0;
+        d = t.row(row);
       }
     }
   }
 }
 
-bool Decode(ByteSource& src, QImage& image, TTGAParamsVals& p, const QString& what) {
+// What the header and the sections before the pixels say, checked.
+struct Layout {
+  int width, height, bpp;
+  bool rle, topDown, rightToLeft;
+  std::int64_t pixelOffset;
+};
+
+// Reads footer, extension area, header and ID. False for kinds the codec does not
+// handle; throws for damaged files.
+bool ReadLayout(ByteSource& src, TTGAParamsVals& p, Layout& l, const QString& what) {
   p.ResetInfo();
   p.TGA_Date = TTGADateTime::Now();
   p.TGA_Background = {};
@@ -240,18 +300,12 @@ bool Decode(ByteSource& src, QImage& image, TTGAParamsVals& p, const QString& wh
   const bool rle = h.imageType == 10;
   const std::int64_t pixels = std::int64_t(w) * ht;
   const std::int64_t avail = std::max<std::int64_t>(0, src.size() - pos);
-  // Raw pixels need exactly pixels·bpp bytes. Run-length data needs at least one packet
-  // of 1 + bpp bytes per 128 pixels and never more than (1 + bpp) per pixel; checking
-  // before allocating keeps a small file from claiming a huge image.
-  std::int64_t need;
-  if (rle) {
-    if (avail < (pixels + 127) / 128 * (1 + bpp))
-      Fail(what, "the run-length data ends before the last pixel");
-    need = std::min(avail, pixels * (1 + bpp));
-  } else {
-    need = pixels * bpp;
-    if (avail < need) Fail(what, "the pixel data ends before the last pixel");
-  }
+  // Raw pixels need exactly pixels·bpp bytes; run-length data at least one packet of
+  // 1 + bpp bytes per 128 pixels. Checking before allocating keeps a small file from
+  // claiming a huge image.
+  if (rle ? avail < (pixels + 127) / 128 * (1 + bpp) : avail < pixels * bpp)
+    Fail(what, rle ? "the run-length data ends before the last pixel"
+                   : "the pixel data ends before the last pixel");
 
   p.Width = p.OriginalWidth = w;
   p.Height = p.OriginalHeight = ht;
@@ -259,26 +313,27 @@ bool Decode(ByteSource& src, QImage& image, TTGAParamsVals& p, const QString& wh
   p.SamplesPerPixel = bpp;
   p.TGA_Compressed = rle;
   p.AlphaUsed = bpp == 4;
+  l = {w, ht, bpp, rle, (h.descriptor & 0x20) != 0, (h.descriptor & 0x10) != 0, pos};
+  return true;
+}
 
-  const std::uint8_t* data = src.view(pos, need);
-  if (data == nullptr) Fail(what, "the pixel data ends before the last pixel");
-
-  QImage out(w, ht, QImage::Format_ARGB32);
+// Decodes the pixels into a new image and hands it over only when all went well.
+template <typename In>
+void DecodePixels(In& in, const Layout& l, QImage& image, const QString& what) {
+  QImage out = NewArgb32Image(l.width, l.height);
   if (out.isNull()) Fail(what, "not enough memory for the image");
-  const Target t{out.bits(), out.bytesPerLine(), ht, (h.descriptor & 0x20) != 0};
-  if (rle)
-    DecodeRle(data, need, t, w, bpp, what);
+  const Target t{out.bits(), out.bytesPerLine(), l.height, l.topDown};
+  if (l.rle)
+    DecodeRle(in, t, l.width, l.bpp, what);
   else
-    DecodeRaw(data, t, w, bpp);
-
-  if (h.descriptor & 0x10) {  // stored right to left
-    for (int y = 0; y < ht; ++y) {
+    DecodeRaw(in, t, l.width, l.bpp, what);
+  if (l.rightToLeft) {
+    for (int y = 0; y < l.height; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-      std::reverse(row, row + w);
+      std::reverse(row, row + l.width);
     }
   }
   image = std::move(out);
-  return true;
 }
 
 // Largest number of bytes one 24-bit row takes when run-length encoded: all raw.
@@ -329,19 +384,75 @@ void PutText(std::uint8_t* p, const std::string& s, std::size_t maxChars) {
   std::memcpy(p, s.data(), std::min(s.size(), maxChars));  // the rest is already zero
 }
 
-}  // namespace
+// Output into a byte array, grown when a run-length bound was too small.
+class MemoryOut {
+ public:
+  explicit MemoryOut(QByteArray& a, std::int64_t expected) : a_(a) {
+    a_.resize(qsizetype(expected));
+  }
+  void write(const std::uint8_t* p, std::int64_t n) {
+    if (used_ + n > a_.size()) a_.resize(qsizetype(std::max<std::int64_t>(used_ + n, 2 * a_.size())));
+    std::memcpy(a_.data() + used_, p, std::size_t(n));
+    used_ += n;
+  }
+  void finish() { a_.resize(qsizetype(used_)); }
 
-bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
-               TTGAParamsVals& params, const QString& what) {
-  MemoryByteSource src(data, size);
-  return Decode(src, image, params, what);
-}
+ private:
+  QByteArray& a_;
+  std::int64_t used_ = 0;
+};
 
-QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
+// Output to a file through a buffer; large pieces go straight through.
+class FileOut {
+ public:
+  static constexpr std::int64_t kChunk = 256 * 1024;
+  FileOut(QSaveFile& f, const QString& fileName) : f_(f), fileName_(fileName) {
+    buf_.reserve(std::size_t(kChunk));
+  }
+  void write(const std::uint8_t* p, std::int64_t n) {
+    if (std::int64_t(buf_.size()) + n > kChunk) flush();
+    if (n >= kChunk)
+      put(p, n);
+    else
+      buf_.insert(buf_.end(), p, p + n);
+  }
+  void finish() { flush(); }
+
+ private:
+  void flush() {
+    put(buf_.data(), std::int64_t(buf_.size()));
+    buf_.clear();
+  }
+  void put(const std::uint8_t* p, std::int64_t n) {
+    if (n > 0 && f_.write(reinterpret_cast<const char*>(p), n) != n)
+      throw ImageError(("Cannot write \"" + fileName_ + "\": " + f_.errorString()).toStdString());
+  }
+  QSaveFile& f_;
+  const QString& fileName_;
+  std::vector<std::uint8_t> buf_;
+};
+
+void CheckEncodable(const QImage& image) {
   if (image.isNull()) throw ImageError("Cannot save an empty image as TGA");
   if (!ImageSizeAllowed(image.width(), image.height()))
     throw ImageError("Cannot save an image of " + std::to_string(image.width()) + " x " +
                      std::to_string(image.height()) + " pixels as TGA: too large");
+}
+
+// Upper bound of the encoded size (exact for raw pixels).
+std::int64_t EncodedBound(const QImage& image, const TTGAParamsVals& params) {
+  const std::int64_t w = image.width(), h = image.height();
+  const bool alpha = params.AlphaUsed;
+  const std::int64_t pixels = alpha ? w * h * 4
+                              : params.TGA_Compressed ? RleRowBound(w) * h
+                                                      : w * h * 3;
+  return kTgaHeaderSize + std::min<std::int64_t>(params.TGA_Descriptor.size(), 254) + 1 +
+         pixels + kTgaExtensionSize + kTgaFooterSize;
+}
+
+// Writes the file layout row by row: header, ID, pixels, extension area, footer.
+template <typename Out>
+void Encode(const QImage& image, const TTGAParamsVals& params, Out& out) {
   const QImage src =
       image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
   const int w = src.width(), h = src.height();
@@ -351,44 +462,42 @@ QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
   const std::string id = params.TGA_Descriptor.substr(0, 254);
   const int idLength = int(id.size()) + 1;
 
-  const std::int64_t pixelBound = rle ? RleRowBound(w) * h : std::int64_t(w) * h * bpp;
-  QByteArray out;
-  out.resize(qsizetype(kTgaHeaderSize + idLength + pixelBound + kTgaExtensionSize +
-                       kTgaFooterSize));
-  auto* base = reinterpret_cast<std::uint8_t*>(out.data());
-  std::uint8_t* o = base;
+  std::vector<std::uint8_t> head(std::size_t(kTgaHeaderSize + idLength), 0);
+  head[0] = std::uint8_t(idLength);
+  head[2] = rle ? 10 : 2;
+  PutLe16(&head[12], std::uint16_t(w));
+  PutLe16(&head[14], std::uint16_t(h));
+  head[16] = std::uint8_t(bpp * 8);
+  head[17] = std::uint8_t(32 + (alpha ? 8 : 0));
+  std::memcpy(&head[kTgaHeaderSize], id.data(), id.size());
+  out.write(head.data(), std::int64_t(head.size()));
+  std::int64_t written = std::int64_t(head.size());
 
-  std::memset(o, 0, kTgaHeaderSize);
-  o[0] = std::uint8_t(idLength);
-  o[2] = rle ? 10 : 2;
-  PutLe16(o + 12, std::uint16_t(w));
-  PutLe16(o + 14, std::uint16_t(h));
-  o[16] = std::uint8_t(bpp * 8);
-  o[17] = std::uint8_t(32 + (alpha ? 8 : 0));
-  o += kTgaHeaderSize;
-  std::memcpy(o, id.data(), id.size());
-  o += id.size();
-  *o++ = 0;
-
+  std::vector<std::uint8_t> rowBuf(alpha ? 0 : std::size_t(RleRowBound(w)));
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
+    std::int64_t n;
     if (alpha) {
-      std::memcpy(o, row, std::size_t(w) * 4);
-      o += std::int64_t(w) * 4;
-    } else if (rle) {
-      o = EncodeRleRow(row, w, o);
+      n = std::int64_t(w) * 4;
+      out.write(reinterpret_cast<const std::uint8_t*>(row), n);
     } else {
-      for (int x = 0; x < w; ++x, o += 3) {
-        o[0] = std::uint8_t(row[x]);
-        o[1] = std::uint8_t(row[x] >> 8);
-        o[2] = std::uint8_t(row[x] >> 16);
+      std::uint8_t* o = rowBuf.data();
+      if (rle) {
+        o = EncodeRleRow(row, w, o);
+      } else {
+        for (int x = 0; x < w; ++x, o += 3) {
+          o[0] = std::uint8_t(row[x]);
+          o[1] = std::uint8_t(row[x] >> 8);
+          o[2] = std::uint8_t(row[x] >> 16);
+        }
       }
+      n = o - rowBuf.data();
+      out.write(rowBuf.data(), n);
     }
+    written += n;
   }
 
-  const std::int64_t extOffset = o - base;
-  std::uint8_t* e = o;
-  std::memset(e, 0, kTgaExtensionSize);
+  std::uint8_t e[kTgaExtensionSize + kTgaFooterSize] = {};
   PutLe16(e, kTgaExtensionSize);
   PutText(e + 2, params.TGA_Author, 40);
   const TTGADateTime& dt = params.TGA_Date;
@@ -407,13 +516,35 @@ QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
   PutLe16(e + 476, 10000);
   PutLe16(e + 478, RatioNumerator(params.TGA_Gamma));
   PutLe16(e + 480, 10000);
-  o += kTgaExtensionSize;
+  std::uint8_t* f = e + kTgaExtensionSize;
+  PutLe32(f, std::uint32_t(written));  // the extension area starts right after the pixels
+  PutLe32(f + 4, 0);
+  std::memcpy(f + 8, kSignature, sizeof kSignature);
+  out.write(e, sizeof e);
+  out.finish();
+}
 
-  PutLe32(o, std::uint32_t(extOffset));
-  PutLe32(o + 4, 0);
-  std::memcpy(o + 8, kSignature, sizeof kSignature);
-  o += kTgaFooterSize;
-  out.resize(qsizetype(o - base));
+}  // namespace
+
+bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
+               TTGAParamsVals& params, const QString& what) {
+  MemoryByteSource src(data, size);
+  Layout l;
+  if (!ReadLayout(src, params, l, what)) return false;
+  MemoryIn in(data + l.pixelOffset, std::int64_t(size) - l.pixelOffset);
+  DecodePixels(in, l, image, what);
+  return true;
+}
+
+void EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out) {
+  CheckEncodable(image);
+  MemoryOut mo(out, EncodedBound(image, params));
+  Encode(image, params, mo);
+}
+
+QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
+  QByteArray out;
+  EncodeTGA(image, params, out);
   return out;
 }
 
@@ -423,7 +554,12 @@ bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params)
   if (!f.open(QIODevice::ReadOnly))
     throw ImageError(("Cannot open \"" + fileName + "\": " + f.errorString()).toStdString());
   FileByteSource src(f, what);
-  return Decode(src, image, params, what);
+  Layout l;
+  if (!ReadLayout(src, params, l, what)) return false;
+  if (!f.seek(l.pixelOffset)) Fail(what, "cannot seek in the file");
+  FileIn in(f, src.size() - l.pixelOffset, what);
+  DecodePixels(in, l, image, what);
+  return true;
 }
 
 std::string ReadTGAFile(const QString& fileName, QImage& image) {
@@ -439,12 +575,14 @@ void WriteTGAFile(const QString& fileName, const QImage& image, const std::strin
   params.AlphaUsed = withAlpha;
   params.TGA_Compressed = !withAlpha;
   params.TGA_Author = QString::fromStdString(author).toLatin1().toStdString();
-  const QByteArray bytes = EncodeTGA(image, params);
+  CheckEncodable(image);
 
   QSaveFile f(fileName);
   if (!f.open(QIODevice::WriteOnly))
     throw ImageError(("Cannot create \"" + fileName + "\": " + f.errorString()).toStdString());
-  if (f.write(bytes) != bytes.size() || !f.commit())
+  FileOut out(f, fileName);
+  Encode(image, params, out);
+  if (!f.commit())
     throw ImageError(("Cannot write \"" + fileName + "\": " + f.errorString()).toStdString());
 }
 

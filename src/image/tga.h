@@ -73,6 +73,8 @@ bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
 // params.TGA_Compressed; top-to-bottom rows, extension area and footer.
 // Throws ImageError for an empty or oversized image.
 QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params);
+// The same into `out`, reusing its memory.
+void EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out);
 
 // Reads a TGA file into `image` and returns the author name of its extension area
 // as UTF-8 (empty without one). Unsupported kinds leave `image` unchanged and return "".
@@ -81,6 +83,8 @@ std::string ReadTGAFile(const QString& fileName, QImage& image);
 // The same, giving every field of the file; false when the kind is not handled.
 bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params);
 
+// Files are read and written through buffers, row by row, never whole.
+//
 // Writes `image` as a TGA file (atomically; a failed write keeps any old file): 32-bit
 // raw with alpha, or 24-bit run-length encoded without. `author` is UTF-8, stored as
 // at most 40 Latin-1 characters. Throws ImageError on failure.

@@ -132,16 +132,23 @@ TEST(Resample, FilteredMatchesTheDefinitionForEveryFilter) {
   struct Case {
     int sw, sh, dw, dh;
   } cases[] = {{13, 7, 40, 23},  {40, 23, 13, 7}, {37, 5, 11, 30}, {300, 1, 450, 1},
+               {50, 40, 77, 61},
                {1, 1, 5, 4},     {7, 9, 1, 1},    {5, 5, 5, 9},    {2, 2, 17, 3},
                {64, 3, 3, 64},   {9, 1, 1, 6}};
-  for (int filter = 1; filter <= 8; ++filter)
-    for (const Case& c : cases) {
-      const QImage src = NoiseImage(c.sw, c.sh, std::uint32_t(filter * 1000 + c.sw));
-      QImage dst(c.dw, c.dh, QImage::Format_ARGB32);
-      ResampleInto(src, dst, filter);
-      EXPECT_TRUE(SameImage(dst, Reference(src, c.dw, c.dh, filter)))
-          << "filter " << filter << ": " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
-    }
+  // Both the vector code (where the processor has it) and the plain loops.
+  for (bool simd : {true, false}) {
+    SetResampleSimd(simd);
+    for (int filter = 1; filter <= 8; ++filter)
+      for (const Case& c : cases) {
+        const QImage src = NoiseImage(c.sw, c.sh, std::uint32_t(filter * 1000 + c.sw));
+        QImage dst(c.dw, c.dh, QImage::Format_ARGB32);
+        ResampleInto(src, dst, filter);
+        EXPECT_TRUE(SameImage(dst, Reference(src, c.dw, c.dh, filter)))
+            << "filter " << filter << ": " << c.sw << "x" << c.sh << " -> " << c.dw << "x"
+            << c.dh << (simd ? "" : " (plain)");
+      }
+  }
+  SetResampleSimd(true);
 }
 
 TEST(Resample, TwoByTwoToFiveElevenKeepsTheCorners) {

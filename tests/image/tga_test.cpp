@@ -437,6 +437,33 @@ TEST(TgaReader, SurvivesTruncationAndCorruption) {
   EXPECT_GT(thrown, 0);
 }
 
+// Files larger than the read and write buffers, with packets across buffer boundaries;
+// cut short at several points they must fail cleanly through the file path too.
+TEST(TgaReader, LargeFilesThroughTheBuffers) {
+  QTemporaryDir dir;
+  QImage src = test::NoiseImage(1000, 400, 99);
+  for (int y = 0; y < 400; y += 3)
+    for (int x = y % 7; x < 1000; x += 11 + y % 5)
+      for (int k = 0; k < 1 + (x + y) % 200 && x + k < 1000; ++k) src.setPixel(x + k, y, 0xFF445566);
+  for (bool alpha : {true, false}) {
+    const QString path = dir.filePath(alpha ? "big32.tga" : "big24.tga");
+    WriteTGAFile(path, src, "big", alpha);
+    QImage back;
+    EXPECT_EQ(ReadTGAFile(path, back), "big");
+    EXPECT_TRUE(SameImage(back, alpha ? src : Opaque(src)));
+
+    const Bytes whole = test::ReadBytes(path);
+    const std::size_t pixelsEnd = Le32(whole, whole.size() - 26);
+    for (std::size_t cut : {std::size_t(30), std::size_t(262144 + 5), pixelsEnd / 2, pixelsEnd - 1}) {
+      const QString cutPath = dir.filePath("cut.tga");
+      test::WriteBytes(cutPath, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)));
+      QImage img = PatternImage();
+      EXPECT_THROW(ReadTGAFile(cutPath, img), ImageError) << alpha << " cut at " << cut;
+      EXPECT_TRUE(SameImage(img, PatternImage()));
+    }
+  }
+}
+
 TEST(TgaReader, MissingFileThrows) {
   QImage img;
   EXPECT_THROW(ReadTGAFile(DataPath("no_such_file.tga"), img), ImageError);
