@@ -67,6 +67,25 @@ void ExportAll(benchmark::State& state) {
 }
 BENCHMARK(ExportAll)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The main window's whole flow: the 4096 x 4096 texture of a 257 x 257 grid as PNG, then
+// everything above.
+void ExportWithTexture(benchmark::State& state) {
+  const Settings saved = gSettings;
+  gSettings.FileOverWrite = true;
+  gSettings.SaveOBJ2 = true;
+  auto cs = BigShape();
+  QImage tex((kSide - 1) * 16, (kSide - 1) * 16, QImage::Format_ARGB32);
+  for (int y = 0; y < tex.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(tex.scanLine(y));
+    for (int x = 0; x < tex.width(); ++x)
+      row[x] = ((x / 16 + y / 16) % 2) ? 0xFFFFFFFFu : 0xFFE0E0E0u;
+  }
+  const QString chosen = Dir().filePath("flow.dae");
+  for (auto _ : state) ColladaExport(*cs, chosen, tex);
+  gSettings = saved;
+}
+BENCHMARK(ExportWithTexture)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 void MeshLevel0(benchmark::State& state) {
   const Settings saved = gSettings;
   gSettings.OptimizeMesh = int(state.range(0));
