@@ -9,6 +9,9 @@ namespace turnel {
 // Lower levels halve the spacing per level. Thin grids keep at least four cells on the
 // short side and trade the rest of the face count to the long side.
 std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level) {
+  pointsI = std::clamp(pointsI, 1, kGridMax);
+  pointsJ = std::clamp(pointsJ, 1, kGridMax);
+  level = std::clamp(level, 0, 3);
   int ni = pointsI;
   int nj = pointsJ;
   if (level >= 1) {
@@ -35,7 +38,7 @@ std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level) {
 void LODGridSample(const TCS& cs, int level, LODGrid& grid) {
   const int I = std::clamp<int>(cs.CPMaxI, 1, kGridMax);
   const int J = std::clamp<int>(cs.CPMaxJ, 1, kGridMax);
-  const auto size = LODGridSize(I, J, std::clamp(level, 0, 3));
+  const auto size = LODGridSize(I, J, level);
   grid.ScType = cs.ScType;
   grid.I = size[0];
   grid.J = size[1];

@@ -101,8 +101,9 @@ struct LODWork {
   std::vector<std::int32_t> adjTri;    // triangles per vertex, in triangle order
 };
 
-// Point counts of the work grid for a level (0 = full grid, 1..3 coarser), given the
-// shape's point counts. Never less than 2 per side. O(1).
+// Point counts of the work grid for a level (0 = full grid, 1..3 coarser; others are
+// clamped to that range), given the shape's point counts. Never less than 2 per side.
+// O(1).
 std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level);
 
 // Samples the shape's grid at the level's spacing into grid. O(I'·J').
