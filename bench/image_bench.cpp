@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -120,6 +121,13 @@ const QImage& ResizeSource() {
 // Processor time of the whole process (all threads), in seconds.
 double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
+// Processor time of finished child processes (user + system), in seconds.
+double ChildrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 // Argument: worker threads (0 = one per core). The counter cpu_ms is the processor
 // time of all threads per resize, which stays meaningful when the machine is busy.
 void BM_LanczosResize(benchmark::State& state) {
@@ -153,12 +161,14 @@ void BM_ImageMagickLanczos(benchmark::State& state) {
       state.range(0) == 0
           ? "convert '" + in + "' -filter Lanczos -resize 4096x4096! '" + out + "'"
           : "convert '" + in + "' -filter Lanczos -resize 4096x4096! -depth 8 rgba:/dev/null";
+  const double cpu0 = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("convert failed");
       return;
     }
   }
+  state.counters["cpu_ms"] = (ChildrenCpuSeconds() - cpu0) * 1e3 / double(state.iterations());
   state.SetLabel(state.range(0) == 0 ? "png -> png" : "png -> raw");
 }
 BENCHMARK(BM_ImageMagickLanczos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -174,11 +184,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred) continue;
       const std::string name = r.benchmark_name();
       seconds[name] = r.GetAdjustedRealTime() / 1e3;  // milliseconds unit
+      auto cpu = r.counters.find("cpu_ms");
+      if (cpu != r.counters.end()) cpuSeconds[name] = cpu->second.value / 1e3;
       auto it = r.counters.find("bytes_per_second");
       if (it != r.counters.end()) bytesPerSecond[name] = it->second.value;
     }
   }
-  std::map<std::string, double> seconds, bytesPerSecond;
+  std::map<std::string, double> seconds, cpuSeconds, bytesPerSecond;
 };
 
 }  // namespace
@@ -200,15 +212,17 @@ int main(int argc, char** argv) {
                     v / memcpyIt->second);
   }
   const auto& s = reporter.seconds;
-  const auto ours = s.find("BM_LanczosResize/0/real_time");
-  if (ours != s.end()) {
-    std::printf("\nLanczos 1024x1024 -> 4096x4096: ours %.0f ms\n", ours->second * 1e3);
+  const auto& c = reporter.cpuSeconds;
+  const std::string oursName = "BM_LanczosResize/0/real_time";
+  if (s.count(oursName) && c.count(oursName)) {
+    std::printf("\nLanczos 1024x1024 -> 4096x4096: ours %.0f ms wall, %.0f ms processor\n",
+                s.at(oursName) * 1e3, c.at(oursName) * 1e3);
     for (const char* im : {"BM_ImageMagickLanczos/0/iterations:3/real_time",
                            "BM_ImageMagickLanczos/1/iterations:3/real_time"}) {
-      const auto it = s.find(im);
-      if (it != s.end())
-        std::printf("  %-48s %6.0f ms  = %.1f x ours\n", im, it->second * 1e3,
-                    it->second / ours->second);
+      if (!s.count(im) || !c.count(im)) continue;
+      std::printf("  %-48s %6.0f ms wall = %.1f x ours, %6.0f ms processor = %.1f x ours\n", im,
+                  s.at(im) * 1e3, s.at(im) / s.at(oursName), c.at(im) * 1e3,
+                  c.at(im) / c.at(oursName));
     }
   }
   benchmark::Shutdown();
