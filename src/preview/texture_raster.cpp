@@ -25,6 +25,8 @@ TSprite MakeSprite(const QImage& picture) {
     }
   }
   s.Row.push_back(static_cast<std::uint32_t>(s.Runs.size()));
+  s.Bits = reinterpret_cast<const std::uint32_t*>(s.Image.constBits());
+  s.Stride = s.Image.bytesPerLine() / 4;
   return s;
 }
 
@@ -63,14 +65,15 @@ void TextureCanvas::fill(QRect r, std::uint32_t argb) {
 }
 
 void TextureCanvas::blend(const TSprite& sprite, QPoint at, QRect source) {
-  source = source.intersected(sprite.Image.rect());
-  // Clip the source to what lands on the canvas.
+  // Clip the source to the sprite and to what lands on the canvas.
   const int dx = at.x() - source.left(), dy = at.y() - source.top();
-  source = source.intersected(QRect(-dx, -dy, w_, h_));
-  if (source.isEmpty()) return;
-  const int sx0 = source.left(), sx1 = source.right() + 1;
-  for (int sy = source.top(); sy <= source.bottom(); ++sy) {
-    const auto* s = reinterpret_cast<const std::uint32_t*>(sprite.Image.constScanLine(sy));
+  const int sx0 = std::max({source.left(), 0, -dx});
+  const int sx1 = std::min({source.right() + 1, sprite.Image.width(), w_ - dx});
+  const int sy0 = std::max({source.top(), 0, -dy});
+  const int sy1 = std::min({source.bottom() + 1, sprite.Image.height(), h_ - dy});
+  if (sx0 >= sx1 || sy0 >= sy1) return;
+  for (int sy = sy0; sy < sy1; ++sy) {
+    const std::uint32_t* s = sprite.Bits + sy * sprite.Stride;
     std::uint32_t* d = row(sy + dy);
     for (std::uint32_t k = sprite.Row[sy]; k < sprite.Row[sy + 1]; ++k) {
       const int a = std::max<int>(sprite.Runs[k].x0, sx0);
