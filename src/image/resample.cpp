@@ -322,6 +322,8 @@ void TContributorTable::Build(int srcSize, int dstSize, int filter) {
       sum += weight;
     }
     lists[std::size_t(i)].n = std::int32_t(pool_.size() - start[std::size_t(i)]);
+    // |sum| stays near 256 (a few hundred at most, for any kernel and scale), well
+    // inside the range where Finish() divides exactly.
     weightSum[std::size_t(i)] = sum;
     const std::int32_t divisor = sum == 0 ? 256 : sum;
     inverse[std::size_t(i)] = 1.0 / divisor;
