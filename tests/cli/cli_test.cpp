@@ -1,6 +1,7 @@
 // Runs the built turnel4-cli as a user would, in temporary folders.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +41,9 @@ class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    const QString bin = qEnvironmentVariable("TURNEL_TEST_BIN");
-    ASSERT_FALSE(bin.isEmpty()) << "TURNEL_TEST_BIN is not set";
+    // The tool is built next to this test when TURNEL_TEST_BIN does not say otherwise.
+    QString bin = qEnvironmentVariable("TURNEL_TEST_BIN");
+    if (bin.isEmpty()) bin = QCoreApplication::applicationDirPath();
     program = bin + "/turnel4-cli";
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
   }
