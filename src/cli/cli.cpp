@@ -51,6 +51,7 @@ QString helpText() {
              "  --set KEY=VALUE    Set one Setup.ini key after reading, normalised as on\n"
              "                     reading (repeatable), e.g. --set \"File OverWrite=0\".\n"
              "  --force            Replace an existing output file when \"File OverWrite\" is on.\n"
+             "  --quads            Write OBJ meshes of quadrangles instead of triangles.\n"
              "  --help             Show this help.\n"
              "\n"
              "Without --defaults or --settings the editor's own Setup.ini is read; the tool\n"
@@ -116,6 +117,9 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
     } else if (name == QStringLiteral("--force")) {
       if (!noValue()) return false;
       o.force = true;
+    } else if (name == QStringLiteral("--quads")) {
+      if (!noValue()) return false;
+      o.quads = true;
     } else if (name == QStringLiteral("--help")) {
       if (!noValue()) return false;
       o.help = true;

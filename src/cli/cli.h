@@ -24,7 +24,7 @@ struct Options {
   bool force = false;                               // --force
   bool help = false;                                // --help
   int requestedType = kDefaultType;                 // reserved for --type
-  bool quads = false;                               // reserved for --quads
+  bool quads = false;                               // --quads: OBJ as quadrangles
   QStringList positional;                           // command and its arguments
 };
 

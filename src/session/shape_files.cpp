@@ -1,11 +1,14 @@
 #include "session/shape_files.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <exception>
 
 #include "files/collada.h"
 #include "files/file_naming.h"
+#include "files/lathe_template.h"
+#include "files/obj_file.h"
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
 #include "preview/texture.h"
@@ -65,6 +68,44 @@ bool saveCollada(TCS& cs, QString& path, const SaveOptions& options, QString* er
   }
 }
 
+// --- OBJ mesh ------------------------------------------------------------------------------
+
+bool loadObj(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info) {
+  QString mtlPath;
+  const bool ok = OBJLoad(cs, path, mtlPath, requestedType) == 0;
+  // The texture its material names, whether or not a grid was found.
+  if (info && !mtlPath.isEmpty() && QFileInfo::exists(mtlPath)) {
+    const QString texture = MTLTexturePath(mtlPath);
+    if (!texture.isEmpty() && QFileInfo::exists(texture)) info->textureFile = texture;
+  }
+  if (!ok && error)
+    *error = QStringLiteral("no grid in \"%1\": the texture coordinates form no grid and the "
+                            "vertex count fits no sphere; the shape is unchanged")
+                 .arg(ExtractFileName(path));
+  return ok;
+}
+
+// Triangles, or quadrangles on request; the texture and material file beside it.
+bool saveObj(TCS& cs, QString& path, const SaveOptions& options, QString* error) {
+  try {
+    OBJSave(cs, path, !options.objQuads, exportTexture(cs, options));
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromStdString(e.what());
+    return false;
+  }
+}
+
+// --- Lathe template ----------------------------------------------------------------------
+
+bool loadTemplate(TCS& cs, const QString& path, int, QString* error, LoadInfo*) {
+  if (TemplateLoad(cs, path)) return true;
+  if (error)
+    *error = QStringLiteral("not a lathe template: \"%1\"; the shape is unchanged")
+                 .arg(ExtractFileName(path));
+  return false;
+}
+
 // --- The table ----------------------------------------------------------------------------
 // Rows are searched in order. A row with an empty extension list is the reader for every
 // extension no other row reads (the sculpt map reader, like Open).
@@ -74,6 +115,8 @@ const ShapeFileFormat kFormats[] = {
     {"TGA File", ".TGA;.PNG", SCTYPE_SPHERE, loadSculptMap, saveSculptMap},
     {"Image File", ".JPG;.JPEG;.BMP;.PSD", SCTYPE_SPHERE, loadSculptMap, nullptr},
     {"Collada File", ".DAE", kDetectType, nullptr, saveCollada},
+    {"OBJ File", ".OBJ", kDetectType, loadObj, saveObj},
+    {"TURNEL Template", ".TXT", kDetectType, loadTemplate, nullptr},
 };
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
