@@ -194,6 +194,39 @@ TEST_F(ObjFile, FaceNumberingAtTheSeams) {
   EXPECT_EQ(lines.back(), "f 14/19/ 11/20/ 16/25/ 15/24/");
 }
 
+TEST_F(ObjFile, FaceNumbersStayInRangeOnOddAndTinyGrids) {
+  // Grids the New dialog never makes (but the XML reader can): every face corner must
+  // name an existing vertex and texture line. A sphere of two rows has no middle row
+  // and is written with the cylinder's layout.
+  const int sizes[][2] = {{2, 2}, {2, 5}, {5, 2}, {3, 3}, {7, 4}, {4, 7}};
+  auto cs = NewTCS();
+  for (TScType type : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
+    for (const auto& sz : sizes) {
+      for (bool triangles : {true, false}) {
+        SCOPED_TRACE(testing::Message() << typeName(type) << " " << sz[0] << "x" << sz[1]);
+        CSNew(*cs, type, sz[0], sz[1]);
+        const std::string text = OBJMeshText(*cs, triangles, "m.mtl");
+        const LineCounts n = countLines(text);
+        int faces = 0;
+        for (const auto& l : crlfLines(text)) {
+          if (l.rfind("f ", 0) != 0) continue;
+          ++faces;
+          std::vector<std::string_view> fields;
+          ASSERT_EQ(SplitFields(l, fields), triangles ? 4 : 5) << l;
+          for (size_t k = 1; k < fields.size(); ++k) {
+            int pv = 0, tv = 0;
+            ASSERT_EQ(std::sscanf(std::string(fields[k]).c_str(), "%d/%d/", &pv, &tv), 2);
+            EXPECT_TRUE(pv >= 1 && pv <= n.v) << l;
+            EXPECT_TRUE(tv >= 1 && tv <= n.vt) << l;
+          }
+        }
+        EXPECT_EQ(faces, n.f);
+        EXPECT_GT(faces, 0);
+      }
+    }
+  }
+}
+
 TEST_F(ObjFile, SymmetricMaximumScalesCoordinates) {
   gSettings.MaximizeWithSymmetry = true;
   auto cs = NewTCS();
