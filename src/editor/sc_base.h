@@ -123,7 +123,7 @@ class TScBase : public TEditBase {
 
   // The code a press at (X, Y) would take with these keys; -1 where it would pick.
   int PressCode(const TCS& CS, TShiftState Shift, float X, float Y) const;
-  // The hover code that chooses the cursor (Part of the mouse protocol).
+  // The code hovering at (X, Y) shows, which chooses the cursor (CursorForCode).
   int HoverCode(const TCS& CS, TShiftState Shift, float X, float Y) const;
 
  protected:

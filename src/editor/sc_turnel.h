@@ -2,15 +2,24 @@
 // in the plane (distance from the vertical axis, -z), and every change is carried over to
 // all other columns, so that the body behaves like clay turned on a wheel.
 //
-// How a session drives it (the session owns the shape, the undo ring and this page):
-//   TScTURNEL page;                   // once
-//   page.Init(cs); page.Setup(cs);    // for every new or loaded shape
-//   page.RgSet(cs, true);             // frame around the selection
-//   page.MainDisp(cs, w, h);          // full paint into page.Image; then CrIJSet
-//   MouseLDown / MouseMove (true: light repaint with MainDispMove) /
-//   MouseLUp (true: commit: CSSnapshot, undo push, preview, full repaint)
-//   KeyLUp: 0 nothing, 1 repaint, 2 commit
-//   commands (EditSmooth, EditTwist, ShapeJ, ShapeI ...): true / always -> commit
+// How a session drives it (the session owns the one shape, the undo ring and this page;
+// the page never pushes undo states, it only reports what changed):
+//   TScTURNEL page;                        once; starts in "Normal" mode
+//   page.DispSet();                        after the settings are read or changed
+//   page.Init(cs); page.Setup(cs);         for every new or loaded shape
+//   page.RgSet(cs, true);                  frame around the selection
+//   page.MainDisp(cs, w, h); page.CrIJSet(cs.CPMaxI, cs.CPMaxJ);
+//                                          full paint into page.Image (Format_ARGB32)
+//   page.MouseLDown(cs, m);                left button (TEditMouse: pixel, keys, Space)
+//   page.MouseMove(cs, m)   -> true: light repaint, page.MainDispMove(cs)
+//   page.MouseLUp(cs, m)    -> true: commit (CSSnapshot, undo push, preview, full paint)
+//   page.KeyLUp(cs, key, keys) -> 0 nothing, 1 repaint, 2 commit (keys: EditKeyCode)
+//   page.ZoomWheelAt(delta, x, y), ZoomKey, ZoomAbs/ZoomGet, Scroll1W/H/Update,
+//   DefaultPos/DefaultZoom                 then a full paint
+//   tools: EditRotate, EditAlign, EditEQLine, EditEQDist, EditTwist, EditSmooth,
+//   EditMagnet -> true: commit; ShapeI / ShapeITorus / ShapeJ: always commit
+//   RgModeSet(i) then Setup, RgSet(cs, true), paint; RgUpdate then commit ("Warp")
+//   LBXYCaption(x, y) status text; Cursor: the software cursor to show
 #pragma once
 
 #include "editor/sc_base.h"
@@ -24,6 +33,8 @@ class TScTURNEL : public TScBase {
  public:
   TScTURNEL();
   ~TScTURNEL() override;
+
+  static constexpr const char* PageName() { return "TURNEL"; }
 
   double TurnelRD = 0;  // direction of the current column, radians
   double TurnelM = 1;   // radius scale: distance from the axis to the cube's face
