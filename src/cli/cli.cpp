@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "settings/settings_store.h"
@@ -20,6 +21,8 @@ const Command kCommands[] = {
     {"new", 3, 3, CmdNew},
     {"convert", 2, 2, CmdConvert},
     {"info", 1, 1, CmdInfo},
+    {"texture", 2, 2, CmdTexture},
+    {"apply", 2, 2, CmdApply},
 };
 
 QString formatList(bool writers) {
@@ -44,6 +47,19 @@ QString helpText() {
              "  convert IN OUT     Read IN and write OUT, each in the format of its extension.\n"
              "  info IN            Print a JSON summary of IN on standard output: type,\n"
              "                     points, selected, locked, groups, objectSize, min, max.\n"
+             "  texture IN OUT.png Write the generated texture of the shape in IN\n"
+             "                     (--overlay: with the mesh overlay, nothing selected).\n"
+             "  apply IN OUT [--view WxH] [-c COMMAND]... [--script FILE]\n"
+             "                     Open IN as the editor does, run the commands in order on\n"
+             "                     one editing session (edit view W x H pixels, default\n"
+             "                     640 x 640), then save OUT by its extension (- saves nothing).\n"
+             "                     A command is a menu caption (\"Select All\", \"Undo\",\n"
+             "                     \"Lock Reverse\", \"Grid 4\", \"Far\", ...), a gesture\n"
+             "                     (press|move|release X Y [shift] [ctrl] [alt] [space],\n"
+             "                     key NAME [shift] [ctrl] [alt], wheel DELTA X Y), a control\n"
+             "                     (edit-mode Normal|Warp, update, edit-level Near|Middle|Far,\n"
+             "                     set KEY=VALUE, new TYPE WxH, open FILE), or snapshot FILE.png,\n"
+             "                     texture FILE.png, status.\n"
              "\n"
              "Options (every command):\n"
              "  --defaults         Use the built-in settings; do not read Setup.ini.\n"
@@ -52,6 +68,8 @@ QString helpText() {
              "                     reading (repeatable), e.g. --set \"File OverWrite=0\".\n"
              "  --force            Replace an existing output file when \"File OverWrite\" is on.\n"
              "  --quads            Write OBJ meshes of quadrangles instead of triangles.\n"
+             "  --type T           How sculpt map images are read: sphere (as the editor's\n"
+             "                     Open), torus, plane, cylinder, or auto (the seams decide).\n"
              "  --help             Show this help.\n"
              "\n"
              "Without --defaults or --settings the editor's own Setup.ini is read; the tool\n"
@@ -79,6 +97,15 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
     const QString& a = args[k];
     if (!optionsEnded && a == QStringLiteral("-h")) {
       o.help = true;
+      continue;
+    }
+    if (!optionsEnded && a == QStringLiteral("-c")) {
+      if (k + 1 >= args.size()) {
+        problem = QStringLiteral("option -c needs a command");
+        return false;
+      }
+      o.script << args[++k];
+      o.scriptOrigins << QStringLiteral("-c #%1").arg(o.script.size());
       continue;
     }
     if (optionsEnded || !a.startsWith(QStringLiteral("--"))) {
@@ -120,6 +147,46 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
     } else if (name == QStringLiteral("--quads")) {
       if (!noValue()) return false;
       o.quads = true;
+    } else if (name == QStringLiteral("--overlay")) {
+      if (!noValue()) return false;
+      o.overlay = true;
+    } else if (name == QStringLiteral("--type")) {
+      if (!takeValue()) return false;
+      static const char* types[] = {"sphere", "torus", "plane", "cylinder"};
+      o.requestedType = -3;
+      for (int t = 0; t < 4; ++t)
+        if (value.compare(QLatin1String(types[t]), Qt::CaseInsensitive) == 0) o.requestedType = t;
+      if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) o.requestedType = kDetectType;
+      if (o.requestedType == -3) {
+        problem = QStringLiteral("--type is auto, sphere, torus, plane or cylinder, not \"%1\"").arg(value);
+        return false;
+      }
+    } else if (name == QStringLiteral("--view")) {
+      if (!takeValue()) return false;
+      const QStringList wh = value.toLower().split(u'x');
+      bool okW = false, okH = false;
+      if (wh.size() == 2) {
+        o.viewWidth = wh[0].toInt(&okW);
+        o.viewHeight = wh[1].toInt(&okH);
+      }
+      if (!okW || !okH || o.viewWidth < 16 || o.viewHeight < 16 || o.viewWidth > 8192 ||
+          o.viewHeight > 8192) {
+        problem = QStringLiteral("--view needs WxH between 16 and 8192, got \"%1\"").arg(value);
+        return false;
+      }
+    } else if (name == QStringLiteral("--script")) {
+      if (!takeValue()) return false;
+      QFile f(value);
+      if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        problem = QStringLiteral("cannot read the script \"%1\"").arg(value);
+        return false;
+      }
+      int n = 0;
+      for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        ++n;
+        o.script << QString(line).remove(u'\r');
+        o.scriptOrigins << QStringLiteral("%1:%2").arg(value).arg(n);
+      }
     } else if (name == QStringLiteral("--help")) {
       if (!noValue()) return false;
       o.help = true;

@@ -2,6 +2,7 @@
 // arguments after the program name and returns the exit status.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -23,8 +24,12 @@ struct Options {
   std::vector<std::pair<QString, QString>> sets;    // --set KEY=VALUE, in order
   bool force = false;                               // --force
   bool help = false;                                // --help
-  int requestedType = kDefaultType;                 // reserved for --type
+  int requestedType = kDefaultType;                 // --type auto|sphere|torus|plane|cylinder
   bool quads = false;                               // --quads: OBJ as quadrangles
+  bool overlay = false;                             // --overlay: texture with the mesh overlay
+  int viewWidth = 640, viewHeight = 640;            // --view WxH (apply)
+  QStringList script;                               // -c COMMAND and --script FILE lines (apply)
+  QStringList scriptOrigins;                        // where each script line came from
   QStringList positional;                           // command and its arguments
 };
 
@@ -38,8 +43,18 @@ int RunCli(const QStringList& args, const Streams& io = Streams{});
 
 // Shared by the commands (cli_commands.cpp).
 void PrintLine(std::FILE* f, const QString& text);
+// Reads in by its extension (with --type); exit status 1 with the reader's message.
+int LoadShape(TCS& cs, const QString& in, const Options& o, const Streams& io);
+// Exit status 2 with a message when no writer takes the extension of out.
+int CheckWritable(const QString& out, const Streams& io);
+// Writes cs by the extension of out, answering the overwrite question from --force;
+// texture: what OBJ and Collada exports save beside the mesh (null: the initial texture).
+int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
+              const QImage* texture = nullptr);
 int CmdNew(const Options& o, const Streams& io);
 int CmdConvert(const Options& o, const Streams& io);
 int CmdInfo(const Options& o, const Streams& io);
+int CmdTexture(const Options& o, const Streams& io);
+int CmdApply(const Options& o, const Streams& io);
 
 }  // namespace turnel::cli

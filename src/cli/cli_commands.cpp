@@ -49,14 +49,16 @@ std::unique_ptr<TCS> startShape() {
   return cs;
 }
 
-int checkWritable(const QString& out, const Streams& io) {
+}  // namespace
+
+int CheckWritable(const QString& out, const Streams& io) {
   if (ShapeFormatForSave(out)) return kExitOk;
   PrintLine(io.err, QStringLiteral("turnel4-cli: no writer for the extension of \"%1\"").arg(out));
   PrintLine(io.err, QStringLiteral("Try 'turnel4-cli --help'."));
   return kExitUsage;
 }
 
-int load(TCS& cs, const QString& in, const Options& o, const Streams& io) {
+int LoadShape(TCS& cs, const QString& in, const Options& o, const Streams& io) {
   QString error;
   if (LoadShapeFile(cs, in, o.requestedType, &error)) return kExitOk;
   PrintLine(io.err, error.isEmpty() ? QStringLiteral("turnel4-cli: cannot read \"%1\"").arg(in)
@@ -64,12 +66,14 @@ int load(TCS& cs, const QString& in, const Options& o, const Streams& io) {
   return kExitFailure;
 }
 
-int save(TCS& cs, const QString& out, const Options& o, const Streams& io) {
+int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
+              const QImage* texture) {
   CliPrompt prompt(o.force, io);
   ScopedUserPrompt scoped(&prompt);
   RenameNoticeClear();
   SaveOptions options;
   options.objQuads = o.quads;
+  options.texture = texture;
   QString error;
   const SaveStatus status = SaveShapeFile(cs, out, options, &error);
   ShowRenameNotice();
@@ -91,6 +95,8 @@ int save(TCS& cs, const QString& out, const Options& o, const Streams& io) {
                                     : error);
   return kExitFailure;
 }
+
+namespace {
 
 // Distinct points whose flag is set, seam copies counted once (as Count counts them).
 int countDistinct(const TCS& cs, const TASP256& layer) {
@@ -160,26 +166,26 @@ int CmdNew(const Options& o, const Streams& io) {
                           .arg(sizeText));
     return kExitUsage;
   }
-  if (const int rc = checkWritable(out, io); rc != kExitOk) return rc;
+  if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
 
   auto cs = startShape();
   CSNew(*cs, type, w + 1, h + 1);
   CSSnapshot(*cs);
-  return save(*cs, out, o, io);
+  return SaveShape(*cs, out, o, io);
 }
 
 int CmdConvert(const Options& o, const Streams& io) {
   const QString& in = o.positional[0];
   const QString& out = o.positional[1];
-  if (const int rc = checkWritable(out, io); rc != kExitOk) return rc;
+  if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
   auto cs = startShape();
-  if (const int rc = load(*cs, in, o, io); rc != kExitOk) return rc;
-  return save(*cs, out, o, io);
+  if (const int rc = LoadShape(*cs, in, o, io); rc != kExitOk) return rc;
+  return SaveShape(*cs, out, o, io);
 }
 
 int CmdInfo(const Options& o, const Streams& io) {
   auto cs = startShape();
-  if (const int rc = load(*cs, o.positional[0], o, io); rc != kExitOk) return rc;
+  if (const int rc = LoadShape(*cs, o.positional[0], o, io); rc != kExitOk) return rc;
 
   TCS& s = *cs;
   CSCountSelected(s);  // stitches the seams first

@@ -1,0 +1,51 @@
+// Runs the built turnel4-cli in a temporary folder that is also its home, so the
+// editor's real Setup.ini is never touched.
+#pragma once
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+struct CliResult {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+class CliRunner {
+ public:
+  CliRunner() {
+    QString bin = qEnvironmentVariable("TURNEL_TEST_BIN");
+    if (bin.isEmpty()) bin = QCoreApplication::applicationDirPath();
+    program_ = bin + "/turnel4-cli";
+  }
+  bool ready() const { return dir_.isValid() && QFileInfo(program_).isExecutable(); }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+
+  CliResult run(const QStringList& args) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir_.path());
+    env.insert("XDG_DATA_HOME", dir_.filePath("data"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir_.path());
+    p.start(program_, args);
+    CliResult r;
+    if (!p.waitForFinished(120000)) {
+      p.kill();
+      p.waitForFinished();
+      return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString program_;
+};
