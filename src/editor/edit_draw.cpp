@@ -149,11 +149,23 @@ void TScBase::DrawGrid(QPainter& c) {
   const int n = 256 / _Grid;
   if (n <= 0) return;
   const double step = 2.0 / n;
-  QImage* img = c.device() == &Image ? &Image : nullptr;
-  if (!img) return;
   const QRgb colour = 0xFFC0C0C0u;
   const unsigned a = 128;  // opacity 128/255
   const QPointF lo = ToScreen({-1, -1}), hi = ToScreen({1, 1});
+  if (c.device() != &Image || Image.format() != QImage::Format_ARGB32_Premultiplied) {
+    // Another canvas: let the painter draw the lines.
+    c.save();
+    c.setOpacity(a / 255.0);
+    setPen(c, colour);
+    for (int i = 0; i <= n; ++i) {
+      const QPointF p = ToScreen({i * step - 1, i * step - 1});
+      c.drawLine(QPointF(p.x(), lo.y()), QPointF(p.x(), hi.y()));
+      c.drawLine(QPointF(lo.x(), p.y()), QPointF(hi.x(), p.y()));
+    }
+    c.restore();
+    return;
+  }
+  QImage* img = &Image;
   for (int i = 0; i <= n; ++i) {
     const double w = i * step - 1;
     const QPointF p = ToScreen({w, w});
