@@ -38,18 +38,16 @@ bool ReadTextFile(const QString& path, TextFileData& data,
 // end adds no empty line. No allocation.
 template <typename F>
 void ForEachLine(std::string_view text, F&& f) {
-  size_t start = 0;
   const size_t n = text.size();
-  while (start < n) {
-    size_t k = text.find_first_of("\r\n", start);
-    if (k == std::string_view::npos) {
-      f(text.substr(start));
-      return;
-    }
+  size_t start = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const char c = text[k];
+    if (c != '\n' && c != '\r') continue;
     f(text.substr(start, k - start));
-    if (text[k] == '\r' && k + 1 < n && text[k + 1] == '\n') ++k;
+    if (c == '\r' && k + 1 < n && text[k + 1] == '\n') ++k;
     start = k + 1;
   }
+  if (start < n) f(text.substr(start));
 }
 
 // The lines of text as views into it (ForEachLine).
