@@ -45,7 +45,9 @@ TEST_F(ScriptFixture, ErrorsAreTold) {
   for (const auto& c : cases) {
     const TScriptResult r = runner->Run(QString::fromUtf8(c.line));
     EXPECT_EQ(r.code, c.code) << c.line;
-    if (c.message) EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.line;
+    if (c.message) {
+      EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.line;
+    }
   }
 }
 
