@@ -140,12 +140,16 @@ void CSSnapshot(TCS& cs) {
 }
 
 void CSClamp(TCS& cs) {
+  // Runs after every drag step: branch-free min/max lets the compiler vectorise it.
+  const auto clamp = [](double v) {
+    const double x = v < kCoordMin ? kCoordMin : v;
+    return x > kCoordMax ? kCoordMax : x;
+  };
   for (int i = 0; i < cs.CPMaxI; ++i)
-    for (int j = 0; j < cs.CPMaxJ; ++j)
-      for (double& v : cs.CP[i][j]) {
-        if (v < kCoordMin) v = kCoordMin;
-        else if (v > kCoordMax) v = kCoordMax;
-      }
+    for (int j = 0; j < cs.CPMaxJ; ++j) {
+      TDbl3D& p = cs.CP[i][j];
+      p = {clamp(p[0]), clamp(p[1]), clamp(p[2])};
+    }
 }
 
 bool CSPointMoved(const TCS& cs, int i, int j) { return cs.DP[i][j] != cs.CP[i][j]; }
