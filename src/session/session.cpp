@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "files/file_naming.h"
+#include "files/sculpt_map.h"
 #include "image/image_error.h"
 #include "model/object_size.h"
 #include "model/selection.h"
@@ -243,7 +244,16 @@ bool TSession::LoadFile(const QString& path, QString* error) {
   TCS& cs = CS();
   LoadInfo info;
   QString err;
-  const bool ok = LoadShapeFile(cs, path, kDefaultType, &err, &info);
+  bool ok;
+  if (ShapeFormatForLoad(path)) {
+    ok = LoadShapeFile(cs, path, kDefaultType, &err, &info);
+  } else {
+    // Open hands every other extension to the sculpt map reader, which falls back to the
+    // default sphere when it cannot use the file.
+    QString reason;
+    ok = LoadSculptMap(cs, path, SCTYPE_SPHERE, &reason);
+    if (!ok) err = QStringLiteral("not a sculpt map: ") + reason;
+  }
   // A reader may have changed the grid size: the texture follows before it is redrawn.
   TextureSizeSet(Textures, cs);
   objectSizeChanged = info.objectSizeRead;

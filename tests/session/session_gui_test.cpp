@@ -1,6 +1,7 @@
 // The session as the window and the CLI drive it: commands, their enable rules, gestures
 // and the undo steps they leave.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -240,6 +241,26 @@ TEST_F(SessionTest, SaveRemembersTheNameAndTheSaveLastCaption) {
   ASSERT_TRUE(s->OpenFile(dir.filePath("shape.xml"), &error)) << error.toStdString();
   EXPECT_EQ(s->CS().ScType, SCTYPE_SPHERE);
   EXPECT_EQ(s->Status[2], "Sculpted Prim:shape.xml");
+  run(TAction::AEditUndo);
+  EXPECT_EQ(s->CS().ScType, SCTYPE_TORUS);
+}
+
+TEST_F(SessionTest, OpeningAnUnknownPictureFallsBackToTheDefaultSphere) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile f(dir.filePath("picture.gif"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("GIF89a");
+  f.close();
+  s->NewShape(SCTYPE_TORUS, 16, 64);
+  QString error;
+  EXPECT_FALSE(s->OpenFile(dir.filePath("picture.gif"), &error));
+  EXPECT_TRUE(error.startsWith("not a sculpt map: ")) << error.toStdString();
+  EXPECT_EQ(s->CS().ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(s->CS().CPMaxI, 33);
+  EXPECT_EQ(s->Status[2], "Sculpted Prim:picture.gif");
+  EXPECT_EQ(s->Textures.TextureImage.size(), QSize(512, 512));
+  // The fallback is an undo step like any opened file.
   run(TAction::AEditUndo);
   EXPECT_EQ(s->CS().ScType, SCTYPE_TORUS);
 }
