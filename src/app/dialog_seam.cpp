@@ -1,0 +1,107 @@
+#include "app/dialog_seam.h"
+
+#include <QFileDialog>
+
+#include "app/about_dialog.h"
+#include "app/collada_dialog.h"
+#include "app/new_dialog.h"
+#include "app/setup_dialog.h"
+
+namespace turnel {
+
+QList<TFilterEntry> ParseFileFilter(const QString& filter) {
+  QList<TFilterEntry> out;
+  const QStringList parts = filter.split(u'|');
+  for (qsizetype k = 0; k + 1 < parts.size(); k += 2) {
+    TFilterEntry e;
+    e.name = parts[k];
+    for (const QString& p : parts[k + 1].split(u';', Qt::SkipEmptyParts))
+      e.patterns.push_back(p.trimmed());
+    out.push_back(e);
+  }
+  return out;
+}
+
+QStringList QtNameFilters(const QString& filter) {
+  QStringList out;
+  for (const TFilterEntry& e : ParseFileFilter(filter))
+    out.push_back(e.name + QStringLiteral(" (") + e.patterns.join(u' ') + u')');
+  return out;
+}
+
+QString DisplayText(const QString& text) {
+  QString s = text;
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(u'\r', u'\n');
+  return s;
+}
+
+TDialogSeam::~TDialogSeam() = default;
+
+QString TDialogSeam::OpenFileName(QWidget* parent, const QString& title,
+                                  const QString& startPath, const QString& filter) {
+  QFileDialog dialog(parent, title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(QtNameFilters(filter));
+  if (!startPath.isEmpty()) {
+    const QFileInfo info(startPath);
+    if (info.isDir()) {
+      dialog.setDirectory(startPath);
+    } else {
+      dialog.setDirectory(info.absolutePath());
+      dialog.selectFile(info.fileName());
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
+}
+
+QString TDialogSeam::SaveFileName(QWidget* parent, const QString& title,
+                                  const QString& startPath, const QString& filter,
+                                  int* filterIndex, bool confirmOverwrite) {
+  QFileDialog dialog(parent, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+  const QStringList names = QtNameFilters(filter);
+  dialog.setNameFilters(names);
+  if (filterIndex && *filterIndex >= 1 && *filterIndex <= names.size())
+    dialog.selectNameFilter(names[*filterIndex - 1]);
+  if (!startPath.isEmpty()) {
+    const QFileInfo info(startPath);
+    dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  if (filterIndex) {
+    const qsizetype k = names.indexOf(dialog.selectedNameFilter());
+    if (k >= 0) *filterIndex = int(k) + 1;
+  }
+  return dialog.selectedFiles().front();
+}
+
+QMessageBox::StandardButton TDialogSeam::Message(QWidget* parent, QMessageBox::Icon icon,
+                                                 const QString& title, const QString& text,
+                                                 QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, title, DisplayText(text), buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  return QMessageBox::StandardButton(box.exec());
+}
+
+bool TDialogSeam::RunNew(TNewDlg& dialog, int type, int faceWidth, int faceHeight) {
+  return dialog.Execute(type, faceWidth, faceHeight);
+}
+
+void TDialogSeam::RunSetup(TSetupDlg& dialog) { dialog.Execute(); }
+
+bool TDialogSeam::RunCollada(TColladaDlg& dialog) { return dialog.Execute(); }
+
+void TDialogSeam::RunAbout(TAboutDlg& dialog) { dialog.Execute(); }
+
+TDialogSeam& DefaultDialogSeam() {
+  static TDialogSeam seam;
+  return seam;
+}
+
+}  // namespace turnel

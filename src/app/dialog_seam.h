@@ -1,0 +1,64 @@
+// Every file dialog, message box and modal dialog of the main window goes through one
+// object, so that a test (or the screenshot run) can answer them from a script instead of
+// waiting for a person.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace turnel {
+
+class TAboutDlg;
+class TColladaDlg;
+class TNewDlg;
+class TSetupDlg;
+
+// One entry of a file filter.
+struct TFilterEntry {
+  QString name;          // "TGA File"
+  QStringList patterns;  // "*.tga"
+};
+
+// Reads a filter written as "Name|*.a;*.b|Name|*.c" (name and pattern list alternating).
+QList<TFilterEntry> ParseFileFilter(const QString& filter);
+// The same filter as Qt's file dialogs take it: "Name (*.a *.b);;Name (*.c)".
+QStringList QtNameFilters(const QString& filter);
+
+// What the user sees of a message text: lone carriage returns and CR LF pairs become line
+// breaks (the texts keep the program's own line ends).
+QString DisplayText(const QString& text);
+
+class TDialogSeam {
+ public:
+  virtual ~TDialogSeam();
+
+  // Open dialog for an existing file; startPath names the folder or a file in it (then
+  // filled in). Returns the chosen file, or an empty string when cancelled.
+  virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& startPath,
+                               const QString& filter);
+  // Save dialog. *filterIndex (1-based) is preselected and receives the chosen entry;
+  // confirmOverwrite switches on the dialog's own question about existing files.
+  // Returns the chosen name, or an empty string when cancelled.
+  virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& startPath,
+                               const QString& filter, int* filterIndex, bool confirmOverwrite);
+  // A message box; returns the button pressed (the escape button when closed).
+  virtual QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons);
+
+  // The program's own modal dialogs (each centres itself over its parent).
+  // New: type and face counts to preselect; true on OK (result in the dialog).
+  virtual bool RunNew(TNewDlg& dialog, int type, int faceWidth, int faceHeight);
+  virtual void RunSetup(TSetupDlg& dialog);
+  // Collada options; true on OK (stored into the settings by the dialog).
+  virtual bool RunCollada(TColladaDlg& dialog);
+  virtual void RunAbout(TAboutDlg& dialog);
+};
+
+// The seam used when none is given: real dialogs.
+TDialogSeam& DefaultDialogSeam();
+
+}  // namespace turnel

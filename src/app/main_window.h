@@ -1,0 +1,196 @@
+// The main window "TURNEL4": the 3-D preview with its size boxes on the left, the menus,
+// the edit view with its scroll bars and the bottom row on the right, the status bar below.
+// It owns the session and holds no editing logic: input goes to the session, commands run
+// from the action table, and one deferred pass shows whatever the session redrew.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "session/commands.h"
+#include "session/session.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollBar;
+class QSplitter;
+
+namespace turnel {
+
+class EditView;
+class PreviewPanel;
+class PreviewView;
+class TAboutDlg;
+class TColladaDlg;
+class TDialogSeam;
+class TNewDlg;
+class TSetupDlg;
+
+struct TMainFrmOptions {
+  // A shape file to open at start (ignored when it does not name an existing file).
+  QString fileArgument;
+  // Where dialogs and message boxes go; null: the real ones.
+  TDialogSeam* dialogs = nullptr;
+};
+
+class TMainFrm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMinWidth = 1024;
+  static constexpr int kMinHeight = 710;
+
+  // The dialogs' texts.
+  static const char* const kOpenTitle;
+  static const char* const kOpenFilter;
+  static const char* const kSaveTitle;
+  static const char* const kSaveFilter;
+  static const char* const kBackgroundFilter;
+  static const char* const kViewLevelWarning;
+  static const char* const kRestartQuestion;
+
+  // Reads the settings, builds the start shape (or opens options.fileArgument), the
+  // preview and the first undo state.
+  explicit TMainFrm(const TMainFrmOptions& options = {}, QWidget* parent = nullptr);
+  ~TMainFrm() override;
+
+  // The four dialogs, created once in this order (the start-up creates them right after
+  // the window; otherwise they are created when first needed).
+  void CreateDialogs();
+
+  TSession& session() { return *session_; }
+  QAction* action(TAction id) const { return actions_[std::size_t(id)]; }
+  // Refreshes enabled, checked, visible and caption of every action from the session.
+  void updateActions();
+
+  // --- commands that need the window ---
+  void fileNew();
+  void fileOpen();
+  void fileSaveLast();
+  void fileSave();
+  void fileSetup();
+  void loadBackground();
+  void about();
+  // Opens a file as "Open ..." does (drops and the command line come here too).
+  void openFile(const QString& path);
+
+  // Runs the pending deferred pass now (tests); false when nothing was scheduled.
+  bool runIdleNow();
+  bool idleScheduled() const { return idleTimer_.isActive(); }
+  // True from creation until the window is first shown.
+  bool isFirst() const { return isFirst_; }
+  // How many deferred passes have run.
+  int idlePasses() const { return idlePasses_; }
+
+  // --- parts, for start-up and tests ---
+  EditView* editView() const { return editView_; }
+  // Null when the display offers no OpenGL (the preview is then left out).
+  PreviewView* previewView() const { return preview_; }
+  PreviewPanel* previewPanel() const { return panel_; }
+  QSplitter* splitter() const { return splitter_; }
+  QWidget* leftPane() const { return leftPane_; }
+  QWidget* rightPane() const { return rightPane_; }
+  QMenuBar* mainMenu() const { return menuBar_; }
+  QMenu* popupMenu() const { return popup_; }
+  QScrollBar* horizontalBar() const { return hBar_; }
+  QScrollBar* verticalBar() const { return vBar_; }
+  QComboBox* editLevelBox() const { return editLevel_; }
+  QComboBox* editModeBox() const { return editMode_; }
+  QPushButton* updateButton() const { return update_; }
+  QLabel* coordLabel() const { return coord_; }
+  QLabel* statusField(int k) const { return status_[std::size_t(k & 3)]; }
+  TNewDlg* newDialog() const { return newDlg_; }
+  TSetupDlg* setupDialog() const { return setupDlg_; }
+  TAboutDlg* aboutDialog() const { return aboutDlg_; }
+  TColladaDlg* colladaDialog() const { return colladaDlg_; }
+
+ signals:
+  // A deferred pass has run and its pictures are handed to the views.
+  void idleDone();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class Prompt;
+
+  void buildUi();
+  void buildActions();
+  void buildMenus();
+  QMenu* addSubMenu(QMenu* parent, const QString& title, std::initializer_list<TAction> ids,
+                    TAction ruleFrom = TAction::AFileNew, bool hasRule = false);
+  void runAction(TAction id);
+
+  // Refresh operations of the window.
+  void requestIdle();
+  void appIdle();
+  void scrollBarSet();
+  void scrollBarUpdate();
+  void trackBarXYZSet(bool showValues);
+  void refreshControls();
+  void showCursor();
+  void focusEditView();
+  void afterCommand();
+
+  // Edit view input.
+  void viewPressed(const TEditMouse& m);
+  void viewMoved(const TEditMouse& m);
+  void viewReleased(const TEditMouse& m);
+  void viewWheel(int delta, double x, double y);
+  void viewKeyReleased(int qtKey, bool keypad, const TShiftState& shift);
+  void viewSpaceChanged(bool down);
+  void viewFilesDropped(const QStringList& paths);
+
+  void saveFile(const QString& path, int type);
+  void notice(const QString& text);
+  void writeSettings();
+
+  std::unique_ptr<TSession> session_;
+  TDialogSeam* dialogs_;
+  std::unique_ptr<Prompt> prompt_;
+  UserPrompt* previousPrompt_ = nullptr;
+
+  bool isFirst_ = true;
+  bool isScrollBarChange_ = true;
+  bool settingsWritten_ = false;
+  int idlePasses_ = 0;
+  QTimer idleTimer_;
+
+  QSplitter* splitter_ = nullptr;
+  QWidget* leftPane_ = nullptr;
+  QWidget* rightPane_ = nullptr;
+  PreviewView* preview_ = nullptr;
+  PreviewPanel* panel_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  QMenu* popup_ = nullptr;
+  EditView* editView_ = nullptr;
+  QScrollBar* hBar_ = nullptr;
+  QScrollBar* vBar_ = nullptr;
+  QComboBox* editLevel_ = nullptr;
+  QComboBox* editMode_ = nullptr;
+  QPushButton* update_ = nullptr;
+  QLabel* coord_ = nullptr;
+  std::array<QLabel*, 4> status_{};
+  std::vector<QAction*> actions_;
+  // Sub-menus that follow an action's enabling rule (Twist, Smooth), with that action.
+  std::vector<std::pair<QMenu*, TAction>> ruledMenus_;
+
+  TColladaDlg* colladaDlg_ = nullptr;
+  TNewDlg* newDlg_ = nullptr;
+  TAboutDlg* aboutDlg_ = nullptr;
+  TSetupDlg* setupDlg_ = nullptr;
+};
+
+}  // namespace turnel

@@ -1,0 +1,895 @@
+// The main window end to end: menus and shortcuts drive the session, a drag in the edit
+// view edits the profile and one Undo takes it back, the window keeps its minimum size,
+// drops and the command line open files, the status bar follows, and every dialog and
+// message box is reached through the dialog seam with its own title, filter and text.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "app/dialog_seam.h"
+#include "app/edit_view.h"
+#include "app/main_window.h"
+#include "app/new_dialog.h"
+#include "model/cs_type.h"
+#include "model/object_size.h"
+#include "session/shape_files.h"
+#include "settings/settings.h"
+#include "settings/settings_store.h"
+
+// Readable failures.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+// What QTest uses to let a key press go through the shortcut map first.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(),
+                                               bool autorep = false, ushort count = 1);
+
+namespace turnel {
+namespace {
+
+// Every dialog answered from a script; every call recorded.
+class ScriptedDialogs : public TDialogSeam {
+ public:
+  struct Call {
+    QString kind;  // "open", "save", "message", "new", "setup", "collada", "about"
+    QString title;
+    QString text;  // message text or file filter
+    QString startPath;
+    int filterIndex = 0;
+    bool confirmOverwrite = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = {};
+  };
+  static Call call(const char* kind, const QString& title = {}, const QString& text = {},
+                   const QString& startPath = {}) {
+    Call c;
+    c.kind = QString::fromLatin1(kind);
+    c.title = title;
+    c.text = text;
+    c.startPath = startPath;
+    return c;
+  }
+  std::vector<Call> calls;
+  std::deque<QString> fileAnswers;  // "" cancels
+  int saveFilterAnswer = -1;        // -1 keeps the preselected entry
+  std::deque<QMessageBox::StandardButton> messageAnswers;  // empty: the first button offered
+  std::function<bool(TNewDlg&)> newAnswer = [](TNewDlg&) { return false; };
+  std::function<void()> setupAnswer = [] {};
+  bool colladaAnswer = false;
+
+  QString OpenFileName(QWidget*, const QString& title, const QString& startPath,
+                       const QString& filter) override {
+    calls.push_back(call("open", title, filter, startPath));
+    return nextFile();
+  }
+  QString SaveFileName(QWidget*, const QString& title, const QString& startPath,
+                       const QString& filter, int* filterIndex, bool confirm) override {
+    Call c = call("save", title, filter, startPath);
+    c.filterIndex = *filterIndex;
+    c.confirmOverwrite = confirm;
+    calls.push_back(c);
+    if (saveFilterAnswer > 0) *filterIndex = saveFilterAnswer;
+    return nextFile();
+  }
+  QMessageBox::StandardButton Message(QWidget*, QMessageBox::Icon icon, const QString& title,
+                                      const QString& text,
+                                      QMessageBox::StandardButtons buttons) override {
+    Call c = call("message", title, text);
+    c.icon = icon;
+    c.buttons = buttons;
+    calls.push_back(c);
+    if (!messageAnswers.empty()) {
+      const auto a = messageAnswers.front();
+      messageAnswers.pop_front();
+      return a;
+    }
+    for (auto b : {QMessageBox::Ok, QMessageBox::Yes}) {
+      if (buttons.testFlag(b)) return b;
+    }
+    return QMessageBox::NoButton;
+  }
+  bool RunNew(TNewDlg& dialog, int type, int w, int h) override {
+    calls.push_back(call("new"));
+    dialog.prepare(type, w, h);
+    return newAnswer(dialog);
+  }
+  void RunSetup(TSetupDlg&) override {
+    calls.push_back(call("setup"));
+    setupAnswer();
+  }
+  bool RunCollada(TColladaDlg&) override {
+    calls.push_back(call("collada"));
+    return colladaAnswer;
+  }
+  void RunAbout(TAboutDlg&) override { calls.push_back(call("about")); }
+
+  std::vector<Call> callsOf(const QString& kind) const {
+    std::vector<Call> out;
+    for (const auto& c : calls)
+      if (c.kind == kind) out.push_back(c);
+    return out;
+  }
+
+ private:
+  QString nextFile() {
+    if (fileAnswers.empty()) return QString();
+    QString f = fileAnswers.front();
+    fileAnswers.pop_front();
+    return f;
+  }
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    // Setup.ini goes to a folder of this test, never to the user's.
+    qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
+    SettingsReset();
+    gObjectSize = TObjectSize{};
+    DispMesh = true;
+  }
+
+  std::unique_ptr<TMainFrm> makeWindow(const QString& file = QString()) {
+    TMainFrmOptions o;
+    o.fileArgument = file;
+    o.dialogs = &dialogs_;
+    return std::make_unique<TMainFrm>(o);
+  }
+
+  // Shows the window and lets the first passes run.
+  void showAndSettle(TMainFrm& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.activateWindow();
+    settle(w);
+  }
+
+  static void settle(TMainFrm& w) {
+    for (int k = 0; k < 5; ++k) {
+      QApplication::processEvents();
+      w.runIdleNow();
+    }
+  }
+
+  QString dataPath(const QString& name) const { return home_.filePath(name); }
+
+  // A small shape document: a 17 x 9 torus.
+  QString writeTorusXml(const QString& name) {
+    auto cs = NewTCS();
+    CSNew(*cs, SCTYPE_TORUS, 17, 9);
+    CSSnapshot(*cs);
+    const QString path = dataPath(name);
+    QString error;
+    SaveOptions opts;
+    opts.confirmOverwrite = false;
+    EXPECT_EQ(SaveShapeFile(*cs, path, opts, &error), SaveStatus::Saved) << error.toStdString();
+    return path;
+  }
+
+  QTemporaryDir home_;
+  ScriptedDialogs dialogs_;
+};
+
+bool sameGrid(const TCS& a, const TCS& b) {
+  if (a.CPMaxI != b.CPMaxI || a.CPMaxJ != b.CPMaxJ || a.ScType != b.ScType) return false;
+  for (int i = 0; i < a.CPMaxI; ++i)
+    for (int j = 0; j < a.CPMaxJ; ++j)
+      for (int c = 0; c < 3; ++c)
+        if (a.CP[i][j][c] != b.CP[i][j][c]) return false;
+  return true;
+}
+
+std::unique_ptr<TCS> copyOf(const TCS& cs) {
+  auto out = NewTCS();
+  *out = cs;
+  return out;
+}
+
+// A key press through the shortcut map, then the release to the focused widget, as a
+// keyboard would deliver them.
+bool shortcut(TMainFrm& w, const char* keys) {
+  const QKeyCombination kc = QKeySequence(QString::fromLatin1(keys))[0];
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+  const bool taken = qt_sendShortcutOverrideEvent(target, 0, kc.key(), kc.keyboardModifiers());
+  QKeyEvent release(QEvent::KeyRelease, kc.key(), kc.keyboardModifiers());
+  QApplication::sendEvent(target, &release);
+  return taken;
+}
+
+void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button,
+           Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent e(type, p, w->mapToGlobal(p), button, held, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+QStringList entries(const QMenu* m) {
+  QStringList out;
+  for (QAction* a : m->actions()) out.push_back(a->isSeparator() ? QStringLiteral("-") : a->text());
+  return out;
+}
+
+QMenu* subMenu(const QMenu* m, const QString& title) {
+  for (QAction* a : m->actions())
+    if (a->menu() && a->text() == title) return a->menu();
+  return nullptr;
+}
+
+QMenu* topMenu(const TMainFrm& w, const QString& title) {
+  for (QAction* a : w.mainMenu()->actions())
+    if (a->menu() && a->text() == title) return a->menu();
+  return nullptr;
+}
+
+TEST_F(MainWindowTest, StartsWithTheSphereTheLayoutAndTheStatusTexts) {
+  auto w = makeWindow();
+  EXPECT_TRUE(w->isFirst());
+  showAndSettle(*w);
+  EXPECT_FALSE(w->isFirst());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("TURNEL4"));
+  EXPECT_EQ(w->statusField(0)->text(), QStringLiteral("SculptType:SPHERE"));
+  EXPECT_EQ(w->statusField(1)->text(), QStringLiteral("Aspect Ratio:32x32"));
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:Initial Data"));
+  EXPECT_EQ(w->statusField(3)->text(), QStringLiteral("Texture:Initial Data"));
+  EXPECT_EQ(w->coordLabel()->text(), QStringLiteral("---,---"));
+  EXPECT_EQ(w->width(), TMainFrm::kMinWidth);
+  EXPECT_EQ(w->height(), TMainFrm::kMinHeight);
+
+  // Left third: the preview; the edit view shows the page's picture at its own size.
+  const int total = w->splitter()->width();
+  EXPECT_NEAR(w->leftPane()->width(), total / 3, 8);
+  const QImage& img = w->session().Page.Image;
+  EXPECT_EQ(img.size(), w->editView()->size());
+  EXPECT_EQ(w->editView()->imageSource(), &img);
+
+  // Bottom row.
+  EXPECT_EQ(w->editLevelBox()->count(), 3);
+  EXPECT_EQ(w->editLevelBox()->currentText(), QStringLiteral("Near"));
+  EXPECT_EQ(w->editModeBox()->itemText(0), QStringLiteral("Normal"));
+  EXPECT_EQ(w->editModeBox()->itemText(1), QStringLiteral("Warp"));
+  EXPECT_FALSE(w->updateButton()->isVisible());
+
+  // Nothing to undo, no "Save Last" before the first save.
+  EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
+  EXPECT_FALSE(w->action(TAction::AFileSaveLast)->isVisible());
+}
+
+TEST_F(MainWindowTest, ResizingBelowTheMinimumIsSetBack) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  w->resize(800, 600);
+  settle(*w);
+  EXPECT_EQ(w->size(), QSize(1024, 710));
+  w->resize(1200, 800);
+  settle(*w);
+  EXPECT_EQ(w->size(), QSize(1200, 800));
+  EXPECT_NEAR(w->leftPane()->width(), w->splitter()->width() / 3, 8);
+  EXPECT_EQ(w->session().Page.Image.size(), w->editView()->size());
+}
+
+TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
+  auto w = makeWindow();
+  QStringList titles;
+  for (QAction* a : w->mainMenu()->actions()) titles.push_back(a->text());
+  EXPECT_EQ(titles, (QStringList{"File", "Edit", "Shape", "View", "Help"}));
+
+  const QStringList file = entries(topMenu(*w, "File"));
+  EXPECT_EQ(file.filter(QRegularExpression("^[^-]")),
+            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Setup ...", "Exit"}));
+  EXPECT_EQ(entries(topMenu(*w, "Edit")),
+            (QStringList{"Undo", "Redo", "-", "Align", "Rotate", "Equal Intervals",
+                         "Equal Distance", "Twist", "Maximize", "Lock / Unlock", "Select",
+                         "Grouping", "Smooth", "Magnet"}));
+  EXPECT_EQ(entries(topMenu(*w, "Shape")),
+            (QStringList{"Cylinder", "Prism", "Pillar", "Pentagon", "Hexagon", "Heptagon",
+                         "Octagon", "-", "Crystallized", "-", "Fill Pillar", "Cushion", "Bevel",
+                         "Ball", "Cap", "Cone"}));
+  EXPECT_EQ(entries(topMenu(*w, "View")),
+            (QStringList{"Zoom", "Grid", "Disp Mesh", "-", "Level of Detail", "-",
+                         "Disp Background", "Load Background..."}));
+  EXPECT_EQ(entries(topMenu(*w, "Help")), QStringList{"About ..."});
+  EXPECT_EQ(entries(w->popupMenu()),
+            (QStringList{"Lock / Unlock", "Select", "Grouping", "Rotate", "Align",
+                         "Equal Intervals", "Equal Distance", "Equal Curves", "Twist", "Smooth",
+                         "Magnet", "-", "Reset Position", "Reset Zoom"}));
+  EXPECT_EQ(entries(subMenu(w->popupMenu(), "Lock / Unlock")),
+            (QStringList{"Lock", "Unlock", "Unlock All", "Reverse"}));
+  EXPECT_EQ(entries(subMenu(topMenu(*w, "Edit"), "Smooth")),
+            (QStringList{"Gauss Smooth", "Moving Average", "Horizontal Moving Average",
+                         "Vertical Moving Average"}));
+  EXPECT_EQ(entries(subMenu(topMenu(*w, "View"), "Zoom")),
+            (QStringList{"x2", "x3", "x4", "x5", "x6", "x7", "x8"}));
+  EXPECT_EQ(entries(subMenu(topMenu(*w, "View"), "Grid")), (QStringList{"None", "1", "4", "8"}));
+  EXPECT_EQ(entries(subMenu(topMenu(*w, "View"), "Level of Detail")),
+            (QStringList{"Near", "Middle", "Far"}));
+
+  // Shortcuts as the table gives them.
+  EXPECT_EQ(w->action(TAction::AEditEqDistance)->shortcut(), QKeySequence("Ctrl+Shift+D"));
+  EXPECT_EQ(w->action(TAction::AFileSave)->shortcut(), QKeySequence("Ctrl+Alt+S"));
+  EXPECT_EQ(w->action(TAction::AEditUndo)->shortcut(), QKeySequence("Ctrl+Z"));
+  EXPECT_FALSE(w->action(TAction::AEditEqCurves)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ShortcutsAndMenuCommandsEditTheShapeAndTheUndoState) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  TSession& s = w->session();
+  const auto start = copyOf(s.CS());
+
+  // Nothing selected: Rotate+ and Magnet are disabled and their shortcuts do nothing.
+  EXPECT_FALSE(w->action(TAction::AEditRotate0)->isEnabled());
+  shortcut(*w, "Ctrl+R");
+  shortcut(*w, "Ctrl+B");
+  settle(*w);
+  EXPECT_TRUE(sameGrid(s.CS(), *start));
+  EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
+
+  // Select All by its shortcut: 994 distinct points of the 33 x 33 sphere.
+  EXPECT_TRUE(shortcut(*w, "Ctrl+A"));
+  settle(*w);
+  EXPECT_EQ(s.CS().Count, 994);
+  EXPECT_TRUE(w->action(TAction::AEditUndo)->isEnabled());
+  EXPECT_TRUE(w->action(TAction::AEditRotate0)->isEnabled());
+
+  // A menu command changes the profile; Undo by its shortcut brings it back.
+  w->action(TAction::AShapeCone)->trigger();
+  settle(*w);
+  EXPECT_FALSE(sameGrid(s.CS(), *start));
+  const auto cone = copyOf(s.CS());
+  EXPECT_TRUE(shortcut(*w, "Ctrl+Z"));
+  settle(*w);
+  EXPECT_TRUE(sameGrid(s.CS(), *start));
+  EXPECT_EQ(s.CS().Count, 994);
+  EXPECT_TRUE(w->action(TAction::AEditRedo)->isEnabled());
+  EXPECT_TRUE(shortcut(*w, "Ctrl+Y"));
+  settle(*w);
+  EXPECT_TRUE(sameGrid(s.CS(), *cone));
+
+  // "None" and then an arrow key: nothing selected, nothing moves.
+  EXPECT_TRUE(shortcut(*w, "Ctrl+N"));
+  settle(*w);
+  EXPECT_EQ(s.CS().Count, 0);
+  EXPECT_FALSE(w->action(TAction::AEditMagnet)->isEnabled());
+
+  // Check marks follow the settings: Far, then Near sets both levels back to 1.
+  w->action(TAction::AViewLOD3)->trigger();
+  settle(*w);
+  EXPECT_TRUE(w->action(TAction::AViewLOD3)->isChecked());
+  EXPECT_EQ(w->editLevelBox()->currentText(), QStringLiteral("Far"));
+  w->action(TAction::AViewLOD1)->trigger();
+  settle(*w);
+  EXPECT_EQ(gSettings.ViewLevel, 1);
+  EXPECT_EQ(gSettings.EditLevel, 1);
+  EXPECT_TRUE(w->action(TAction::AViewLOD1)->isChecked());
+  EXPECT_FALSE(w->action(TAction::AViewLOD3)->isChecked());
+
+  // Enabling by sculpt type: Cushion for a sphere only.
+  EXPECT_TRUE(w->action(TAction::AShapeCushion)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ArrowKeysMoveTheSelectionAndOneUndoTakesItBack) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  TSession& s = w->session();
+  const auto start = copyOf(s.CS());
+  w->action(TAction::AEditSelectAll)->trigger();
+  settle(*w);
+  w->editView()->setFocus();
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(w->editView(), &up);
+  settle(*w);
+  EXPECT_FALSE(sameGrid(s.CS(), *start));
+  w->action(TAction::AEditUndo)->trigger();
+  settle(*w);
+  EXPECT_TRUE(sameGrid(s.CS(), *start));
+}
+
+TEST_F(MainWindowTest, ADragInTheEditViewMovesTheProfileAndOneUndoBringsItBack) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  TSession& s = w->session();
+  const auto start = copyOf(s.CS());
+  EditView* view = w->editView();
+
+  // A side point of the current column, where the page draws it.
+  const int i = s.Page.CrSide, j = 16;
+  const QPointF at = s.Page.ToScreen(s.Page.Project(s.CS().CP[i][j]));
+  ASSERT_TRUE(view->rect().contains(at.toPoint()));
+
+  mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step) {
+    mouse(view, QEvent::MouseMove, at + QPointF(10 * step, 0), Qt::NoButton, Qt::LeftButton);
+    settle(*w);
+  }
+  mouse(view, QEvent::MouseButtonRelease, at + QPointF(40, 0), Qt::LeftButton, Qt::NoButton);
+  settle(*w);
+
+  EXPECT_FALSE(sameGrid(s.CS(), *start));
+  // The lathe carries the new profile to the other columns: the radius of row j grew
+  // everywhere.
+  const auto radius = [](const TDbl3D& p) { return std::hypot(p[0], p[1]); };
+  const int other = (i + s.CS().CPMaxI / 2) % (s.CS().CPMaxI - 1);
+  EXPECT_GT(radius(s.CS().CP[i][j]), radius(start->CP[i][j]) + 0.05);
+  EXPECT_NEAR(radius(s.CS().CP[other][j]), radius(s.CS().CP[i][j]), 1e-6);
+  EXPECT_NE(w->coordLabel()->text(), QStringLiteral("---,---"));
+  ASSERT_TRUE(w->action(TAction::AEditUndo)->isEnabled());
+
+  w->action(TAction::AEditUndo)->trigger();
+  settle(*w);
+  EXPECT_TRUE(sameGrid(s.CS(), *start));
+}
+
+TEST_F(MainWindowTest, TheSoftwareCursorFollowsThePointerMinusItsHotSpot) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  EditView* view = w->editView();
+  const QPointF p(40, 30);  // in a corner, away from the shape and the frame
+  QEnterEvent enter(p, view->mapToGlobal(p), view->mapToGlobal(p));
+  QApplication::sendEvent(view, &enter);
+  mouse(view, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(view->softCursorVisible());
+  EXPECT_EQ(view->softCursor(), ARROWW);
+  EXPECT_EQ(view->softCursorPos(), QPoint(40, 30));
+  EXPECT_EQ(view->cursor().shape(), Qt::BlankCursor);
+
+  // Space held: the open hand, placed by its hot spot (1, 4), at once.
+  view->setFocus();
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(view, &space);
+  EXPECT_EQ(view->softCursor(), HANDO);
+  EXPECT_EQ(view->softCursorPos(), QPoint(39, 26));
+  QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(view, &spaceUp);
+  EXPECT_EQ(view->softCursor(), ARROWW);
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view, &leave);
+  EXPECT_FALSE(view->softCursorVisible());
+}
+
+TEST_F(MainWindowTest, WheelOutsideTheViewZoomsAboutItsCentre) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  TSession& s = w->session();
+  auto turn = [&](QWidget* target, QPointF p) {
+    for (int k = 0; k < 3; ++k) {  // the page zooms on every third notification
+      QWheelEvent e(p, target->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &e);
+    }
+    settle(*w);
+  };
+  const double zoom = s.Page.Edit_Zoom;
+  // Over the bottom row, where no control takes the wheel (the turn reaches the right
+  // pane): about the centre.
+  turn(w->rightPane(), w->coordLabel()->mapTo(w->rightPane(), QPointF(2, 2)));
+  EXPECT_GT(s.Page.Edit_Zoom, zoom);
+  EXPECT_EQ(s.Page.Edit_X, 0.f);
+  EXPECT_EQ(s.Page.Edit_Y, 0.f);
+  // Inside the view away from the centre: the view pans to keep that point.
+  turn(w->editView(), QPointF(20, 20));
+  EXPECT_NE(s.Page.Edit_X, 0.f);
+}
+
+TEST_F(MainWindowTest, ScrollBarsPanTheViewUnlessSmartScrollBarIsOn) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  TSession& s = w->session();
+  EXPECT_EQ(w->horizontalBar()->minimum(), 0);
+  EXPECT_EQ(w->horizontalBar()->maximum(), 100);
+  EXPECT_EQ(w->horizontalBar()->singleStep(), 10);
+  EXPECT_EQ(w->horizontalBar()->value(), 50);
+  w->horizontalBar()->setValue(70);
+  settle(*w);
+  EXPECT_GT(s.Page.Edit_X, 0.f);
+  EXPECT_EQ(w->horizontalBar()->value(), 70);
+
+  gSettings.SmartScrollBar = true;
+  const float x = s.Page.Edit_X;
+  w->horizontalBar()->setValue(20);
+  w->verticalBar()->setValue(90);
+  settle(*w);
+  EXPECT_EQ(s.Page.Edit_X, x);
+  EXPECT_EQ(s.Page.Edit_Y, 0.f);
+}
+
+TEST_F(MainWindowTest, DroppingOneFileOpensItTwoOpenNothing) {
+  const QString torus = writeTorusXml("ring.xml");
+  const QString other = writeTorusXml("other.xml");
+  auto w = makeWindow();
+  showAndSettle(*w);
+  auto drop = [&](const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->editView(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent e(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->editView(), &e);
+    settle(*w);
+  };
+  drop({QUrl::fromLocalFile(torus), QUrl::fromLocalFile(other)});
+  EXPECT_EQ(w->statusField(0)->text(), QStringLiteral("SculptType:SPHERE"));
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:Initial Data"));
+  EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
+
+  drop({QUrl::fromLocalFile(torus)});
+  EXPECT_EQ(w->statusField(0)->text(), QStringLiteral("SculptType:TORUS"));
+  EXPECT_EQ(w->statusField(1)->text(), QStringLiteral("Aspect Ratio:16x8"));
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:ring.xml"));
+  EXPECT_EQ(w->statusField(3)->text(), QStringLiteral("Texture:Initial Data"));
+  EXPECT_EQ(w->session().LastFileName(), torus);
+  // Opening is one undo step: Undo brings the sphere back.
+  EXPECT_TRUE(w->action(TAction::AEditUndo)->isEnabled());
+  // A torus: no "Fill Pillar", no "Cushion".
+  EXPECT_FALSE(w->action(TAction::AShapeFillPillar)->isEnabled());
+  EXPECT_FALSE(w->action(TAction::AShapeCushion)->isEnabled());
+  w->action(TAction::AEditUndo)->trigger();
+  settle(*w);
+  EXPECT_EQ(w->session().CS().ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(w->statusField(1)->text(), QStringLiteral("Aspect Ratio:32x32"));
+}
+
+TEST_F(MainWindowTest, TheCommandLineFileIsOpenedBeforeTheWindowShows) {
+  const QString torus = writeTorusXml("start.xml");
+  {
+    auto w = makeWindow(torus);
+    EXPECT_EQ(w->session().CS().ScType, SCTYPE_TORUS);
+    EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:start.xml"));
+    EXPECT_EQ(w->session().LastFileName(), torus);
+    // Opening at start is not an undo step.
+    EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
+  }
+  auto w = makeWindow(dataPath("missing.tga"));
+  EXPECT_EQ(w->session().CS().ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:Initial Data"));
+  EXPECT_TRUE(dialogs_.callsOf("message").empty());
+}
+
+TEST_F(MainWindowTest, OpenUsesItsTitleFilterAndTheLastFile) {
+  const QString torus = writeTorusXml("ring.xml");
+  auto w = makeWindow();
+  showAndSettle(*w);
+  dialogs_.fileAnswers = {QString()};  // cancelled: nothing changes
+  w->action(TAction::AFileLoad)->trigger();
+  settle(*w);
+  dialogs_.fileAnswers = {torus};
+  w->action(TAction::AFileLoad)->trigger();
+  settle(*w);
+  dialogs_.fileAnswers = {QString()};
+  w->action(TAction::AFileLoad)->trigger();
+  const auto opens = dialogs_.callsOf("open");
+  ASSERT_EQ(opens.size(), 3u);
+  EXPECT_EQ(opens[0].title, QStringLiteral("Load Sculped Prim Texture"));
+  EXPECT_EQ(opens[0].text,
+            QStringLiteral("All File|*.tga;*.bmp;*.jpg;*.png;*.obj;*.xml|BMP File|*.bmp|TGA File|"
+                           "*.tga|JPEG File|*.jpg|PNG File|*.png|OBJ File|*.obj|KILNOR XML File|"
+                           "*.xml|TURNEL Template|*.txt"));
+  EXPECT_TRUE(opens[0].startPath.isEmpty());
+  // The second time it starts at the file opened last.
+  EXPECT_EQ(opens[2].startPath, torus);
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:ring.xml"));
+
+  // The filter as the Qt dialog shows it: eight entries, ".txt" only in the last.
+  const QStringList qt = QtNameFilters(QString::fromLatin1(TMainFrm::kOpenFilter));
+  ASSERT_EQ(qt.size(), 8);
+  EXPECT_EQ(qt[0], QStringLiteral("All File (*.tga *.bmp *.jpg *.png *.obj *.xml)"));
+  EXPECT_EQ(qt[7], QStringLiteral("TURNEL Template (*.txt)"));
+}
+
+TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  w->action(TAction::AViewLOD2)->trigger();
+  settle(*w);
+
+  // Type 1 (TGA) chosen under the name model.obj: model.tga is written.
+  const QString chosen = dataPath("model.obj");
+  dialogs_.fileAnswers = {chosen};
+  dialogs_.saveFilterAnswer = 1;
+  EXPECT_TRUE(shortcut(*w, "Ctrl+Alt+S"));
+  settle(*w);
+  ASSERT_GE(dialogs_.calls.size(), 2u);
+  const auto& warn = dialogs_.calls[dialogs_.calls.size() - 2];
+  EXPECT_EQ(warn.kind, QStringLiteral("message"));
+  EXPECT_EQ(warn.icon, QMessageBox::Warning);
+  EXPECT_EQ(warn.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(warn.text, QStringLiteral("View Level is not Near.\rPlease set View Level to Near and "
+                                      "check the global image of a sculpted Prim saved."));
+  const auto& save = dialogs_.calls.back();
+  EXPECT_EQ(save.kind, QStringLiteral("save"));
+  EXPECT_EQ(save.title, QStringLiteral("Save Sclpted Prims"));
+  EXPECT_EQ(save.text, QStringLiteral("TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|OBJ "
+                                      "File(Mesh of Quadrangles)|*.obj|XML File|*.xml|Collada "
+                                      "File|*.dae"));
+  EXPECT_EQ(save.filterIndex, 3);  // "FilterIndex" default
+  EXPECT_TRUE(save.confirmOverwrite);
+  EXPECT_TRUE(QFileInfo::exists(dataPath("model.tga")));
+  EXPECT_FALSE(QFileInfo::exists(chosen));
+  EXPECT_EQ(gSettings.FilterIndex, 1);
+  EXPECT_EQ(w->session().StType, 1);
+  ASSERT_TRUE(w->action(TAction::AFileSaveLast)->isVisible());
+  EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save \"model.tga\""));
+
+  // "Save Last": no dialog, the overwrite question as a warning with Yes and No; No keeps
+  // the file as it was.
+  const auto before = QFileInfo(dataPath("model.tga")).lastModified();
+  const size_t dialogsBefore = dialogs_.callsOf("save").size();
+  dialogs_.messageAnswers = {QMessageBox::No};
+  EXPECT_TRUE(shortcut(*w, "Ctrl+S"));
+  settle(*w);
+  EXPECT_EQ(dialogs_.callsOf("save").size(), dialogsBefore);
+  const auto& ask = dialogs_.calls.back();
+  EXPECT_EQ(ask.kind, QStringLiteral("message"));
+  EXPECT_EQ(ask.icon, QMessageBox::Warning);
+  EXPECT_EQ(ask.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(ask.text, QStringLiteral("model.tga already exists.\r\nDo you want to replace it?"));
+  EXPECT_EQ(QFileInfo(dataPath("model.tga")).lastModified(), before);
+
+  // The next "Save ..." starts where the last one wrote, without the extension.
+  w->action(TAction::AViewLOD1)->trigger();
+  dialogs_.fileAnswers = {QString()};
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  const auto& again = dialogs_.calls.back();
+  EXPECT_EQ(again.kind, QStringLiteral("save"));  // Near: no warning first
+  EXPECT_EQ(again.startPath, dataPath("model"));
+  EXPECT_EQ(again.filterIndex, 1);
+}
+
+TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsAfterTheOverwriteQuestion) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  dialogs_.fileAnswers = {dataPath("mesh.dae")};
+  dialogs_.saveFilterAnswer = 5;
+  dialogs_.colladaAnswer = false;  // Cancel in the option dialog: nothing is written
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(dialogs_.callsOf("collada").size(), 1u);
+  EXPECT_TRUE(QDir(home_.path()).entryList({"*.dae", "*.png"}).isEmpty());
+
+  dialogs_.fileAnswers = {dataPath("mesh.dae")};
+  dialogs_.colladaAnswer = true;
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(dialogs_.callsOf("collada").size(), 2u);
+  EXPECT_FALSE(QDir(home_.path()).entryList({"*.dae"}).isEmpty());
+}
+
+TEST_F(MainWindowTest, NewRunsTheDialogAndBuildsTheChosenGrid) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  // Cancel changes nothing.
+  w->action(TAction::AFileNew)->trigger();
+  settle(*w);
+  EXPECT_EQ(w->statusField(1)->text(), QStringLiteral("Aspect Ratio:32x32"));
+  EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
+
+  // The largest grid: 256 x 256 faces.
+  gSettings.DividedHorizontal = false;
+  gSettings.MeshSizeType = 2;
+  dialogs_.newAnswer = [](TNewDlg& d) {
+    d.heightBox()->setCurrentIndex(d.heightBox()->findText("256"));
+    d.widthBox()->setCurrentIndex(d.widthBox()->findText("256"));
+    d.storeResult();
+    return true;
+  };
+  w->action(TAction::AFileNew)->trigger();
+  settle(*w);
+  EXPECT_EQ(w->session().CS().CPMaxI, 257);
+  EXPECT_EQ(w->session().CS().CPMaxJ, 257);
+  EXPECT_EQ(w->statusField(1)->text(), QStringLiteral("Aspect Ratio:256x256"));
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:Initial Data"));
+  EXPECT_TRUE(w->action(TAction::AEditUndo)->isEnabled());
+  EXPECT_EQ(dialogs_.callsOf("new").size(), 2u);
+}
+
+TEST_F(MainWindowTest, SetupAsksBeforeARestartAndCancelKeepsTheOldValue) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  dialogs_.setupAnswer = [] { gSettings.ThreePanesDisplay = !gSettings.ThreePanesDisplay; };
+  dialogs_.messageAnswers = {QMessageBox::Cancel};
+  w->action(TAction::AFileSetup)->trigger();
+  settle(*w);
+  const auto& q = dialogs_.calls.back();
+  EXPECT_EQ(q.kind, QStringLiteral("message"));
+  EXPECT_EQ(q.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(q.text, QStringLiteral("A setup of the tab display was updated.\r\nA reboot is required."));
+  EXPECT_FALSE(gSettings.ThreePanesDisplay);
+  EXPECT_TRUE(w->isVisible());
+
+  // Without a change of that setting there is no question.
+  dialogs_.setupAnswer = [] { gSettings.SmartScrollBar = false; };
+  const size_t n = dialogs_.calls.size();
+  w->action(TAction::AFileSetup)->trigger();
+  EXPECT_EQ(dialogs_.calls.size(), n + 1);
+
+  // OK closes the window, which writes the settings.
+  dialogs_.setupAnswer = [] { gSettings.ThreePanesDisplay = true; };
+  dialogs_.messageAnswers = {QMessageBox::Ok};
+  w->action(TAction::AFileSetup)->trigger();
+  settle(*w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SettingsDefaultPath())));
+}
+
+TEST_F(MainWindowTest, BackgroundAndAboutGoThroughTheSeam) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  dialogs_.fileAnswers = {QString()};
+  w->action(TAction::AViewBackgroundLoad)->trigger();
+  const auto& bg = dialogs_.calls.back();
+  EXPECT_EQ(bg.kind, QStringLiteral("open"));
+  EXPECT_EQ(bg.title, QStringLiteral("Load TURNEL Background Picture"));
+  EXPECT_EQ(bg.text, QStringLiteral("All File|*.jpg;*.png;*.bmp;*.gif;*.psd"));
+  EXPECT_FALSE(w->action(TAction::AViewBackgroundDisp)->isChecked());
+
+  // A picture that loads is shown at once.
+  QImage pic(64, 64, QImage::Format_ARGB32);
+  pic.fill(Qt::red);
+  const QString path = dataPath("bg.png");
+  ASSERT_TRUE(pic.save(path));
+  dialogs_.fileAnswers = {path};
+  w->action(TAction::AViewBackgroundLoad)->trigger();
+  settle(*w);
+  EXPECT_EQ(QString::fromStdString(gSettings.BkgdFile), path);
+
+  w->action(TAction::AHelpAbout)->trigger();
+  EXPECT_EQ(dialogs_.calls.back().kind, QStringLiteral("about"));
+}
+
+TEST_F(MainWindowTest, AReadErrorIsShownAsANoticeAndTheSphereStays) {
+  const QString bad = dataPath("broken.tga");
+  {
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+  }
+  auto w = makeWindow();
+  showAndSettle(*w);
+  dialogs_.fileAnswers = {bad};
+  w->action(TAction::AFileLoad)->trigger();
+  settle(*w);
+  const auto notices = dialogs_.callsOf("message");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(notices[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(w->session().CS().ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:broken.tga"));
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSettings) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  gSettings.FilterIndex = 4;
+  w->close();
+  SettingsReset();
+  ASSERT_TRUE(SettingsLoad());
+  EXPECT_EQ(gSettings.FilterIndex, 4);
+}
+
+TEST_F(MainWindowTest, ManyRequestsCollapseIntoOnePass) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  const int passes = w->idlePasses();
+  for (int k = 0; k < 5; ++k) w->action(TAction::AEditSelectReverse)->trigger();
+  EXPECT_TRUE(w->idleScheduled());
+  QApplication::processEvents();
+  EXPECT_EQ(w->idlePasses(), passes + 1);
+  EXPECT_FALSE(w->idleScheduled());
+}
+
+}  // namespace
+}  // namespace turnel
+
+namespace turnel {
+namespace {
+
+// Pictures of the window for a person to look at, and how long one drag step takes at the
+// largest grid: only when TURNEL_SCREENSHOT_DIR names a folder.
+TEST_F(MainWindowTest, Tour) {
+  const QByteArray dir = qgetenv("TURNEL_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "set TURNEL_SCREENSHOT_DIR to write the pictures";
+  const QDir out(QString::fromLocal8Bit(dir));
+  auto w = makeWindow();
+  showAndSettle(*w);
+  auto shoot = [&](QWidget* widget, const char* name) {
+    EXPECT_TRUE(widget->grab().save(out.filePath(QString::fromLatin1(name) + ".png"))) << name;
+  };
+  shoot(w.get(), "window");
+
+  for (const char* m : {"File", "Edit", "View"}) {
+    QMenu* menu = topMenu(*w, m);
+    w->updateActions();
+    menu->popup(w->mapToGlobal(QPoint(400, 30)));
+    QApplication::processEvents();
+    shoot(menu, (std::string("menu_") + m).c_str());
+    menu->hide();
+  }
+  w->popupMenu()->popup(w->mapToGlobal(QPoint(600, 300)));
+  QApplication::processEvents();
+  shoot(w->popupMenu(), "popup");
+  w->popupMenu()->hide();
+
+  // Everything selected, in Warp mode: the frame with its handles and the update button.
+  w->action(TAction::AEditSelectAll)->trigger();
+  w->editModeBox()->setCurrentIndex(1);
+  emit w->editModeBox()->activated(1);
+  settle(*w);
+  shoot(w.get(), "warp");
+
+  QMessageBox box(QMessageBox::Warning, "Warning", DisplayText(TMainFrm::kViewLevelWarning),
+                  QMessageBox::Ok, w.get());
+  box.show();
+  QApplication::processEvents();
+  shoot(&box, "view_level_warning");
+  box.hide();
+
+  // The largest grid: a drag of a profile point, timed per step (move + pass + paint).
+  w->editModeBox()->setCurrentIndex(0);
+  emit w->editModeBox()->activated(0);
+  gSettings.DividedHorizontal = false;
+  gSettings.MeshSizeType = 2;
+  dialogs_.newAnswer = [](TNewDlg& d) {
+    d.heightBox()->setCurrentIndex(d.heightBox()->findText("256"));
+    d.widthBox()->setCurrentIndex(d.widthBox()->findText("256"));
+    d.storeResult();
+    return true;
+  };
+  w->action(TAction::AFileNew)->trigger();
+  settle(*w);
+  TSession& s = w->session();
+  ASSERT_EQ(s.CS().CPMaxI, 257);
+  EditView* view = w->editView();
+  const QPointF at = s.Page.ToScreen(s.Page.Project(s.CS().CP[s.Page.CrSide][128]));
+  QElapsedTimer t;
+  mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  settle(*w);
+  t.start();
+  const int steps = 20;
+  for (int k = 1; k <= steps; ++k) {
+    mouse(view, QEvent::MouseMove, at + QPointF(2 * k, -k), Qt::NoButton, Qt::LeftButton);
+    w->runIdleNow();
+    view->repaint();
+  }
+  const double perStep = double(t.nsecsElapsed()) / 1e6 / steps;
+  t.restart();
+  mouse(view, QEvent::MouseButtonRelease, at + QPointF(2 * steps, -steps), Qt::LeftButton,
+        Qt::NoButton);
+  settle(*w);
+  view->repaint();
+  const double release = double(t.nsecsElapsed()) / 1e6;
+  std::printf("257 x 257: %.1f ms per drag step, %.1f ms for the release\n", perStep, release);
+  shoot(w.get(), "big_after_drag");
+}
+
+}  // namespace
+}  // namespace turnel
