@@ -38,21 +38,48 @@ QString DisplayText(const QString& text) {
 
 TDialogSeam::~TDialogSeam() = default;
 
-QString TDialogSeam::OpenFileName(QWidget* parent, const QString& title,
-                                  const QString& startPath, const QString& filter) {
-  QFileDialog dialog(parent, title);
+namespace {
+
+// startPath: a folder and a file name to fill in (the file need not exist).
+void startAt(QFileDialog& dialog, const QString& startPath) {
+  if (startPath.isEmpty()) return;
+  const QFileInfo info(startPath);
+  dialog.setDirectory(info.absolutePath());
+  dialog.selectFile(info.fileName());
+}
+
+}  // namespace
+
+void SetUpOpenDialog(QFileDialog& dialog, const QString& title, const QString& startPath,
+                     const QString& filter) {
+  dialog.setWindowTitle(title);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(QtNameFilters(filter));
-  if (!startPath.isEmpty()) {
-    const QFileInfo info(startPath);
-    if (info.isDir()) {
-      dialog.setDirectory(startPath);
-    } else {
-      dialog.setDirectory(info.absolutePath());
-      dialog.selectFile(info.fileName());
-    }
-  }
+  startAt(dialog, startPath);
+}
+
+void SetUpSaveDialog(QFileDialog& dialog, const QString& title, const QString& startPath,
+                     const QString& filter, int filterIndex, bool confirmOverwrite) {
+  dialog.setWindowTitle(title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+  const QStringList names = QtNameFilters(filter);
+  dialog.setNameFilters(names);
+  if (filterIndex >= 1 && filterIndex <= names.size())
+    dialog.selectNameFilter(names[filterIndex - 1]);
+  startAt(dialog, startPath);
+}
+
+int ChosenFilterIndex(const QFileDialog& dialog, const QString& filter) {
+  return int(QtNameFilters(filter).indexOf(dialog.selectedNameFilter())) + 1;
+}
+
+QString TDialogSeam::OpenFileName(QWidget* parent, const QString& title,
+                                  const QString& startPath, const QString& filter) {
+  QFileDialog dialog(parent);
+  SetUpOpenDialog(dialog, title, startPath, filter);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
 }
@@ -60,23 +87,13 @@ QString TDialogSeam::OpenFileName(QWidget* parent, const QString& title,
 QString TDialogSeam::SaveFileName(QWidget* parent, const QString& title,
                                   const QString& startPath, const QString& filter,
                                   int* filterIndex, bool confirmOverwrite) {
-  QFileDialog dialog(parent, title);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
-  const QStringList names = QtNameFilters(filter);
-  dialog.setNameFilters(names);
-  if (filterIndex && *filterIndex >= 1 && *filterIndex <= names.size())
-    dialog.selectNameFilter(names[*filterIndex - 1]);
-  if (!startPath.isEmpty()) {
-    const QFileInfo info(startPath);
-    dialog.setDirectory(info.absolutePath());
-    dialog.selectFile(info.fileName());
-  }
+  QFileDialog dialog(parent);
+  SetUpSaveDialog(dialog, title, startPath, filter, filterIndex ? *filterIndex : 0,
+                  confirmOverwrite);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   if (filterIndex) {
-    const qsizetype k = names.indexOf(dialog.selectedNameFilter());
-    if (k >= 0) *filterIndex = int(k) + 1;
+    const int chosen = ChosenFilterIndex(dialog, filter);
+    if (chosen > 0) *filterIndex = chosen;
   }
   return dialog.selectedFiles().front();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 namespace turnel {
@@ -31,15 +32,24 @@ QStringList QtNameFilters(const QString& filter);
 // breaks (the texts keep the program's own line ends).
 QString DisplayText(const QString& text);
 
+// How the real file dialogs are set up (title, filters, start folder and name, the
+// preselected entry, the save dialog's own overwrite question).
+void SetUpOpenDialog(QFileDialog& dialog, const QString& title, const QString& startPath,
+                     const QString& filter);
+void SetUpSaveDialog(QFileDialog& dialog, const QString& title, const QString& startPath,
+                     const QString& filter, int filterIndex, bool confirmOverwrite);
+// The 1-based entry of `filter` chosen in the dialog, 0 when none matches.
+int ChosenFilterIndex(const QFileDialog& dialog, const QString& filter);
+
 class TDialogSeam {
  public:
   virtual ~TDialogSeam();
 
-  // Open dialog for an existing file; startPath names the folder or a file in it (then
-  // filled in). Returns the chosen file, or an empty string when cancelled.
+  // Open dialog for an existing file; startPath names a folder and a file name to fill in
+  // (empty: the dialog's own start). Returns the chosen file, or an empty string when cancelled.
   virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& startPath,
                                const QString& filter);
-  // Save dialog. *filterIndex (1-based) is preselected and receives the chosen entry;
+  // Save dialog, starting like the open dialog. *filterIndex (1-based) is preselected and receives the chosen entry;
   // confirmOverwrite switches on the dialog's own question about existing files.
   // Returns the chosen name, or an empty string when cancelled.
   virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& startPath,

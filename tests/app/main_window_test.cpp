@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -604,6 +605,35 @@ TEST_F(MainWindowTest, OpenUsesItsTitleFilterAndTheLastFile) {
   EXPECT_EQ(qt[7], QStringLiteral("TURNEL Template (*.txt)"));
 }
 
+TEST_F(MainWindowTest, TheRealFileDialogsAreSetUpAsAsked) {
+  const QString filter = QString::fromLatin1(TMainFrm::kSaveFilter);
+  QFileDialog save;
+  SetUpSaveDialog(save, QString::fromLatin1(TMainFrm::kSaveTitle), dataPath("model"), filter, 3,
+                  false);
+  EXPECT_EQ(save.windowTitle(), QStringLiteral("Save Sclpted Prims"));
+  EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(save.nameFilters().size(), 5);
+  EXPECT_EQ(save.selectedNameFilter(), QStringLiteral("OBJ File(Mesh of Quadrangles) (*.obj)"));
+  EXPECT_EQ(ChosenFilterIndex(save, filter), 3);
+  EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(QDir(save.directory()).canonicalPath(), QDir(home_.path()).canonicalPath());
+  save.selectNameFilter(save.nameFilters()[1]);
+  EXPECT_EQ(ChosenFilterIndex(save, filter), 2);  // same pattern, told apart by the name
+
+  QFileDialog confirming;
+  SetUpSaveDialog(confirming, "t", QString(), filter, 1, true);
+  EXPECT_FALSE(confirming.testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(ChosenFilterIndex(confirming, filter), 1);
+
+  QFileDialog open;
+  SetUpOpenDialog(open, QString::fromLatin1(TMainFrm::kOpenTitle), QString(),
+                  QString::fromLatin1(TMainFrm::kOpenFilter));
+  EXPECT_EQ(open.windowTitle(), QStringLiteral("Load Sculped Prim Texture"));
+  EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(open.selectedNameFilter(), QtNameFilters(TMainFrm::kOpenFilter)[0]);
+  EXPECT_EQ(DisplayText("a\rb\r\nc"), QStringLiteral("a\nb\nc"));
+}
+
 TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
   auto w = makeWindow();
   showAndSettle(*w);
@@ -844,6 +874,14 @@ TEST_F(MainWindowTest, Tour) {
   emit w->editModeBox()->activated(1);
   settle(*w);
   shoot(w.get(), "warp");
+
+  QFileDialog saveDialog(w.get());
+  SetUpSaveDialog(saveDialog, TMainFrm::kSaveTitle, dataPath("model"), TMainFrm::kSaveFilter, 3,
+                  true);
+  saveDialog.show();
+  QApplication::processEvents();
+  shoot(&saveDialog, "save_dialog");
+  saveDialog.hide();
 
   QMessageBox box(QMessageBox::Warning, "Warning", DisplayText(TMainFrm::kViewLevelWarning),
                   QMessageBox::Ok, w.get());
