@@ -12,15 +12,12 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "cli_runner.h"
 #include "qstring_print.h"
 
 namespace {
 
-struct Result {
-  int code = -1;
-  QString out;
-  QString err;
-};
+using Result = CliResult;
 
 QString fixture(const char* name) { return QStringLiteral(TURNEL_TEST_DATA "/xml/") + name; }
 
@@ -39,37 +36,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    // The tool is built next to this test when TURNEL_TEST_BIN does not say otherwise.
-    QString bin = qEnvironmentVariable("TURNEL_TEST_BIN");
-    if (bin.isEmpty()) bin = QCoreApplication::applicationDirPath();
-    program = bin + "/turnel4-cli";
-    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
-  }
+  void SetUp() override { ASSERT_TRUE(cli.ready()) << cli.program().toStdString(); }
 
   // The settings folder of the editor lives under this run's own data folder.
   QString setupIni() const { return dir.filePath("data/ORVAE PROJECT/turnel4/Setup.ini"); }
 
-  Result run(const QStringList& args) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(program, args);
-    Result r;
-    if (!p.waitForFinished(120000)) {
-      p.kill();
-      p.waitForFinished();
-      return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-  }
+  Result run(const QStringList& args) const { return cli.run(args); }
 
   QJsonObject info(const QString& file, const QStringList& extra = {"--defaults"}) const {
     const Result r = run(QStringList{"info", file} + extra);
@@ -81,8 +53,8 @@ class Cli : public ::testing::Test {
 
   QString path(const QString& name) const { return dir.filePath(name); }
 
-  QTemporaryDir dir;
-  QString program;
+  CliRunner cli;
+  const QTemporaryDir& dir = cli.dir();
 };
 
 }  // namespace

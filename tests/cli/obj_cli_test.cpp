@@ -1,6 +1,8 @@
 // turnel4-cli with OBJ meshes and lathe templates.
 #include <gtest/gtest.h>
 
+#include "cli_runner.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -14,23 +16,12 @@ namespace {
 
 class ObjCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    program = qEnvironmentVariable("TURNEL_TEST_BIN") + "/turnel4-cli";
-    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
-  }
+  void SetUp() override { ASSERT_TRUE(cli.ready()) << cli.program().toStdString(); }
 
   int run(const QStringList& args, QString* out = nullptr) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) return -1;
-    if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    const CliResult r = cli.run(args);
+    if (out) *out = r.out;
+    return r.code;
   }
 
   QByteArray faceLine(const QString& file) const {
@@ -41,8 +32,8 @@ class ObjCli : public ::testing::Test {
     return {};
   }
 
-  QTemporaryDir dir;
-  QString program;
+  CliRunner cli;
+  const QTemporaryDir& dir = cli.dir();
 };
 
 }  // namespace

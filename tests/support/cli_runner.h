@@ -24,6 +24,8 @@ class CliRunner {
   }
   bool ready() const { return dir_.isValid() && QFileInfo(program_).isExecutable(); }
   QString path(const QString& name) const { return dir_.filePath(name); }
+  const QTemporaryDir& dir() const { return dir_; }
+  const QString& program() const { return program_; }
 
   CliResult run(const QStringList& args) const {
     QProcess p;
