@@ -98,33 +98,6 @@ int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
 
 namespace {
 
-// Distinct points whose flag is set, seam copies counted once (as Count counts them).
-int countDistinct(const TCS& cs, const TASP256& layer) {
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
-  int n = 0;
-  auto range = [&](int i1, int j0, int j1) {
-    for (int i = 0; i < i1; ++i)
-      for (int j = j0; j < j1; ++j) n += layer[i][j] ? 1 : 0;
-  };
-  switch (cs.ScType) {
-    case SCTYPE_SPHERE:
-      n += layer[0][0] ? 1 : 0;
-      n += layer[0][J - 1] ? 1 : 0;
-      range(I - 1, 1, J - 1);
-      break;
-    case SCTYPE_TORUS:
-      range(I - 1, 0, J - 1);
-      break;
-    case SCTYPE_CYLINDER:
-      range(I - 1, 0, J);
-      break;
-    case SCTYPE_PLANE:
-      range(I, 0, J);
-      break;
-  }
-  return n;
-}
-
 void appendTriple(std::string& s, const TDbl3D& v) {
   s += '[';
   for (std::size_t a = 0; a < 3; ++a) {
@@ -211,7 +184,7 @@ int CmdInfo(const Options& o, const Streams& io) {
   json += "], \"selected\": ";
   FileFormat::appendInt(json, s.Count);
   json += ", \"locked\": ";
-  FileFormat::appendInt(json, countDistinct(s, s.RP));
+  FileFormat::appendInt(json, CSCountDistinct(s, s.RP));
   json += ", \"groups\": ";
   FileFormat::appendInt(json, groupCount);
   json += ", \"objectSize\": ";

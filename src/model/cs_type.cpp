@@ -112,25 +112,29 @@ void CSSelStitchAnd(TCS& cs) {
   selStitch(cs, [](bool a, bool b) { return a && b; });
 }
 
-void CSCountSelected(TCS& cs) {
-  CSStitch(cs, 0);
+int CSCountDistinct(const TCS& cs, const TASP256& layer) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   int n = 0;
   auto countBlock = [&](int i1, int j0, int j1) {
     for (int i = 0; i < i1; ++i)
-      for (int j = j0; j < j1; ++j) n += cs.SP[i][j] ? 1 : 0;
+      for (int j = j0; j < j1; ++j) n += layer[i][j] ? 1 : 0;
   };
   switch (cs.ScType) {
     case SCTYPE_SPHERE:
-      n += cs.SP[0][0] ? 1 : 0;
+      n += layer[0][0] ? 1 : 0;
       countBlock(I - 1, 1, J - 1);
-      n += cs.SP[0][J - 1] ? 1 : 0;
+      n += layer[0][J - 1] ? 1 : 0;
       break;
     case SCTYPE_TORUS: countBlock(I - 1, 0, J - 1); break;
     case SCTYPE_CYLINDER: countBlock(I - 1, 0, J); break;
     default: countBlock(I, 0, J); break;
   }
-  cs.Count = n;
+  return n;
+}
+
+void CSCountSelected(TCS& cs) {
+  CSStitch(cs, 0);
+  cs.Count = CSCountDistinct(cs, cs.SP);
 }
 
 void CSSnapshot(TCS& cs) {

@@ -81,6 +81,8 @@ void CSSizeSet(TCS& cs);
 void CSStitch(TCS& cs, int m = 0);
 void CSSelStitchOr(TCS& cs);
 void CSSelStitchAnd(TCS& cs);
+// Number of distinct points (seam copies counted once) whose flag in layer is set.
+int CSCountDistinct(const TCS& cs, const TASP256& layer);
 // Stitches, then counts the distinct selected points into Count.
 void CSCountSelected(TCS& cs);
 void CSSnapshot(TCS& cs);
