@@ -94,7 +94,6 @@ QImage WindowPicture(TMainFrm& w) {
 int Run(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("turnel4"));
-  QApplication::setApplicationDisplayName(QStringLiteral("TURNEL4"));
 
   QString screenshot;
   QString file;

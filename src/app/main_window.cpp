@@ -126,6 +126,7 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
 }
 
 TMainFrm::~TMainFrm() {
+  qApp->removeEventFilter(this);
   writeSettings();
   SetUserPrompt(previousPrompt_);
 }
@@ -297,6 +298,9 @@ void TMainFrm::buildUi() {
 
   // Wheel turns over the rest of the right pane zoom the edit view about its centre.
   rightPane_->installEventFilter(this);
+  // The pointer over any other widget hides the software cursor, also where the platform
+  // sends the edit view no leave (e.g. right after a modal dialog or a menu closed).
+  qApp->installEventFilter(this);
 }
 
 void TMainFrm::buildActions() {
@@ -612,6 +616,12 @@ void TMainFrm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseMove || type == QEvent::Enter) && watched != editView_ &&
+      session_->Page.Cursor.Visible() && !session_->Page.isDrag && watched->isWidgetType()) {
+    session_->MouseEnter(false);
+    showCursor();
+  }
   if (watched == rightPane_ && event->type() == QEvent::Wheel && !isFirst_) {
     auto* we = static_cast<QWheelEvent*>(event);
     const QPointF at = editView_->mapFrom(rightPane_, we->position());
