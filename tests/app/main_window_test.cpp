@@ -251,6 +251,12 @@ QMenu* topMenu(const TMainFrm& w, const QString& title) {
 TEST_F(MainWindowTest, StartsWithTheSphereTheLayoutAndTheStatusTexts) {
   auto w = makeWindow();
   EXPECT_TRUE(w->isFirst());
+  // Until the first show, input and commands do nothing.
+  w->action(TAction::AEditSelectAll)->trigger();
+  mouse(w->editView(), QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+  mouse(w->editView(), QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(w->session().CS().Count, 0);
+  EXPECT_FALSE(w->runIdleNow() && w->idlePasses() > 0);
   showAndSettle(*w);
   EXPECT_FALSE(w->isFirst());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("TURNEL4"));
@@ -291,6 +297,11 @@ TEST_F(MainWindowTest, ResizingBelowTheMinimumIsSetBack) {
   settle(*w);
   EXPECT_EQ(w->size(), QSize(1200, 800));
   EXPECT_NEAR(w->leftPane()->width(), w->splitter()->width() / 3, 8);
+  EXPECT_EQ(w->session().Page.Image.size(), w->editView()->size());
+  // The splitter lets the preview shrink to 20 pixels, and the edit view follows.
+  w->splitter()->setSizes({0, w->splitter()->width()});
+  settle(*w);
+  EXPECT_EQ(w->leftPane()->width(), 20);
   EXPECT_EQ(w->session().Page.Image.size(), w->editView()->size());
 }
 
