@@ -19,8 +19,15 @@ run: build
 test: deps
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTURNEL_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)
+	@# The window tests run on a virtual X display of their own (never on the desktop),
+	@# so the 3-D preview renders through Mesa's software OpenGL.
+	@cd build-asan && export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1; \
+	if command -v xvfb-run >/dev/null 2>&1; then \
+		env -u DISPLAY -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" \
+			ctest --output-on-failure -j $(JOBS); \
+	else \
+		ctest --output-on-failure -j $(JOBS); \
+	fi
 
 bench: deps
 	@cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DTURNEL_TESTS=OFF -DTURNEL_BENCH=ON >/dev/null
