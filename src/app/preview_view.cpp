@@ -271,11 +271,15 @@ void PreviewView::uploadTexture() {
   if (img.width() > maxSize || img.height() > maxSize)
     img = img.scaled(std::min(img.width(), int(maxSize)), std::min(img.height(), int(maxSize)),
                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  img = img.convertToFormat(QImage::Format_RGBA8888);
+  // Desktop OpenGL takes the bitmap's own blue-green-red-alpha bytes as they are: at
+  // 257 x 257 points the texture is 4096 x 4096, and a conversion pass per edit shows.
+  const bool bgra = !context()->isOpenGLES() && img.format() == QImage::Format_ARGB32 &&
+                    img.bytesPerLine() == img.width() * 4;
+  if (!bgra) img = img.convertToFormat(QImage::Format_RGBA8888);
   // Row 0 of the picture is the top of the shape (v = 0), so rows go up unflipped.
   glBindTexture(GL_TEXTURE_2D, texId_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, GL_RGBA,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, bgra ? GL_BGRA : GL_RGBA,
                GL_UNSIGNED_BYTE, img.constBits());
   // Mip levels keep the one-pixel grid lines of the texture from flickering at a
   // distance; ES 2 allows them only for power-of-two sizes.
