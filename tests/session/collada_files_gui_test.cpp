@@ -9,6 +9,7 @@
 
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
+#include "answer_prompt.h"
 #include "qstring_print.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
@@ -16,17 +17,6 @@
 using namespace turnel;
 
 namespace {
-
-class AnswerPrompt final : public UserPrompt {
- public:
-  bool answer = false;
-  int asked = 0;
-  bool AskYesNo(const QString&, const QString&) override {
-    ++asked;
-    return answer;
-  }
-  void Notice(const QString&) override {}
-};
 
 class ColladaFiles : public ::testing::Test {
  protected:

@@ -8,23 +8,13 @@
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "model/object_size.h"
+#include "answer_prompt.h"
 #include "qstring_print.h"
 #include "settings/settings.h"
 
 using namespace turnel;
 
 namespace {
-
-class AnswerPrompt final : public UserPrompt {
- public:
-  bool answer = false;
-  int asked = 0;
-  bool AskYesNo(const QString&, const QString&) override {
-    ++asked;
-    return answer;
-  }
-  void Notice(const QString&) override {}
-};
 
 class ShapeFiles : public ::testing::Test {
  protected:
