@@ -217,6 +217,10 @@ std::unique_ptr<TCS> copyOf(const TCS& cs) {
 // keyboard would deliver them.
 bool shortcut(TMainFrm& w, const char* keys) {
   const QKeyCombination kc = QKeySequence(QString::fromLatin1(keys))[0];
+  // Window shortcuts need the window to be the active one. Other test programs open
+  // windows on the same virtual display and take the X focus, so make it active here,
+  // right before the key arrives.
+  QApplication::setActiveWindow(&w);
   QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
   const bool taken = qt_sendShortcutOverrideEvent(target, 0, kc.key(), kc.keyboardModifiers());
   QKeyEvent release(QEvent::KeyRelease, kc.key(), kc.keyboardModifiers());
