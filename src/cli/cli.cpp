@@ -152,12 +152,12 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
       o.overlay = true;
     } else if (name == QStringLiteral("--type")) {
       if (!takeValue()) return false;
-      static const char* types[] = {"sphere", "torus", "plane", "cylinder"};
-      o.requestedType = -3;
-      for (int t = 0; t < 4; ++t)
-        if (value.compare(QLatin1String(types[t]), Qt::CaseInsensitive) == 0) o.requestedType = t;
-      if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) o.requestedType = kDetectType;
-      if (o.requestedType == -3) {
+      TScType type;
+      if (value.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+        o.requestedType = kDetectType;
+      } else if (ScTypeFromName(value.toStdString(), type)) {
+        o.requestedType = type;
+      } else {
         problem = QStringLiteral("--type is auto, sphere, torus, plane or cylinder, not \"%1\"").arg(value);
         return false;
       }

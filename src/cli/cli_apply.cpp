@@ -1,7 +1,4 @@
 // turnel4-cli texture and apply: the commands that need a whole editing session.
-#include <QImageWriter>
-#include <QSaveFile>
-
 #include "cli/cli.h"
 #include "model/selection.h"
 #include "session/script.h"
@@ -12,17 +9,10 @@ namespace turnel::cli {
 namespace {
 
 int writePng(const QImage& image, const QString& path, const Streams& io) {
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok) {
-    QImageWriter writer(&file, "png");
-    ok = writer.write(image) && file.commit();
-  }
-  if (!ok) {
-    PrintLine(io.err, QStringLiteral("turnel4-cli: cannot write \"%1\"").arg(path));
-    return kExitFailure;
-  }
-  return kExitOk;
+  QString error;
+  if (SavePng(image, path, &error)) return kExitOk;
+  PrintLine(io.err, QStringLiteral("turnel4-cli: cannot write \"%1\": %2").arg(path, error));
+  return kExitFailure;
 }
 
 }  // namespace

@@ -107,16 +107,6 @@ void appendTriple(std::string& s, const TDbl3D& v) {
   s += ']';
 }
 
-bool parseType(const QString& text, TScType& type) {
-  const QString t = text.toLower();
-  if (t == QStringLiteral("sphere")) type = SCTYPE_SPHERE;
-  else if (t == QStringLiteral("torus")) type = SCTYPE_TORUS;
-  else if (t == QStringLiteral("plane")) type = SCTYPE_PLANE;
-  else if (t == QStringLiteral("cylinder")) type = SCTYPE_CYLINDER;
-  else return false;
-  return true;
-}
-
 }  // namespace
 
 int CmdNew(const Options& o, const Streams& io) {
@@ -124,7 +114,7 @@ int CmdNew(const Options& o, const Streams& io) {
   const QString& sizeText = o.positional[1];
   const QString& out = o.positional[2];
   TScType type;
-  if (!parseType(typeText, type)) {
+  if (!ScTypeFromName(typeText.toStdString(), type)) {
     PrintLine(io.err, QStringLiteral("turnel4-cli: unknown type \"%1\" (sphere, torus, plane or cylinder)")
                           .arg(typeText));
     return kExitUsage;

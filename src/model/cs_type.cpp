@@ -1,6 +1,7 @@
 #include "model/cs_type.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "model/initial_shapes.h"
@@ -195,6 +196,21 @@ const char* ScTypeName(TScType t) {
     case SCTYPE_CYLINDER: return "CYLINDER";
   }
   return "SPHERE";
+}
+
+bool ScTypeFromName(std::string_view name, TScType& type) {
+  for (int t = 0; t < 4; ++t) {
+    const std::string_view known = ScTypeName(TScType(t));
+    if (name.size() != known.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < name.size() && same; ++k)
+      same = std::toupper(static_cast<unsigned char>(name[k])) == known[k];
+    if (same) {
+      type = TScType(t);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace turnel

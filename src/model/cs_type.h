@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/dbl3d.h"
 
@@ -97,5 +98,8 @@ double ZeroTiny(double v);
 
 // Name of a sculpt type as the status bar and the CLI show it ("SPHERE", ...).
 const char* ScTypeName(TScType t);
+// The type a name gives ("sphere", "Torus", "PLANE", ...: any letter case); false for
+// any other text.
+bool ScTypeFromName(std::string_view name, TScType& type);
 
 }  // namespace turnel

@@ -48,17 +48,9 @@ bool parseKey(const QString& name, int& key) {
   return ok && key >= 0 && key <= 0xFFFF;
 }
 
-bool parseType(const QString& t, TScType& type) {
-  static const char* names[] = {"sphere", "torus", "plane", "cylinder"};
-  for (int k = 0; k < 4; ++k)
-    if (t.compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0) {
-      type = TScType(k);
-      return true;
-    }
-  return false;
-}
+}  // namespace
 
-bool writePng(const QImage& image, const QString& path, QString* error) {
+bool SavePng(const QImage& image, const QString& path, QString* error) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     *error = file.errorString();
@@ -76,8 +68,6 @@ bool writePng(const QImage& image, const QString& path, QString* error) {
   }
   return true;
 }
-
-}  // namespace
 
 TScriptResult TScriptRunner::Run(const QString& line) {
   const QString t = line.trimmed();
@@ -156,7 +146,7 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
   }
   if (cmd == QLatin1String("new")) {
     TScType type;
-    if (w.size() != 3 || !parseType(w[1], type)) return bad("expected TYPE WxH");
+    if (w.size() != 3 || !ScTypeFromName(w[1].toStdString(), type)) return bad("expected TYPE WxH");
     const QStringList wh = w[2].toLower().split(QLatin1Char('x'));
     bool okW = false, okH = false;
     const int width = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
@@ -181,7 +171,7 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     const QImage& image =
         cmd == QLatin1String("snapshot") ? s_.Page.Image : s_.Textures.TexturePreview;
     QString error;
-    if (!writePng(image, path, &error))
+    if (!SavePng(image, path, &error))
       return fail(1, QStringLiteral("cannot write \"%1\": %2").arg(path, error));
     return {};
   }

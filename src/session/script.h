@@ -2,12 +2,16 @@
 // as the window would run the same menu command, gesture or control.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <functional>
 
 #include "session/session.h"
 
 namespace turnel {
+
+// Writes image as a PNG file, atomically; false with *error when it cannot.
+bool SavePng(const QImage& image, const QString& path, QString* error);
 
 struct TScriptResult {
   int code = 0;     // 0 done, 1 the command failed, 2 unknown command or bad argument

@@ -104,6 +104,19 @@ void TSession::ResizeView(int width, int height) {
 
 TIdleResult TSession::Idle() {
   TIdleResult r;
+  // A pending UpdateAll commits first: it asks for the mesh and texture itself, which the
+  // steps below then serve in this same pass.
+  if (isWhPaint == 3) {
+    UpdateAll();
+    r.viewPainted = true;
+  } else if (isWhPaint == 2) {
+    Image1Update();
+    r.viewPainted = true;
+  } else if (isWhPaint == 1) {
+    Page.MainDispMove(CS());
+    r.viewPainted = true;
+  }
+  isWhPaint = 0;
   if (isMesh) {
     isMesh = false;
     PreviewMeshBuild(CS(), Mesh);
@@ -117,27 +130,6 @@ TIdleResult TSession::Idle() {
     isPanelPaint = false;
     r.panelChanged = true;
   }
-  switch (isWhPaint) {
-    case 1: Page.MainDispMove(CS()); r.viewPainted = true; break;
-    case 2: Image1Update(); r.viewPainted = true; break;
-    case 3:
-      UpdateAll();
-      r.viewPainted = true;
-      break;
-    default: break;
-  }
-  isWhPaint = 0;
-  // UpdateAll may have asked for a new mesh and texture: finish them in the same pass.
-  if (isMesh) {
-    isMesh = false;
-    PreviewMeshBuild(CS(), Mesh);
-    r.meshRebuilt = true;
-  }
-  if (isTxPaint) {
-    isTxPaint = false;
-    r.textureChanged = true;
-  }
-  isPanelPaint = false;
   return r;
 }
 
