@@ -127,14 +127,15 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
 
 TMainFrm::~TMainFrm() {
   qApp->removeEventFilter(this);
-  writeSettings();
+  writeSettings(false);
   SetUserPrompt(previousPrompt_);
 }
 
-void TMainFrm::writeSettings() {
+void TMainFrm::writeSettings(bool report) {
   if (settingsWritten_) return;
   settingsWritten_ = true;
-  SettingsSave(isMaximized());
+  std::string error;
+  if (!SettingsSave(isMaximized(), &error) && report && !error.empty()) notice(QString::fromStdString(error));
 }
 
 // --- building ---
@@ -598,7 +599,7 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
-  writeSettings();
+  writeSettings(true);
   QMainWindow::closeEvent(event);
 }
 

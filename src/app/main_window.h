@@ -155,7 +155,8 @@ class TMainFrm : public QMainWindow {
 
   void saveFile(const QString& path, int type);
   void notice(const QString& text);
-  void writeSettings();
+  // Writes Setup.ini once; a failure is shown when `report` (not while destroying).
+  void writeSettings(bool report);
 
   std::unique_ptr<TSession> session_;
   TDialogSeam* dialogs_;

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "files/file_naming.h"
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
+#include "image/save_file.h"
 #include "settings/settings.h"
 
 namespace turnel {
@@ -126,12 +126,9 @@ std::int32_t CountUsed(const TArF& a) {
 }
 
 void WriteAtomic(const QString& path, std::string_view bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-      !f.commit()) {
-    throw std::runtime_error("Cannot write \"" + QDir::toNativeSeparators(path).toStdString() +
-                             "\": " + f.errorString().toStdString());
-  }
+  QString error;
+  if (!SaveFileBytes(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())), &error))
+    throw std::runtime_error(error.toStdString());
 }
 
 // A texture file's reference from a folder: relative path and file name.

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "files/sculpt_map.h"
 #include "files/text_file.h"
 #include "files/xml_document.h"
+#include "image/save_file.h"
 #include "settings/settings.h"
 
 namespace turnel {
@@ -178,15 +178,9 @@ void writeSphere(const TCS& cs, bool triangles, bool symmetric, MeshText& m) {
 
 // Writes bytes to path atomically: a failed write leaves any old file whole.
 void writeFileAtomic(const QString& path, const std::string& bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot create \"%1\": %2").arg(path, f.errorString()).toStdString());
-  }
-  if (f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !f.commit()) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString()).toStdString());
-  }
+  QString error;
+  if (!SaveFileBytes(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())), &error))
+    throw std::runtime_error(error.toStdString());
 }
 
 // ---------------------------------------------------------------------------------------

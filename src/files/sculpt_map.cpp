@@ -1,7 +1,5 @@
 #include "files/sculpt_map.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "files/file_naming.h"
 #include "image/bitmap_ex.h"
 #include "image/image_error.h"
+#include "image/save_file.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
 
@@ -78,20 +77,12 @@ std::string placementLine(const QString& imageName, const std::string& type,
 
 bool writeTextLines(const QString& path, const std::vector<std::string>& lines,
                     QString* error) {
-  QSaveFile f(path);
   std::string text;
   for (const std::string& l : lines) {
     text += l;
     text += "\r\n";
   }
-  if (!f.open(QIODevice::WriteOnly) ||
-      f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !f.commit()) {
-    if (error)
-      *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
-    return false;
-  }
-  return true;
+  return SaveFileBytes(path, QByteArrayView(text.data(), qsizetype(text.size())), error);
 }
 
 QString withoutFolderAndExtension(const QString& path) {

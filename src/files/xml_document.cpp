@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "files/file_format.h"
+#include "image/save_file.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
 
@@ -484,12 +484,7 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author) {
 
 bool XMLSave(const TCS& cs, const QString& path, QString* error) {
   const QByteArray bytes = XMLDocumentBytes(cs, XMLAuthorName());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    setError(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
-    return false;
-  }
-  return true;
+  return SaveFileBytes(path, bytes, error);
 }
 
 namespace {

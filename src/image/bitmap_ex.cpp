@@ -3,12 +3,12 @@
 #include "image/image_alloc.h"
 #include "image/image_limits.h"
 #include "image/psd.h"
+#include "image/save_file.h"
 #include "image/tga.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTransform>
 
 #include <algorithm>
@@ -89,18 +89,12 @@ void TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate) {
 void TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
   switch (ImageKindOf(fileName)) {
     case ImageKind::Platform: {
-      QSaveFile file(fileName);
-      if (!file.open(QIODevice::WriteOnly))
-        throw ImageError(Message(
-            QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString())));
-      QImageWriter writer(&file, QFileInfo(fileName).suffix().toLower().toLatin1());
+      CheckedSaveFile file(fileName);
+      if (!file.open()) throw ImageError(Message(file.error()));
+      QImageWriter writer(file.device(), QFileInfo(fileName).suffix().toLower().toLatin1());
       writer.setQuality(quality);
-      if (!writer.write(Image))
-        throw ImageError(Message(
-            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, writer.errorString())));
-      if (!file.commit())
-        throw ImageError(Message(
-            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString())));
+      if (!writer.write(Image)) file.fail(writer.errorString());
+      if (!file.commit()) throw ImageError(Message(file.error()));
       return;
     }
     case ImageKind::Tga:

@@ -4,11 +4,11 @@
 #include "image/image_alloc.h"
 #include "image/image_error.h"
 #include "image/image_limits.h"
+#include "image/save_file.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -406,9 +406,7 @@ class MemoryOut {
 class FileOut {
  public:
   static constexpr std::int64_t kChunk = 256 * 1024;
-  FileOut(QSaveFile& f, const QString& fileName) : f_(f), fileName_(fileName) {
-    buf_.reserve(std::size_t(kChunk));
-  }
+  explicit FileOut(CheckedSaveFile& f) : f_(f) { buf_.reserve(std::size_t(kChunk)); }
   void write(const std::uint8_t* p, std::int64_t n) {
     if (std::int64_t(buf_.size()) + n > kChunk) flush();
     if (n >= kChunk)
@@ -424,11 +422,9 @@ class FileOut {
     buf_.clear();
   }
   void put(const std::uint8_t* p, std::int64_t n) {
-    if (n > 0 && f_.write(reinterpret_cast<const char*>(p), n) != n)
-      throw ImageError(("Cannot write \"" + fileName_ + "\": " + f_.errorString()).toStdString());
+    if (!f_.write(reinterpret_cast<const char*>(p), n)) throw ImageError(f_.error().toStdString());
   }
-  QSaveFile& f_;
-  const QString& fileName_;
+  CheckedSaveFile& f_;
   std::vector<std::uint8_t> buf_;
 };
 
@@ -577,13 +573,11 @@ void WriteTGAFile(const QString& fileName, const QImage& image, const std::strin
   params.TGA_Author = QString::fromStdString(author).toLatin1().toStdString();
   CheckEncodable(image);
 
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly))
-    throw ImageError(("Cannot create \"" + fileName + "\": " + f.errorString()).toStdString());
-  FileOut out(f, fileName);
+  CheckedSaveFile f(fileName);
+  if (!f.open()) throw ImageError(f.error().toStdString());
+  FileOut out(f);
   Encode(image, params, out);
-  if (!f.commit())
-    throw ImageError(("Cannot write \"" + fileName + "\": " + f.errorString()).toStdString());
+  if (!f.commit()) throw ImageError(f.error().toStdString());
 }
 
 }  // namespace turnel

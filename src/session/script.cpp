@@ -1,9 +1,9 @@
 #include "session/script.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cmath>
 
+#include "image/save_file.h"
 #include "model/initial_shapes.h"
 #include "session/commands.h"
 #include "settings/settings_store.h"
@@ -51,22 +51,14 @@ bool parseKey(const QString& name, int& key) {
 }  // namespace
 
 bool SavePng(const QImage& image, const QString& path, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = file.errorString();
-    return false;
+  CheckedSaveFile file(path);
+  if (file.open()) {
+    QImageWriter writer(file.device(), "png");
+    if (!writer.write(image)) file.fail(writer.errorString());
+    if (file.commit()) return true;
   }
-  QImageWriter writer(&file, "png");
-  if (!writer.write(image)) {
-    *error = writer.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    *error = file.errorString();
-    return false;
-  }
-  return true;
+  *error = file.reason();
+  return false;
 }
 
 TScriptResult TScriptRunner::Run(const QString& line) {

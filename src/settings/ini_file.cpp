@@ -1,8 +1,11 @@
 #include "settings/ini_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -158,29 +161,37 @@ std::string IniFile::text() const {
   return out;
 }
 
-bool IniFile::save(const std::string& path) const {
+bool IniFile::save(const std::string& path, std::string* error) const {
   namespace fs = std::filesystem;
-  if (path.empty()) return false;
+  auto fail = [&](const std::string& reason) {
+    if (error) *error = "Cannot write \"" + path + "\": " + reason;
+    return false;
+  };
+  if (path.empty()) return fail("no file name");
   std::random_device rd;
   fs::path tmp(path);
   tmp += ".tmp" + std::to_string(rd() % 1000000000u);
   const std::string data = text();
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), std::streamsize(data.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
+  // C streams report the system's reason in errno at each step; the final flush is
+  // checked on its own, since a full disk shows only there.
+  std::FILE* out = std::fopen(tmp.c_str(), "wb");
+  if (!out) return fail(std::strerror(errno));
+  const bool written = std::fwrite(data.data(), 1, data.size(), out) == data.size() &&
+                       std::fflush(out) == 0;
+  const int writeErrno = errno;
+  const bool closed = std::fclose(out) == 0;
+  const int closeErrno = errno;
+  if (!written || !closed) {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    return fail(std::strerror(!written ? writeErrno : closeErrno));
   }
   std::error_code ec;
   fs::rename(tmp, fs::path(path), ec);
   if (ec) {
-    fs::remove(tmp, ec);
-    return false;
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return fail(ec.message());
   }
   return true;
 }

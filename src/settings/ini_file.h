@@ -33,8 +33,10 @@ class IniFile {
   // The whole file, every line ended by CR LF.
   std::string text() const;
   // Writes text() to a temporary file beside `path` and renames it over `path`, so a
-  // failed save leaves the old file whole. False on any failure.
-  bool save(const std::string& path) const;
+  // failed save leaves the old file whole. Every write, the flush and the close are
+  // checked. False on any failure, with *error (when given) naming the file and the
+  // system's reason. (The standard-library twin of CheckedSaveFile in image/.)
+  bool save(const std::string& path, std::string* error = nullptr) const;
 
  private:
   enum class Kind { Other, Section, Key };

@@ -233,10 +233,12 @@ bool SettingsLoad(const std::string& path) {
   return read;
 }
 
-bool SettingsSave(bool maximized) { return SettingsSave(SettingsDefaultPath(), maximized); }
+bool SettingsSave(bool maximized, std::string* error) {
+  return SettingsSave(SettingsDefaultPath(), maximized, error);
+}
 
-bool SettingsSave(const std::string& path, bool maximized) {
-  if (path.empty()) return false;
+bool SettingsSave(const std::string& path, bool maximized, std::string* error) {
+  if (path.empty()) return false;  // no home folder: nowhere to keep settings
   createFolders(path);
   IniFile ini;
   ini.load(path);  // keep whatever else the file holds
@@ -248,7 +250,7 @@ bool SettingsSave(const std::string& path, bool maximized) {
     else
       ini.setValue(def.section, def.key, writeKey(gSettings, def, separator));
   }
-  return ini.save(path);
+  return ini.save(path, error);
 }
 
 bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead) {

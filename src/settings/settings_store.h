@@ -16,9 +16,11 @@ bool SettingsLoad();
 bool SettingsLoad(const std::string& path);
 
 // Writes every key (keeping any other content of an existing file), "Maximized Window"
-// from `maximized`. Creates the folders. False when the file could not be written.
-bool SettingsSave(bool maximized);
-bool SettingsSave(const std::string& path, bool maximized);
+// from `maximized`. Creates the folders. False when the file could not be written, the
+// old file then whole and *error (when given) naming the file and the system's reason
+// (empty when there is no path at all).
+bool SettingsSave(bool maximized, std::string* error = nullptr);
+bool SettingsSave(const std::string& path, bool maximized, std::string* error = nullptr);
 
 // Sets one key, named by its Setup.ini text (ASCII case and surrounding blanks ignored),
 // from its file text, then normalises. False for an unknown key. An unreadable value
