@@ -741,8 +741,9 @@ void TMainFrm::fileSave() {
     start = info.absolutePath() + u'/' + info.completeBaseName();
   }
   int index = std::clamp(gSettings.FilterIndex, 1, 5);
+  // The dialog asks nothing: the save's own question lists every file it would replace.
   const QString name = dialogs_->SaveFileName(this, lit(kSaveTitle), start, lit(kSaveFilter),
-                                              &index, gSettings.FileOverWrite);
+                                              &index, false);
   if (name.isEmpty()) return;
   index = std::clamp(index, 1, 5);
   saveFile(name, index);
@@ -762,6 +763,9 @@ void TMainFrm::saveFile(const QString& path, int type) {
   if (st == SaveStatus::Failed || st == SaveStatus::Unsupported) {
     notice(error.isEmpty() ? QStringLiteral("Could not save %1.").arg(path) : error);
   }
+  // Which files were written, a partial save's included.
+  const QString saved = session_->LastSaveSummary();
+  if (!saved.isEmpty()) statusBar()->showMessage(saved, kSavedMessageMs);
 }
 
 void TMainFrm::fileSetup() {

@@ -47,6 +47,8 @@ class TMainFrm : public QMainWindow {
  public:
   static constexpr int kMinWidth = 1024;
   static constexpr int kMinHeight = 710;
+  // How long the status bar names the files a save wrote.
+  static constexpr int kSavedMessageMs = 10000;
 
   // The dialogs' texts.
   static const char* const kOpenTitle;

@@ -75,15 +75,22 @@ int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
   options.objQuads = o.quads;
   options.texture = texture;
   QString error;
-  const SaveStatus status = SaveShapeFile(cs, out, options, &error);
+  SaveReport report;
+  const SaveStatus status = SaveShapeFile(cs, out, options, &error, nullptr, &report);
   ShowRenameNotice();
   switch (status) {
     case SaveStatus::Saved:
       return kExitOk;
     case SaveStatus::Declined:
-      PrintLine(io.err, QStringLiteral("turnel4-cli: \"%1\" already exists and \"File OverWrite\" "
-                                       "is on; use --force to replace it")
-                            .arg(out));
+      if (report.existing.size() <= 1) {
+        PrintLine(io.err, QStringLiteral("turnel4-cli: \"%1\" already exists and \"File OverWrite\" "
+                                         "is on; use --force to replace it")
+                              .arg(report.existing.isEmpty() ? out : report.existing.front()));
+      } else {
+        PrintLine(io.err, QStringLiteral("turnel4-cli: \"%1\" already exist and \"File OverWrite\" "
+                                         "is on; use --force to replace them")
+                              .arg(report.existing.join(QStringLiteral("\", \""))));
+      }
       return kExitFailure;
     case SaveStatus::Unsupported:
       PrintLine(io.err, QStringLiteral("turnel4-cli: ") + error);

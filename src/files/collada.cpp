@@ -354,10 +354,21 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o.line("</COLLADA>");
 }
 
+// The document of basePath for a suffix ("high", "phisics", "" for the single one),
+// without extension; and the second OBJ's base.
+QString documentBase(const QString& basePath, const QString& suffix) {
+  return suffix.isEmpty() ? basePath : basePath + "-" + suffix;
+}
+QString obj2Base(const QString& daePath) { return ChangeFileExt(daePath, QString()) + "-Collada"; }
+QString textureName(const QString& daePath) { return EnsureSuffix(daePath, "-tx", ".png"); }
+
+// The level-of-detail documents, most detailed first.
+constexpr const char* kLevelSuffix[4] = {"high", "medium", "low", "lowest"};
+constexpr const char* kPhysicsSuffix = "phisics";
+
 QString DocumentWrite(TextBuffer& buffer, const QString& basePath, const QString& suffix,
                       const QString& texturePath, TLODMesh& mesh) {
-  const QString path =
-      UniqueFileName(suffix.isEmpty() ? basePath : basePath + "-" + suffix, ".dae");
+  const QString path = UniqueFileName(documentBase(basePath, suffix), ".dae");
   const ColladaNames names = ColladaNamesFor(basePath, texturePath);
   const QString date =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
@@ -369,15 +380,17 @@ QString DocumentWrite(TextBuffer& buffer, const QString& basePath, const QString
 void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh);
 
 QString ObjWrite(TextBuffer& buffer, const QString& daePath, const QString& texturePath,
-                 TLODMesh& mesh) {
-  const QString objPath = UniqueFileName(ChangeFileExt(daePath, QString()) + "-Collada", ".obj");
+                 TLODMesh& mesh, QStringList* written = nullptr) {
+  const QString objPath = UniqueFileName(obj2Base(daePath), ".obj");
   const QString mtlPath = UniqueFileName(ChangeFileExt(objPath, QString()), ".mtl");
   const QString ref =
       texturePath.isEmpty() ? QString() : RelativeRef(QFileInfo(objPath).absolutePath(), texturePath);
   const QByteArray mtl = ColladaMtlBytes(ref);
   WriteAtomic(mtlPath, std::string_view(mtl.constData(), std::size_t(mtl.size())));
+  if (written) written->append(mtlPath);
   ObjText(buffer, ExtractFileName(mtlPath), mesh);
   WriteAtomic(objPath, buffer.view());
+  if (written) written->append(objPath);
   return objPath;
 }
 
@@ -473,34 +486,58 @@ QString ColladaObjWrite(const QString& daePath, const QString& texturePath, TLOD
   return ObjWrite(buffer, daePath, texturePath, mesh);
 }
 
-void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath) {
+QStringList ColladaFileNames(const QString& chosenPath, const ColladaFileOptions& o) {
+  const QString base = ChangeFileExt(chosenPath, QString());
+  const QString dae = base + ".dae";
+  QStringList names;
+  if (o.lod)
+    for (const char* suffix : kLevelSuffix) names.append(documentBase(base, suffix) + ".dae");
+  else
+    names.append(dae);
+  names.append(textureName(dae));
+  if (o.obj2) names << obj2Base(dae) + ".mtl" << obj2Base(dae) + ".obj";
+  if (o.physics) names.append(documentBase(base, kPhysicsSuffix) + ".dae");
+  return names;
+}
+
+ColladaFileOptions ColladaFileOptions::FromSettings() {
+  return {gSettings.SaveLOD, gSettings.SaveOBJ2, gSettings.SaveCubePhisics};
+}
+
+void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
+                 QStringList* written) {
   const QString base = ChangeFileExt(daePath, QString());
   TLODMesh mesh;
   LODWork work;
   TextBuffer buffer;  // one text buffer for every file of the export
+  auto wrote = [&](const QString& path) {
+    if (written) written->append(path);
+  };
   if (gSettings.SaveLOD) {
-    static constexpr const char* kSuffix[4] = {"high", "medium", "low", "lowest"};
     for (int level = 3; level >= 0; --level) {
       LODMeshBuild(cs, level, mesh, work);
-      DocumentWrite(buffer, base, QString::fromLatin1(kSuffix[level]), texturePath, mesh);
+      wrote(DocumentWrite(buffer, base, QString::fromLatin1(kLevelSuffix[level]), texturePath, mesh));
     }
   } else {
     LODMeshBuild(cs, 0, mesh, work);
-    DocumentWrite(buffer, base, QString(), texturePath, mesh);
+    wrote(DocumentWrite(buffer, base, QString(), texturePath, mesh));
   }
-  if (gSettings.SaveOBJ2) ObjWrite(buffer, daePath, texturePath, mesh);
+  if (gSettings.SaveOBJ2) ObjWrite(buffer, daePath, texturePath, mesh, written);
   if (gSettings.SaveCubePhisics) {
     HardAngleOverride box(180);
     PhysicsBoxBuild(cs, mesh, work);
-    DocumentWrite(buffer, base, QStringLiteral("phisics"), texturePath, mesh);
+    wrote(DocumentWrite(buffer, base, QString::fromLatin1(kPhysicsSuffix), texturePath, mesh));
   }
 }
 
-QString ColladaExport(const TCS& cs, const QString& chosenPath, const QImage& texture) {
-  const QString dae = UniqueFileName(ChangeFileExt(chosenPath, QString()), ".dae");
-  QString tx = UniqueFileName(EnsureSuffix(dae, "-tx", QString()), ".png");
+QString ColladaExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
+                      QStringList* written) {
+  // The documents are numbered one by one; D itself is only where their names come from.
+  const QString dae = ChangeFileExt(chosenPath, ".dae");
+  QString tx = textureName(dae);
   SaveImageFile(tx, texture);
-  ColladaSave(cs, dae, tx);
+  if (written) written->append(tx);
+  ColladaSave(cs, dae, tx, written);
   return dae;
 }
 

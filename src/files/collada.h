@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include "files/lod_mesh.h"
 #include "model/cs_type.h"
@@ -50,14 +51,31 @@ QByteArray ColladaMtlBytes(const QString& textureRef);
 // first). Returns the mesh file's name.
 QString ColladaObjWrite(const QString& daePath, const QString& texturePath, TLODMesh& mesh);
 
+// Which files an export writes besides the texture and the documents of the grid.
+struct ColladaFileOptions {
+  bool lod = true;       // "Save LOD": four level-of-detail documents instead of one
+  bool obj2 = false;     // "Save OBJ2": the second OBJ and its material
+  bool physics = true;   // "Save Cube Phisics": the physics document
+  static ColladaFileOptions FromSettings();
+};
+
+// Every file ColladaExport writes for chosenPath before any numbering, the most
+// detailed document first: "<base>-high.dae", "-medium", "-low", "-lowest" (or
+// "<base>.dae"), "<base>-tx.png", "<base>-Collada.mtl" and ".obj", "<base>-phisics.dae".
+QStringList ColladaFileNames(const QString& chosenPath, const ColladaFileOptions& options);
+
 // All documents of one export for daePath (its extension is dropped) and the texture
 // file already written at texturePath, following the "Collada" settings. The "Hard
 // Angle" setting is 180 while the physics box is built and restored afterwards.
-void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath);
+// *written (when given) gets each file as it is written.
+void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
+                 QStringList* written = nullptr);
 
 // The whole export for a chosen path, after the caller's overwrite question and option
-// dialog: the texture as "<base>-tx.png" (numbered when overwriting is off), then
-// ColladaSave. Returns the document path D that the names derive from.
-QString ColladaExport(const TCS& cs, const QString& chosenPath, const QImage& texture);
+// dialog: the texture as "<base>-tx.png" (numbered when overwriting is off and it is
+// taken), then ColladaSave. Returns the document path D = "<base>.dae" that the names
+// derive from. *written (when given) gets each file as it is written.
+QString ColladaExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
+                      QStringList* written = nullptr);
 
 }  // namespace turnel

@@ -58,33 +58,23 @@ bool ConfirmOverwrite(const QString& path) {
       ExtractFileName(path) + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
 }
 
-QString UniqueFileName(const QString& base, const QString& ext) {
-  QString candidate = base + ext;
-  if (gSettings.FileOverWrite) return candidate;
-
+QString NumberedBase(const QString& base, qint64 k) {
+  if (k <= 0) return base;
   // A base such as "shape_007" already carries a counter: continue after it.
-  QString stem = base;
-  qint64 n = 0;
-  bool hasCounter = false;
   if (base.size() > 4 && base[base.size() - 4] == u'_') {
     bool ok = false;
     const int found = QStringView(base).right(3).toInt(&ok, 10);
-    if (ok && found > 0) {
-      n = found;
-      hasCounter = true;
-    }
+    if (ok && found > 0) return base.left(base.size() - 4) + u'_' + padded(found + k, 3);
   }
-  bool renamed = false;
-  while (fileExists(candidate)) {
-    if (hasCounter) {
-      stem.chop(4);
-      hasCounter = false;
-    }
-    ++n;
-    candidate = stem + u'_' + padded(n, 3) + ext;
-    renamed = true;
-  }
-  if (renamed) RenameNoticeAdd(candidate);
+  return base + u'_' + padded(k, 3);
+}
+
+QString UniqueFileName(const QString& base, const QString& ext) {
+  QString candidate = base + ext;
+  if (gSettings.FileOverWrite) return candidate;
+  qint64 k = 0;
+  while (fileExists(candidate)) candidate = NumberedBase(base, ++k) + ext;
+  if (k > 0) RenameNoticeAdd(candidate);
   return candidate;
 }
 

@@ -23,6 +23,11 @@ bool ConfirmOverwrite(const QString& path);
 // new name is added to the rename notice.
 QString UniqueFileName(const QString& base, const QString& ext);
 
+// The k-th name UniqueFileName tries for base: base itself for k = 0, then base + "_" +
+// counter (at least three digits), the counter continuing one that base already ends with
+// ("shape_007" gives "shape_008" for k = 1).
+QString NumberedBase(const QString& base, qint64 k);
+
 // path with its extension replaced by ext, ending in suffix + ext.
 QString EnsureSuffix(const QString& path, const QString& suffix, const QString& ext);
 

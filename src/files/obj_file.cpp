@@ -251,20 +251,29 @@ std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName) {
   return m.finish(mtlName, cs.ScType == SCTYPE_SPHERE);
 }
 
-void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture) {
+QStringList OBJFileNames(const QString& path) {
   const QString base = ChangeFileExt(path, QString());
-  QString png = base + QStringLiteral(".png");
-  SaveImageFile(png, texture);  // numbered when needed; PNG keeps the alpha channel
+  return {base + QStringLiteral(".obj"), base + QStringLiteral(".mtl"), base + QStringLiteral(".png")};
+}
 
-  const QString mtl = UniqueFileName(base, QStringLiteral(".mtl"));
+void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture,
+             QStringList* written) {
+  const QStringList names = OBJFileNames(path);
+  QString png = names[2];
+  SaveImageFile(png, texture);  // numbered when needed; PNG keeps the alpha channel
+  if (written) written->append(png);
+
+  const QString mtl = UniqueFileName(ChangeFileExt(names[1], QString()), QStringLiteral(".mtl"));
   std::string mtlText = "newmtl derod\r\nmap_Kd ";
   mtlText += ExtractFileName(png).toLocal8Bit().toStdString();
   mtlText += "\r\n";
   writeFileAtomic(mtl, mtlText);
+  if (written) written->append(mtl);
 
   const std::string mesh = OBJMeshText(cs, triangles, ExtractFileName(mtl));
-  const QString obj = UniqueFileName(base, QStringLiteral(".obj"));
+  const QString obj = UniqueFileName(ChangeFileExt(names[0], QString()), QStringLiteral(".obj"));
   writeFileAtomic(obj, mesh);
+  if (written) written->append(obj);
   path = obj;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -19,13 +20,18 @@ namespace turnel {
 // Cost: linear in the grid; one string of about 150 bytes per point.
 std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName);
 
+// The files OBJSave writes for path before any numbering: B.obj, B.mtl and B.png for
+// the base B of path (the mesh first).
+QStringList OBJFileNames(const QString& path);
+
 // Writes, for the base B of path: the texture as B.png (SaveImageFile), the material
 // file B.mtl and the mesh B.obj, each numbered by UniqueFileName when "File OverWrite"
 // is off, the mesh and material through atomic saves. On return path holds the mesh
-// file's name as written. The overwrite question is the caller's. Throws
-// std::runtime_error (ImageError for the texture) naming the file when a file cannot be
-// written; files written before it stay.
-void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture);
+// file's name as written; *written (when given) gets each file as it is written. The
+// overwrite question is the caller's. Throws std::runtime_error (ImageError for the
+// texture) naming the file when a file cannot be written; files written before it stay.
+void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture,
+             QStringList* written = nullptr);
 
 // Reads an OBJ file into the grid; 0 on success, -1 on failure, in which case the shape
 // is left exactly as it was. typeRequest 0..3 forces the sculpt type, anything else

@@ -89,6 +89,34 @@ QString withoutFolderAndExtension(const QString& path) {
   return ExtractFileName(ChangeFileExt(path, QString()));
 }
 
+// The name SaveImageFile gives a picture before numbering: ".png" stays (any case
+// becomes lower), anything else becomes ".tga".
+QString imageFileName(const QString& fileName) {
+  const bool png = ExtractFileExt(fileName).toUpper() == QStringLiteral(".PNG");
+  return ChangeFileExt(fileName, png ? QStringLiteral(".png") : QStringLiteral(".tga"));
+}
+
+// How a grid of more than 1024 faces is cut: blocks of `e` faces along an axis of
+// `extent` faces (j with "Divided Horizontal" on, else i).
+struct PrimCut {
+  bool divided;
+  int e;
+  int extent;
+  int count() const { return (extent + e - 1) / e; }
+};
+
+bool onePicture(const TCS& cs) { return (cs.CPMaxI - 1) * (cs.CPMaxJ - 1) <= kPrimFaces; }
+
+PrimCut primCut(const TCS& cs) {
+  const bool divided = gSettings.DividedHorizontal;
+  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  return {divided, kPrimFaces / (divided ? I - 1 : J - 1), divided ? J - 1 : I - 1};
+}
+
+QString placementListName(const QString& fileName) {
+  return ChangeFileExt(fileName, QStringLiteral(".txt"));
+}
+
 }  // namespace
 
 std::uint8_t SculptMapByte(double v) {
@@ -150,16 +178,12 @@ QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
 }
 
 void SaveImageFile(QString& fileName, const QImage& image) {
-  const QString base = ChangeFileExt(fileName, QString());
+  const QString named = imageFileName(fileName);
   TFMXBitmapEx bitmap;
   bitmap.Image = image.convertToFormat(QImage::Format_ARGB32);
   bitmap.hasAlpha = true;
-  if (ExtractFileExt(fileName).toUpper() == QStringLiteral(".PNG")) {
-    fileName = UniqueFileName(base, QStringLiteral(".png"));
-  } else {
-    bitmap.Author = kSculptMapAuthor;
-    fileName = UniqueFileName(base, QStringLiteral(".tga"));
-  }
+  if (ImageKindOf(named) == ImageKind::Tga) bitmap.Author = kSculptMapAuthor;
+  fileName = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named));
   bitmap.SaveToFileEx(fileName);
 }
 
@@ -168,7 +192,7 @@ bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error, QStringList
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const bool autoMaximize = gSettings.AutoMaximize;
   try {
-    if ((I - 1) * (J - 1) <= kPrimFaces) {
+    if (onePicture(cs)) {
       const QImage image = SculptMapPaintBlock(cs, 0, 0, I, J, c, autoMaximize);
       SaveImageFile(fileName, image);
       if (written) written->append(fileName);
@@ -176,9 +200,7 @@ bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error, QStringList
     }
 
     // Several prims of 1024 faces each, neighbours sharing their boundary row or column.
-    const bool divided = gSettings.DividedHorizontal;
-    const int e = kPrimFaces / (divided ? I - 1 : J - 1);
-    const int extent = divided ? J - 1 : I - 1;
+    const auto [divided, e, extent] = primCut(cs);
     std::vector<std::string> lines;
     int number = 0;
     for (int s = 0; s < extent; s += e) {
@@ -196,7 +218,8 @@ bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error, QStringList
       lines.push_back(placementLine(withoutFolderAndExtension(name), type, mn, mx, autoMaximize));
     }
     if (gSettings.OutputTextForVASKO) {
-      const QString list = UniqueFileName(ChangeFileExt(fileName, QString()), QStringLiteral(".txt"));
+      const QString list = UniqueFileName(ChangeFileExt(placementListName(fileName), QString()),
+                                          QStringLiteral(".txt"));
       if (!writeTextLines(list, lines, error)) return false;
       if (written) written->append(list);
     }
@@ -205,6 +228,15 @@ bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error, QStringList
     if (error) *error = QString::fromStdString(e.what());
     return false;
   }
+}
+
+QStringList SculptMapFileNames(const TCS& cs, const QString& fileName) {
+  if (onePicture(cs)) return {imageFileName(fileName)};
+  QStringList names;
+  const int n = primCut(cs).count();
+  for (int k = 1; k <= n; ++k) names.append(imageFileName(PrimFileName(fileName, k)));
+  if (gSettings.OutputTextForVASKO) names.append(placementListName(fileName));
+  return names;
 }
 
 bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* step,

@@ -42,6 +42,10 @@ QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
 bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error = nullptr,
                    QStringList* written = nullptr);
 
+// Every file SaveSculptMap writes for fileName before any numbering: the picture, or the
+// prims' pictures in order and then the placement list.
+QStringList SculptMapFileNames(const TCS& cs, const QString& fileName);
+
 // Saves image as PNG when fileName ends in ".png" (any case), else as a 32-bit
 // uncompressed TGA with the author text kSculptMapAuthor; the extension becomes ".png"
 // or ".tga" and the name is numbered by UniqueFileName when needed. fileName returns the

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "files/file_naming.h"
+#include "files/file_set.h"
 #include "files/sculpt_map.h"
 #include "image/image_error.h"
 #include "model/object_size.h"
@@ -281,11 +282,15 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
   options.beforeWrite = std::move(beforeWrite);
   name = ChangeFileExt(path, SaveTypeExtension(type));
   QString saved = name;
-  const SaveStatus st = SaveShapeFile(CS(), name, options, error, &saved);
+  const SaveStatus st = SaveShapeFile(CS(), name, options, error, &saved, &LastSave);
   ShowRenameNotice();
   StType = type;
   gSettings.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
   return st;
+}
+
+QString TSession::LastSaveSummary() const {
+  return SavedFilesSummary(LastSave.planned, LastSave.written);
 }
 
 void TSession::SetupApplied(bool dividedBefore) {

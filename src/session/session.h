@@ -108,9 +108,15 @@ class TSession {
   // "Open ...": LoadFile, remember the name, undo step, refresh.
   bool OpenFile(const QString& path, QString* error = nullptr);
   // Writes the shape with a save type; path's extension is replaced by the type's.
-  // beforeWrite runs after the overwrite question (the Collada option dialog).
+  // beforeWrite (the Collada option dialog) runs before the overwrite question, since it
+  // decides which files are written. LastSave then holds the files of the save.
   SaveStatus SaveFile(const QString& path, int type, QString* error = nullptr,
                       std::function<bool()> beforeWrite = {});
+  // The file set of the last SaveFile: planned, written, and the files a declined
+  // overwrite question named.
+  SaveReport LastSave;
+  // "Saved vase-high.dae and 5 more files" after a save that wrote files, else "".
+  QString LastSaveSummary() const;
   // The last file name ("SclpFile").
   QString LastFileName() const;
   // After the Setup dialog changed settings ("Divided Horizontal" in `dividedBefore`).

@@ -7,11 +7,13 @@
 
 #include "files/collada.h"
 #include "files/file_naming.h"
+#include "files/file_set.h"
 #include "files/lathe_template.h"
 #include "files/obj_file.h"
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
 #include "preview/texture.h"
+#include "settings/settings.h"
 
 namespace turnel {
 
@@ -25,10 +27,14 @@ bool loadXml(TCS& cs, const QString& path, int, QString* error, LoadInfo* info) 
   return ok;
 }
 
-bool saveXml(TCS& cs, QString& path, const SaveOptions&, QString* error) {
+QStringList xmlFiles(const TCS&, const QString& path, const SaveOptions&) { return {path}; }
+
+bool saveXml(TCS& cs, QString& path, const SaveOptions&, QString* error, QStringList* written) {
   // With "File OverWrite" off an existing document is never replaced: it gets a number.
   path = UniqueFileName(ChangeFileExt(path, QString()), ExtractFileExt(path));
-  return XMLSave(cs, path, error);
+  if (!XMLSave(cs, path, error)) return false;
+  if (written) written->append(path);
+  return true;
 }
 
 // --- Sculpt map image ------------------------------------------------------------------
@@ -41,8 +47,13 @@ bool loadSculptMap(TCS& cs, const QString& path, int requestedType, QString* err
   return false;
 }
 
-bool saveSculptMap(TCS& cs, QString& path, const SaveOptions&, QString* error) {
-  return SaveSculptMap(cs, path, error);
+QStringList sculptMapFiles(const TCS& cs, const QString& path, const SaveOptions&) {
+  return SculptMapFileNames(cs, path);
+}
+
+bool saveSculptMap(TCS& cs, QString& path, const SaveOptions&, QString* error,
+                   QStringList* written) {
+  return SaveSculptMap(cs, path, error, written);
 }
 
 // --- Collada document ------------------------------------------------------------------
@@ -57,10 +68,16 @@ QImage exportTexture(const TCS& cs, const SaveOptions& options) {
   return tx.TextureImage;
 }
 
+// Read after the option dialog, which sets them.
+QStringList colladaFiles(const TCS&, const QString& path, const SaveOptions&) {
+  return ColladaFileNames(path, ColladaFileOptions::FromSettings());
+}
+
 // The texture as <name>-tx.png, then the documents the "Collada" settings ask for.
-bool saveCollada(TCS& cs, QString& path, const SaveOptions& options, QString* error) {
+bool saveCollada(TCS& cs, QString& path, const SaveOptions& options, QString* error,
+                 QStringList* written) {
   try {
-    path = ColladaExport(cs, path, exportTexture(cs, options));
+    path = ColladaExport(cs, path, exportTexture(cs, options), written);
     return true;
   } catch (const std::exception& e) {
     if (error) *error = QString::fromStdString(e.what());
@@ -85,10 +102,15 @@ bool loadObj(TCS& cs, const QString& path, int requestedType, QString* error, Lo
   return ok;
 }
 
+QStringList objFiles(const TCS&, const QString& path, const SaveOptions&) {
+  return OBJFileNames(path);
+}
+
 // Triangles, or quadrangles on request; the texture and material file beside it.
-bool saveObj(TCS& cs, QString& path, const SaveOptions& options, QString* error) {
+bool saveObj(TCS& cs, QString& path, const SaveOptions& options, QString* error,
+             QStringList* written) {
   try {
-    OBJSave(cs, path, !options.objQuads, exportTexture(cs, options));
+    OBJSave(cs, path, !options.objQuads, exportTexture(cs, options), written);
     return true;
   } catch (const std::exception& e) {
     if (error) *error = QString::fromStdString(e.what());
@@ -111,12 +133,12 @@ bool loadTemplate(TCS& cs, const QString& path, int, QString* error, LoadInfo*) 
 // extension no other row reads (the sculpt map reader, like Open).
 
 const ShapeFileFormat kFormats[] = {
-    {"XML File", ".XML", kDetectType, loadXml, saveXml},
-    {"TGA File", ".TGA;.PNG", SCTYPE_SPHERE, loadSculptMap, saveSculptMap},
-    {"Image File", ".JPG;.JPEG;.BMP;.PSD", SCTYPE_SPHERE, loadSculptMap, nullptr},
-    {"Collada File", ".DAE", kDetectType, nullptr, saveCollada},
-    {"OBJ File", ".OBJ", kDetectType, loadObj, saveObj},
-    {"TURNEL Template", ".TXT", kDetectType, loadTemplate, nullptr},
+    {"XML File", ".XML", kDetectType, loadXml, xmlFiles, saveXml},
+    {"TGA File", ".TGA;.PNG", SCTYPE_SPHERE, loadSculptMap, sculptMapFiles, saveSculptMap},
+    {"Image File", ".JPG;.JPEG;.BMP;.PSD", SCTYPE_SPHERE, loadSculptMap, nullptr, nullptr},
+    {"Collada File", ".DAE", kDetectType, nullptr, colladaFiles, saveCollada},
+    {"OBJ File", ".OBJ", kDetectType, loadObj, objFiles, saveObj},
+    {"TURNEL Template", ".TXT", kDetectType, loadTemplate, nullptr, nullptr},
 };
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
@@ -164,17 +186,35 @@ bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* err
 }
 
 SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options,
-                         QString* error, QString* savedPath) {
+                         QString* error, QString* savedPath, SaveReport* report) {
+  SaveReport local;
+  SaveReport& r = report ? *report : local;
+  r = SaveReport{};
   const ShapeFileFormat* f = ShapeFormatForSave(path);
   if (!f) {
     if (error) *error = QStringLiteral("No writer for \"%1\".").arg(ExtractFileName(path));
     return SaveStatus::Unsupported;
   }
-  if (options.confirmOverwrite && !ConfirmOverwrite(path)) return SaveStatus::Declined;
+  // The option dialog first: its choices decide which files the save writes.
   if (options.beforeWrite && !options.beforeWrite()) return SaveStatus::Declined;
-  QString name = path;
-  const bool ok = f->save(cs, name, options, error);
+  const QString ext = ExtractFileExt(path);
+  const FileSetChoice set = ChooseFileSet(
+      ChangeFileExt(path, QString()),
+      [&](const QString& base) { return f->files(cs, base + ext, options); },
+      gSettings.FileOverWrite);
+  r.planned = set.paths;
+  if (options.confirmOverwrite && !ConfirmOverwriteSet(set.existing)) {
+    r.existing = set.existing;
+    return SaveStatus::Declined;
+  }
+  QString name = set.base + ext;
+  QString writerError;
+  const bool ok = f->save(cs, name, options, &writerError, &r.written);
   if (savedPath) *savedPath = name;
+  // With a numbered base every file of the set is renamed; the notice names each.
+  if (set.renamed)
+    for (const QString& w : r.written) RenameNoticeAdd(w);
+  if (!ok && error) *error = PartialSaveMessage(writerError, r.planned, r.written);
   return ok ? SaveStatus::Saved : SaveStatus::Failed;
 }
 

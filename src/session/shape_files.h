@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <span>
@@ -31,10 +32,17 @@ struct SaveOptions {
   // The texture that OBJ and Collada exports save beside the mesh (TextureImage);
   // null: the writer makes the initial grid texture of the shape itself.
   const QImage* texture = nullptr;
-  bool confirmOverwrite = true;   // ask ConfirmOverwrite before writing
-  // Runs after the overwrite question and before writing (e.g. an option dialog);
-  // false cancels the save.
+  bool confirmOverwrite = true;   // ask before replacing files of the set
+  // Runs before the files are planned and the overwrite question is asked (an option
+  // dialog that decides which files are written); false cancels the save.
   std::function<bool()> beforeWrite;
+};
+
+// The file set of one save.
+struct SaveReport {
+  QStringList planned;   // every file of the set, the main file first (ChooseFileSet)
+  QStringList written;   // the files written, in writing order
+  QStringList existing;  // Declined by the overwrite question: the files it named
 };
 
 enum class SaveStatus {
@@ -53,8 +61,13 @@ struct ShapeFileFormat {
   // Reads path into cs. False with *error when the file cannot be used (the shape is then
   // whatever the reader's fallback left).
   bool (*load)(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info);
-  // Writes cs to path; may change path (numbered names). False with *error on failure.
-  bool (*save)(TCS& cs, QString& path, const SaveOptions& options, QString* error);
+  // Every file a save to path writes, the main file first (see file_set.h): the names
+  // the writer uses when nothing is in its way.
+  QStringList (*files)(const TCS& cs, const QString& path, const SaveOptions& options);
+  // Writes cs to path; may change path (the main file's name as written). Appends each
+  // file to *written as it is written. False with *error on failure.
+  bool (*save)(TCS& cs, QString& path, const SaveOptions& options, QString* error,
+               QStringList* written);
 };
 
 // Every row, in search order.
@@ -73,10 +86,15 @@ const ShapeFileFormat* ShapeFormatForSave(const QString& path);
 bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* error,
                    LoadInfo* info = nullptr);
 
-// Writes cs by the extension of path: the overwrite question (unless turned off), then
-// the writer. *savedPath gets the name actually written (numbered when "File OverWrite"
-// is off). The caller clears and shows the rename notice around it.
+// Writes cs by the extension of path as one file set: beforeWrite, then the set's names
+// from the row's `files`, then the "File OverWrite" rule for the whole set (on: one
+// question listing the files it would replace, unless confirmOverwrite is off; off: one
+// numbered base under which none of the files exists, each written file added to the
+// rename notice), then the writer. *savedPath gets the name actually written. On failure
+// *error also says which files of the set were written and which not. The caller clears
+// and shows the rename notice around it.
 SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options,
-                         QString* error, QString* savedPath = nullptr);
+                         QString* error, QString* savedPath = nullptr,
+                         SaveReport* report = nullptr);
 
 }  // namespace turnel
