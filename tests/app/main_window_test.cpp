@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWheelEvent>
@@ -675,7 +676,8 @@ TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
                                       "File(Mesh of Quadrangles)|*.obj|XML File|*.xml|Collada "
                                       "File|*.dae"));
   EXPECT_EQ(save.filterIndex, 3);  // "FilterIndex" default
-  EXPECT_TRUE(save.confirmOverwrite);
+  // The file dialog asks nothing: the save's own question covers every file it writes.
+  EXPECT_FALSE(save.confirmOverwrite);
   EXPECT_TRUE(QFileInfo::exists(dataPath("model.tga")));
   EXPECT_FALSE(QFileInfo::exists(chosen));
   EXPECT_EQ(gSettings.FilterIndex, 1);
@@ -709,7 +711,7 @@ TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
   EXPECT_EQ(again.filterIndex, 1);
 }
 
-TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsAfterTheOverwriteQuestion) {
+TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsBeforeTheOverwriteQuestion) {
   auto w = makeWindow();
   showAndSettle(*w);
   dialogs_.fileAnswers = {dataPath("mesh.dae")};
@@ -726,6 +728,85 @@ TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsAfterTheOverwriteQuestion) {
   settle(*w);
   EXPECT_EQ(dialogs_.callsOf("collada").size(), 2u);
   EXPECT_FALSE(QDir(home_.path()).entryList({"*.dae"}).isEmpty());
+
+  // Saved again: the options first (they decide the files), then one question that
+  // names the files they would replace.
+  gSettings.SaveLOD = true;
+  gSettings.SaveOBJ2 = false;
+  gSettings.SaveCubePhisics = false;
+  dialogs_.fileAnswers = {dataPath("mesh.dae")};
+  dialogs_.messageAnswers = {QMessageBox::No};
+  const size_t before = dialogs_.calls.size();
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  ASSERT_EQ(dialogs_.calls.size(), before + 3);
+  EXPECT_EQ(dialogs_.calls[before + 1].kind, QStringLiteral("collada"));
+  EXPECT_EQ(dialogs_.calls[before + 2].kind, QStringLiteral("message"));
+  EXPECT_EQ(dialogs_.calls[before + 2].text,
+            QStringLiteral("These files already exist:\r\nmesh-high.dae\r\nmesh-medium.dae\r\n"
+                           "mesh-low.dae\r\nmesh-lowest.dae\r\nmesh-tx.png\r\nDo you want to "
+                           "replace them?"));
+}
+
+TEST_F(MainWindowTest, SaveAsksOnceForEveryFileOfTheSetAndTellsWhatItWrote) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  // An earlier export left pot.png and pot.mtl: an OBJ save of pot would replace both.
+  for (const char* name : {"pot.png", "pot.mtl"}) {
+    QFile f(dataPath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  auto read = [&](const char* name) {
+    QFile f(dataPath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  dialogs_.fileAnswers = {dataPath("pot.obj")};
+  dialogs_.saveFilterAnswer = 2;  // OBJ File (Mesh of Triangles)
+  dialogs_.messageAnswers = {QMessageBox::No};
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  auto asked = dialogs_.callsOf("message");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(asked[0].text, QStringLiteral("These files already exist:\r\npot.mtl\r\npot.png\r\n"
+                                          "Do you want to replace them?"));
+  EXPECT_EQ(read("pot.png"), "old");
+  EXPECT_EQ(read("pot.mtl"), "old");
+  EXPECT_FALSE(QFileInfo::exists(dataPath("pot.obj")));
+  EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+
+  // Yes: the three files are written and the status bar says so.
+  dialogs_.fileAnswers = {dataPath("pot.obj")};
+  dialogs_.messageAnswers = {QMessageBox::Yes};
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(dialogs_.callsOf("message").size(), 2u);
+  EXPECT_TRUE(read("pot.obj").startsWith("# "));
+  EXPECT_NE(read("pot.png"), "old");
+  EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved pot.obj and 2 more files"));
+
+  // With "File OverWrite" off nothing is asked: the whole set moves to pot_001.
+  gSettings.FileOverWrite = false;
+  dialogs_.fileAnswers = {dataPath("pot.obj")};
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  asked = dialogs_.callsOf("message");
+  ASSERT_EQ(asked.size(), 3u);  // the rename notice only
+  EXPECT_EQ(asked[2].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(asked[2].text, QStringLiteral("File name was renamed to \"pot_001.png\".\r\n"
+                                          "File name was renamed to \"pot_001.mtl\".\r\n"
+                                          "File name was renamed to \"pot_001.obj\"."));
+  EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved pot_001.obj and 2 more files"));
+
+  // One file: "Saved <name>".
+  gSettings.FileOverWrite = true;
+  dialogs_.fileAnswers = {dataPath("one.xml")};
+  dialogs_.saveFilterAnswer = 4;
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved one.xml"));
 }
 
 TEST_F(MainWindowTest, NewRunsTheDialogAndBuildsTheChosenGrid) {

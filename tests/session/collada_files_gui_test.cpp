@@ -54,15 +54,22 @@ TEST_F(ColladaFiles, CancelledDialogWritesNothing) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(files().isEmpty());
 
-  // An existing file and "No" to the overwrite question: the dialog is not even shown.
-  QFile old(dir.filePath("vase.DAE"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.close();
+  // The dialog comes first, as it decides which files are written; then "No" to the
+  // question about an existing file of the set leaves everything as it was. "vase.DAE"
+  // itself is not written by a save with levels of detail, so it is not asked about.
+  for (const char* name : {"vase.DAE", "vase-medium.dae"}) {
+    QFile old(dir.filePath(name));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  }
+  options.beforeWrite = [&] {
+    ++dialogs;
+    return true;
+  };
   prompt.answer = false;
   EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("vase.DAE"), options, &error), SaveStatus::Declined);
   EXPECT_EQ(prompt.asked, 1);
-  EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(files(), QStringList{"vase.DAE"});
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(files(), (QStringList{"vase-medium.dae", "vase.DAE"}));
 }
 
 TEST_F(ColladaFiles, AcceptedDialogWritesTheExport) {
@@ -98,7 +105,17 @@ TEST_F(ColladaFiles, WriteErrorsReachTheCaller) {
   SaveOptions options;
   options.texture = &texture;
   QString error;
-  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("vase.dae"), options, &error), SaveStatus::Failed);
-  EXPECT_TRUE(error.contains("vase-lowest.dae")) << error.toStdString();
+  prompt.answer = true;  // the folder in the way is one of the set's names: asked first
+  SaveReport report;
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("vase.dae"), options, &error, nullptr, &report),
+            SaveStatus::Failed);
+  EXPECT_EQ(prompt.asked, 1);
+  EXPECT_TRUE(error.startsWith("Cannot create \"" + dir.filePath("vase-lowest.dae") + "\": "))
+      << error.toStdString();
+  // The message says what the failed save left behind.
+  EXPECT_TRUE(error.endsWith("\r\nWritten: vase-tx.png. Not written: vase-high.dae, "
+                             "vase-medium.dae, vase-low.dae, vase-lowest.dae, vase-phisics.dae."))
+      << error.toStdString();
+  EXPECT_EQ(report.written, QStringList{dir.filePath("vase-tx.png")});
   EXPECT_EQ(files(), QStringList{"vase-tx.png"});  // the texture came first and stays
 }

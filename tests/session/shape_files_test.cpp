@@ -88,18 +88,20 @@ TEST_F(ShapeFiles, OverwriteQuestionNumberingAndCancel) {
   EXPECT_EQ(prompt.asked, 1);
   EXPECT_EQ(readAll(path), "old");
 
+  // The option step comes before the question (it decides the files): no question then.
   SaveOptions cancel;
   cancel.beforeWrite = [] { return false; };
   prompt.answer = true;
   EXPECT_EQ(SaveShapeFile(*cs, path, cancel, nullptr), SaveStatus::Declined);
   EXPECT_EQ(readAll(path), "old");
+  EXPECT_EQ(prompt.asked, 1);
 
   gSettings.FileOverWrite = false;
   EXPECT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, nullptr, &saved), SaveStatus::Saved);
   EXPECT_EQ(saved, dir.filePath("s_001.xml"));
   EXPECT_EQ(readAll(path), "old");
   EXPECT_EQ(RenameNotice(), "File name was renamed to \"s_001.xml\".");
-  EXPECT_EQ(prompt.asked, 2);
+  EXPECT_EQ(prompt.asked, 1);
 
   QString error;
   EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("s.unknown"), SaveOptions{}, &error), SaveStatus::Unsupported);

@@ -7,6 +7,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 
 using namespace turnel;
@@ -342,4 +343,18 @@ TEST_F(SettingsStore, DefaultPathFollowsTheDataFolder) {
   EXPECT_TRUE(SettingsLoad());
   EXPECT_EQ(gSettings.Grid, 4);
   EXPECT_TRUE(gSettings.MaximizedWindow);
+}
+
+TEST_F(SettingsStore, AFullDiskKeepsTheOldFileAndSaysWhy) {
+  test::SmallDisk disk;
+  if (!disk.skipReason().empty()) GTEST_SKIP() << disk.skipReason();
+  ASSERT_TRUE(disk.put("Setup.ini", "[Setup]\r\nGrid=5\r\n"));
+  disk.fill();
+  std::string error;
+  EXPECT_FALSE(SettingsSave(disk.file("Setup.ini"), false, &error));
+  EXPECT_EQ(error, "Cannot write \"" + disk.file("Setup.ini") + "\": No space left on device");
+  EXPECT_EQ(disk.get("Setup.ini"), "[Setup]\r\nGrid=5\r\n");
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(disk.path())) entries += e.exists();
+  EXPECT_EQ(entries, 2u);  // Setup.ini and the filler: no temporary file left
 }
