@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "answer_prompt.h"
 #include "files/user_prompt.h"
 #include "qstring_print.h"
 #include "settings/settings.h"
@@ -14,18 +15,6 @@
 using namespace turnel;
 
 namespace {
-
-class RecordingPrompt final : public UserPrompt {
- public:
-  bool answer = false;
-  QStringList questions;
-  QStringList notices;
-  bool AskYesNo(const QString&, const QString& text) override {
-    questions << text;
-    return answer;
-  }
-  void Notice(const QString& text) override { notices << text; }
-};
 
 class FileNaming : public ::testing::Test {
  protected:
@@ -45,7 +34,7 @@ class FileNaming : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  RecordingPrompt prompt;
+  AnswerPrompt prompt;
   ScopedUserPrompt scoped{&prompt};
 };
 

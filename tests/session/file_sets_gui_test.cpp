@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "files/file_naming.h"
+#include "answer_prompt.h"
 #include "files/user_prompt.h"
 #include "qstring_print.h"
 #include "session/shape_files.h"
@@ -18,17 +19,6 @@
 using namespace turnel;
 
 namespace {
-
-class RecordingPrompt final : public UserPrompt {
- public:
-  bool answer = false;
-  QStringList questions;
-  bool AskYesNo(const QString&, const QString& text) override {
-    questions << text;
-    return answer;
-  }
-  void Notice(const QString&) override {}
-};
 
 struct SaveType {
   const char* name;
@@ -80,7 +70,7 @@ class FileSets : public ::testing::Test {
     gSettings = Settings{};
     RenameNoticeClear();
   }
-  RecordingPrompt prompt;
+  AnswerPrompt prompt;
   ScopedUserPrompt scoped{&prompt};
   std::unique_ptr<TCS> cs = NewTCS();
 };
