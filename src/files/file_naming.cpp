@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "files/file_set.h"
 #include "files/user_prompt.h"
 #include "settings/settings.h"
 
@@ -53,9 +54,7 @@ QString ChangeFileExt(const QString& path, const QString& ext) {
 
 bool ConfirmOverwrite(const QString& path) {
   if (!gSettings.FileOverWrite || !fileExists(path)) return true;
-  return CurrentUserPrompt().AskYesNo(
-      QStringLiteral("Confirm"),
-      ExtractFileName(path) + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
+  return ConfirmOverwriteSet({path});
 }
 
 QString NumberedBase(const QString& base, qint64 k) {

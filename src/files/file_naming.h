@@ -15,7 +15,8 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 
 // With "File OverWrite" on and an existing file: asks through the current prompt
 // "<name> already exists.\r\nDo you want to replace it?" and returns true only for Yes.
-// Otherwise true without asking.
+// Otherwise true without asking. The one-file form of ConfirmOverwriteSet (file_set.h),
+// which saves use.
 bool ConfirmOverwrite(const QString& path);
 
 // base + ext; when "File OverWrite" is off and that name is taken, base + "_" + counter

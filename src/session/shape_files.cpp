@@ -200,7 +200,10 @@ SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& option
   const QString ext = ExtractFileExt(path);
   const FileSetChoice set = ChooseFileSet(
       ChangeFileExt(path, QString()),
-      [&](const QString& base) { return f->files(cs, base + ext, options); },
+      [&](const QString& base) {
+        // A row without a list writes just the file it is given.
+        return f->files ? f->files(cs, base + ext, options) : QStringList{base + ext};
+      },
       gSettings.FileOverWrite);
   r.planned = set.paths;
   if (options.confirmOverwrite && !ConfirmOverwriteSet(set.existing)) {
