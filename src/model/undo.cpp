@@ -1,52 +1,197 @@
 #include "model/undo.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace turnel {
 
 std::unique_ptr<TUBuf> NewUBuf() { return std::make_unique<TUBuf>(); }
 
+namespace {
+
+// Word k (8 bytes) of a byte array of n bytes, zeros past its end.
+inline std::uint64_t wordAt(const unsigned char* p, std::size_t n, std::size_t k) {
+  std::uint64_t w = 0;
+  const std::size_t at = 8 * k;
+  if (at + 8 <= n) std::memcpy(&w, p + at, 8);
+  else if (at < n) std::memcpy(&w, p + at, n - at);
+  return w;
+}
+
+template <typename T>
+const unsigned char* bytesOf(const std::vector<T>& v) {
+  return reinterpret_cast<const unsigned char*>(v.data());
+}
+
+// Appends the patch of one layer: its length in bytes, the number of runs, then the runs:
+// (zero words to skip << 32 | changed words), followed by the changed words. diff(k) is
+// word k of the exclusive-or of the two states.
+template <typename Diff>
+void encodeLayer(std::vector<std::uint64_t>& out, std::size_t bytes, Diff diff) {
+  out.push_back(bytes);
+  const std::size_t runs = out.size();
+  out.push_back(0);
+  const std::size_t words = (bytes + 7) / 8;
+  std::size_t k = 0;
+  while (k < words) {
+    const std::size_t skip0 = k;
+    while (k < words && diff(k) == 0) ++k;
+    if (k == words) break;
+    const std::size_t head = out.size();
+    out.push_back(0);
+    const std::size_t lit0 = k;
+    // A single zero word inside a changed run costs less kept than a new run head.
+    while (k < words) {
+      const std::uint64_t w = diff(k);
+      if (w == 0 && (k + 1 == words || diff(k + 1) == 0)) break;
+      out.push_back(w);
+      ++k;
+    }
+    out[head] = (std::uint64_t(lit0 - skip0) << 32) | std::uint64_t(k - lit0);
+    ++out[runs];
+  }
+}
+
+template <typename T>
+void encodePlain(std::vector<std::uint64_t>& out, const std::vector<T>& a, const std::vector<T>& b) {
+  const unsigned char* pa = bytesOf(a);
+  const unsigned char* pb = bytesOf(b);
+  const std::size_t na = a.size() * sizeof(T), nb = b.size() * sizeof(T);
+  encodeLayer(out, std::max(na, nb),
+              [&](std::size_t k) { return wordAt(pa, na, k) ^ wordAt(pb, nb, k); });
+}
+
+// Applies one layer's patch (starting at p) to v and leaves v with `count` elements;
+// returns where the next layer's patch starts.
+template <typename T>
+const std::uint64_t* applyLayer(const std::uint64_t* p, std::vector<T>& v, std::size_t count) {
+  const std::size_t bytes = std::size_t(*p++);
+  const std::size_t runs = std::size_t(*p++);
+  const std::size_t words = (bytes + 7) / 8;
+  // Room for whole words; elements added by resize are zero, as the patch assumes.
+  v.resize(std::max(v.size(), (words * 8 + sizeof(T) - 1) / sizeof(T)));
+  unsigned char* base = reinterpret_cast<unsigned char*>(v.data());
+  std::size_t k = 0;
+  for (std::size_t r = 0; r < runs; ++r) {
+    const std::uint64_t head = *p++;
+    k += std::size_t(head >> 32);
+    const std::size_t n = std::size_t(head & 0xFFFFFFFFu);
+    for (std::size_t e = 0; e < n; ++e, ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, base + 8 * k, 8);
+      w ^= *p++;
+      std::memcpy(base + 8 * k, &w, 8);
+    }
+  }
+  v.resize(count);
+  return p;
+}
+
+TUbufScalars scalarsOf(const TUbufState& st) {
+  return {st.ScType, st.CPMaxI, st.CPMaxJ, st.Count, st.R0, st.R1};
+}
+
+void setScalars(TUbufState& st, const TUbufScalars& s) {
+  st.ScType = s.ScType;
+  st.CPMaxI = s.CPMaxI;
+  st.CPMaxJ = s.CPMaxJ;
+  st.Count = s.Count;
+  st.R0 = s.R0;
+  st.R1 = s.R1;
+}
+
+void makeLink(const TUbufState& a, const TUbufState& b, std::vector<std::uint64_t>& work,
+              TUbufLink& link) {
+  work.clear();
+  encodePlain(work, a.CP, b.CP);
+  {
+    const unsigned char *ca = bytesOf(a.CP), *da = bytesOf(a.DP);
+    const unsigned char *cb = bytesOf(b.CP), *db = bytesOf(b.DP);
+    const std::size_t na = a.CP.size() * sizeof(TDbl3D), nb = b.CP.size() * sizeof(TDbl3D);
+    encodeLayer(work, std::max(na, nb), [&](std::size_t k) {
+      return wordAt(ca, na, k) ^ wordAt(da, na, k) ^ wordAt(cb, nb, k) ^ wordAt(db, nb, k);
+    });
+  }
+  encodePlain(work, a.SP, b.SP);
+  encodePlain(work, a.RP, b.RP);
+  encodePlain(work, a.GP, b.GP);
+  link.valid = true;
+  link.older = scalarsOf(a);
+  link.newer = scalarsOf(b);
+  link.patch = std::vector<std::uint64_t>(work.begin(), work.end());  // no spare capacity
+}
+
+// Turns st (one end of link) into the other end, `to`.
+void applyLink(const TUbufLink& link, const TUbufScalars& to, TUbufState& st) {
+  const std::size_t n = std::size_t(to.CPMaxI) * std::size_t(to.CPMaxJ);
+  const std::uint64_t* p = link.patch.data();
+  // DP' = DP ^ (CP ^ CP') ^ ((DP ^ CP) ^ (DP' ^ CP')): the CP patch goes on both.
+  applyLayer(p, st.DP, n);
+  p = applyLayer(p, st.CP, n);
+  p = applyLayer(p, st.DP, n);
+  p = applyLayer(p, st.SP, n);
+  p = applyLayer(p, st.RP, n);
+  applyLayer(p, st.GP, n);
+  setScalars(st, to);
+}
+
+void dropLink(TUbufLink& link) {
+  link.valid = false;
+  link.patch = {};
+}
+
+}  // namespace
+
 void UBufInit(TUBuf& ub, const TCS& cs) {
   ub.b.fill(0);
   ub.p0 = 0;
   ub.p1 = 0;
+  for (int k = 1; k < kUBufSlots; ++k) ub.d[std::size_t(k)] = TUbufState{};
+  for (TUbufLink& l : ub.link) dropLink(l);
   UBufStore(cs, ub.d[0]);
   ub.b[0] = 1;
 }
 
 void UBufPush(TUBuf& ub, const TCS& cs) {
   if (ub.b[ub.p0] != 0 && !UBufDiffers(cs, ub.d[ub.p0])) return;
-  ub.p0 = (ub.p0 + 1) % kUBufSlots;
-  ub.p1 = ub.p0;
-  UBufStore(cs, ub.d[ub.p0]);
-  ub.b[ub.p0] = 1;
+  const int n = (ub.p0 + 1) % kUBufSlots;
+  UBufStore(cs, ub.spare);
+  if (ub.b[ub.p0] != 0) makeLink(ub.d[ub.p0], ub.spare, ub.work, ub.link[ub.p0]);
+  // Slot n is rewritten: the step from it to the slot after it no longer holds.
+  dropLink(ub.link[n]);
+  std::swap(ub.d[n], ub.spare);
+  std::swap(ub.spare, ub.d[ub.p0]);  // the old current state's arrays, for the next push
+  ub.p0 = n;
+  ub.p1 = n;
+  ub.b[n] = 1;
 }
 
 bool UBufCanUndo(const TUBuf& ub) {
   const int k = (ub.p0 + kUBufSlots - 1) % kUBufSlots;
-  return k != ub.p1 && ub.b[k] != 0;
+  return k != ub.p1 && ub.b[k] != 0 && ub.link[k].valid;
 }
 
 void UBufUndo(TUBuf& ub, TCS& cs) {
   if (!UBufCanUndo(ub)) return;
   const int k = (ub.p0 + kUBufSlots - 1) % kUBufSlots;
+  applyLink(ub.link[k], ub.link[k].older, ub.d[ub.p0]);
+  std::swap(ub.d[k], ub.d[ub.p0]);
   ub.p0 = k;
-  if (ub.b[k] == 1) {
-    UBufRestore(ub.d[k], cs);
-    CSSizeSet(cs);
-  }
+  UBufRestore(ub.d[k], cs);
+  CSSizeSet(cs);
 }
 
 bool UBufCanRedo(const TUBuf& ub) { return ub.p0 != ub.p1; }
 
 void UBufRedo(TUBuf& ub, TCS& cs) {
   const int k = (ub.p0 + 1) % kUBufSlots;
-  if (ub.b[k] == 0) return;
+  if (ub.b[k] == 0 || !ub.link[ub.p0].valid) return;
+  applyLink(ub.link[ub.p0], ub.link[ub.p0].newer, ub.d[ub.p0]);
+  std::swap(ub.d[k], ub.d[ub.p0]);
   ub.p0 = k;
-  if (ub.b[k] == 1) {
-    UBufRestore(ub.d[k], cs);
-    CSSizeSet(cs);
-  }
+  UBufRestore(ub.d[k], cs);
+  CSSizeSet(cs);
 }
 
 // The record is laid out [i][j], a state [j][i]. The copies go in bands of kBand

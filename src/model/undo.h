@@ -1,4 +1,7 @@
-// The undo ring: up to 256 whole-shape states, packed to the used grid.
+// The undo ring: up to 256 whole-shape states. Only the current state is held whole,
+// packed to the used grid; between neighbouring slots the ring keeps what changed (the
+// exclusive-or of the two states' layers, zero words left out), so that a step back or
+// forward patches the current state into its neighbour.
 #pragma once
 
 #include <array>
@@ -27,12 +30,37 @@ struct TUbufState {
 
 inline constexpr int kUBufSlots = 256;
 
-// The ring. About 140 kB before any state is stored: hold it on the heap (NewUBuf).
+// What a state holds besides its layers.
+struct TUbufScalars {
+  TScType ScType = SCTYPE_SPHERE;
+  std::int32_t CPMaxI = 0;
+  std::int32_t CPMaxJ = 0;
+  std::int32_t Count = 0;
+  TRengeD R0;
+  TRengeD R1;
+};
+
+// The step between slot k and slot k + 1: both states' scalars and, layer by layer, the
+// exclusive-or of their packed arrays (the shorter one read as zeros past its end) with
+// the runs of zero words left out. DP goes in as DP xor CP, which is all zeros while DP
+// equals CP. The same patch turns either state into the other.
+struct TUbufLink {
+  bool valid = false;  // both slots still hold the states the patch was made from
+  TUbufScalars older;
+  TUbufScalars newer;
+  std::vector<std::uint64_t> patch;
+};
+
+// The ring. About 300 kB before any state is stored: hold it on the heap (NewUBuf).
 struct TUBuf {
   std::int32_t p0 = 0;  // the current state
   std::int32_t p1 = 0;  // the newest state; later slots are discarded redo history
   std::array<std::int32_t, kUBufSlots> b{};  // 0 empty, 1 holds a state
+  // d[p0] is the current state whole; the other slots' arrays are empty.
   std::array<TUbufState, kUBufSlots> d;
+  std::array<TUbufLink, kUBufSlots> link;  // link[k]: from slot k to slot k + 1
+  TUbufState spare;                        // arrays reused by the next push
+  std::vector<std::uint64_t> work;         // the patch being built
 };
 
 std::unique_ptr<TUBuf> NewUBuf();
@@ -41,6 +69,8 @@ std::unique_ptr<TUBuf> NewUBuf();
 void UBufInit(TUBuf& ub, const TCS& cs);
 // Stores the shape as the newest state unless it equals the current one.
 void UBufPush(TUBuf& ub, const TCS& cs);
+// False also where the step back would cross a slot rewritten since its neighbour was
+// stored (after a wrap, an undo and a new edit): the states beyond are no longer history.
 bool UBufCanUndo(const TUBuf& ub);
 // Steps back one state and copies it into the shape (with CSSizeSet).
 void UBufUndo(TUBuf& ub, TCS& cs);

@@ -281,3 +281,96 @@ TEST_F(Undo, RingWrapsAroundIndices) {
   UBufUndo(*ub, *cs);
   EXPECT_EQ(ub->p0, 599 % 256);
 }
+
+// Undo and redo walk through states that differ in every stored part at once: many points,
+// DP apart from CP, flags, groups, the frame and the grid size. Each state comes back
+// exactly, both ways.
+TEST_F(Undo, EveryStateComesBackBothWays) {
+  std::vector<std::unique_ptr<TCS>> states;
+  auto keep = [&] {
+    states.push_back(NewTCS());
+    *states.back() = *cs;
+  };
+  keep();
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  for (int step = 1; step <= 24; ++step) {
+    if (step == 9) {
+      CSNew(*cs, SCTYPE_TORUS, 17, 65);  // fewer columns, more rows
+      CSSnapshot(*cs);
+    } else if (step == 17) {
+      CSNew(*cs, SCTYPE_PLANE, 33, 9);
+      CSSnapshot(*cs);
+    }
+    const int moved = step % 3 == 0 ? cs->CPMaxI * cs->CPMaxJ : 1 + int(next() % 20);
+    for (int k = 0; k < moved; ++k) {
+      const int i = int(next() % unsigned(cs->CPMaxI)), j = int(next() % unsigned(cs->CPMaxJ));
+      cs->CP[i][j][next() % 3] += double(int(next() % 2001) - 1000) / 4096;
+    }
+    if (step % 2 == 0) CSSnapshot(*cs);  // else DP keeps the positions of before
+    else cs->DP[1][2][0] = -0.5 * step;
+    cs->SP[next() % unsigned(cs->CPMaxI)][next() % unsigned(cs->CPMaxJ)] = true;
+    cs->RP[next() % unsigned(cs->CPMaxI)][0] = step % 4 == 1;
+    cs->GP[0][next() % unsigned(cs->CPMaxJ)] = step;
+    cs->R0.b2 = {0.01 * step, -0.02 * step};
+    cs->R1.rp = {0.001 * step, 0.5};
+    CSCountSelected(*cs);
+    UBufPush(*ub, *cs);
+    keep();
+  }
+  for (int k = int(states.size()) - 2; k >= 0; --k) {
+    ASSERT_TRUE(UBufCanUndo(*ub)) << k;
+    UBufUndo(*ub, *cs);
+    SCOPED_TRACE(k);
+    expectSame(*cs, *states[std::size_t(k)]);
+  }
+  EXPECT_FALSE(UBufCanUndo(*ub));
+  for (std::size_t k = 1; k < states.size(); ++k) {
+    ASSERT_TRUE(UBufCanRedo(*ub)) << k;
+    UBufRedo(*ub, *cs);
+    SCOPED_TRACE(k);
+    expectSame(*cs, *states[k]);
+  }
+  EXPECT_FALSE(UBufCanRedo(*ub));
+}
+
+// Only the current state is held whole; a step that moves one point keeps a few words.
+TEST_F(Undo, StepsKeepOnlyWhatChanged) {
+  CSNew(*cs, SCTYPE_SPHERE, 129, 129);
+  CSSnapshot(*cs);
+  UBufInit(*ub, *cs);
+  constexpr int kEdits = 40;
+  for (int k = 0; k < kEdits; ++k) edit(1.0 / 1024);
+  std::size_t stepBytes = 0;
+  for (int k = 0; k < kUBufSlots; ++k) {
+    stepBytes += ub->link[std::size_t(k)].patch.size() * sizeof(std::uint64_t);
+    if (k != ub->p0) EXPECT_TRUE(ub->d[std::size_t(k)].CP.empty()) << k;
+  }
+  EXPECT_LT(stepBytes, std::size_t(kEdits) * 256);
+  EXPECT_EQ(ub->d[std::size_t(ub->p0)].CP.size(), 129u * 129u);
+}
+
+// After the ring has wrapped, an undo and a new edit, the slots past the new state hold
+// discarded redo states: walking back stops at the oldest state of the present history
+// instead of going round into them.
+TEST_F(Undo, WrappedRingNeverUndoesIntoDiscardedStates) {
+  const double z0 = cs->CP[5][5][2];
+  for (int e = 1; e <= 300; ++e) edit(1.0 / 1024);
+  for (int k = 0; k < 3; ++k) UBufUndo(*ub, *cs);
+  edit(0.5);
+  int steps = 0;
+  while (UBufCanUndo(*ub)) {
+    UBufUndo(*ub, *cs);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 253);
+  // The oldest state kept is the one after edit 45.
+  double z = z0;
+  for (int e = 1; e <= 45; ++e) z += 1.0 / 1024;
+  EXPECT_EQ(cs->CP[5][5][2], z);
+}
