@@ -32,7 +32,14 @@ test: deps
 bench: deps
 	@cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DTURNEL_TESTS=OFF -DTURNEL_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@# The window benchmark runs on a virtual X display of its own, with Mesa's software
+	@# OpenGL, as the window tests do.
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; \
+		case $$b in \
+		*/bench_window) env -u DISPLAY -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" $$b || exit 1 ;; \
+		*) $$b || exit 1 ;; \
+		esac; \
+	done
 
 clean:
 	rm -rf build build-asan build-bench

@@ -1,12 +1,17 @@
-// Preview texture: the template at the largest grid, and the refresh with the overlay
-// that runs after every gesture.
+// Preview texture: the template at the largest grid, the refresh with the overlay that
+// runs after every gesture, the preview's reduced copy of it, and the texture written as
+// PNG by our encoder beside Qt's writer.
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImageWriter>
 
 #include "model/cs_type.h"
 #include "model/marks.h"
+#include "image/png_encode.h"
 #include "preview/texture.h"
+#include "preview/texture_shrink.h"
 #include "settings/settings.h"
 
 using namespace turnel;
@@ -80,6 +85,44 @@ void BM_TextureReset(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextureReset)->Arg(257)->Unit(benchmark::kMillisecond);
+
+// The 4096 x 4096 template as PNG in memory: 0 Qt's writer (what the exports used), 1 ours.
+void BM_TexturePng(benchmark::State& state) {
+  auto cs = shape(257);
+  const QImage img = TextureTemplateImage(*cs);
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    QByteArray png;
+    if (state.range(0) == 0) {
+      QBuffer buf(&png);
+      buf.open(QIODevice::WriteOnly);
+      QImageWriter writer(&buf, "png");
+      writer.write(img);
+    } else {
+      png = EncodePng(img);
+    }
+    bytes = png.size();
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_TexturePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The preview's copy of the 4096 x 4096 texture for a 320-pixel view (4 x 4 means).
+void BM_TextureShrink(benchmark::State& state) {
+  auto cs = shape(257);
+  prepare(*cs, 1);
+  TTextures tx;
+  TextureReset(tx, *cs);
+  QImage small;
+  const int factor = TextureShrinkFactor(tx.TexturePreview.width(), tx.TexturePreview.height(), 1024);
+  for (auto _ : state) {
+    TextureShrinkInto(tx.TexturePreview, factor, small);
+    benchmark::DoNotOptimize(small.constBits());
+  }
+  state.counters["factor"] = factor;
+}
+BENCHMARK(BM_TextureShrink)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "preview/texture_shrink.h"
+
 namespace turnel {
 
 namespace {
@@ -107,8 +109,20 @@ void PreviewView::setMesh(const std::vector<TPreviewVertex>& vertices,
   update();
 }
 
+int PreviewView::textureMaxSide() const {
+  const double ratio = devicePixelRatioF();
+  const int view = int(std::max(width(), height()) * ratio);
+  return std::max(kMinTextureSide, kTexelsPerViewPixel * view);
+}
+
 void PreviewView::setTexture(const QImage& image) {
-  texture_ = image;
+  // Reduced here, so that the view holds no share of the caller's bitmap: the session
+  // rewrites that in place after the next edit, which a share would turn into a copy.
+  const int factor = image.isNull() ? 1
+                                    : TextureShrinkFactor(image.width(), image.height(),
+                                                          textureMaxSide());
+  if (factor > 1 && image.depth() == 32) TextureShrinkInto(image, factor, texture_);
+  else texture_ = image;
   textureDirty_ = true;
   update();
 }

@@ -42,8 +42,16 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
   void setMesh(const TPreviewMesh& mesh);
   void setMesh(const std::vector<TPreviewVertex>& vertices, const std::vector<std::uint32_t>& indices);
   // The texture of the mesh (the preview texture bitmap); repaints. A null image shows
-  // the mesh plain white.
+  // the mesh plain white. A big texture is kept halved (2 x 2 means, as mip levels are
+  // made) while its sides exceed textureMaxSide().
   void setTexture(const QImage& image);
+  // The largest texture side worth keeping at the view's present size: kTexelsPerViewPixel
+  // texels per device pixel of its longer side, at least kMinTextureSide.
+  int textureMaxSide() const;
+  static constexpr int kTexelsPerViewPixel = 2;
+  static constexpr int kMinTextureSide = 1024;
+  // The texture as the view keeps it (for tests).
+  const QImage& texture() const { return texture_; }
 
   // The frame cube spans 2 * sizeToMax of the shape's x, y and z, the box of the object
   // as the mesh shows it.

@@ -28,8 +28,7 @@ int CmdTexture(const Options& o, const Streams& io) {
   s.Start();
   if (const int rc = LoadShape(s.CS(), in, o, io); rc != kExitOk) return rc;
   TCS& cs = s.CS();
-  TextureSizeSet(s.Textures, cs);
-  TextureReset(s.Textures, cs);
+  TextureReset(s.Textures, cs);  // at the grid's size
   if (!o.overlay) return writePng(s.Textures.TextureImage, out, io);
   // The preview texture as the editor shows it with nothing selected.
   CSLayerFill(cs, cs.SP, false);

@@ -2,6 +2,7 @@
 
 #include "image/image_alloc.h"
 #include "image/image_limits.h"
+#include "image/png_encode.h"
 #include "image/psd.h"
 #include "image/save_file.h"
 #include "image/tga.h"
@@ -91,9 +92,16 @@ void TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
     case ImageKind::Platform: {
       CheckedSaveFile file(fileName);
       if (!file.open()) throw ImageError(Message(file.error()));
-      QImageWriter writer(file.device(), QFileInfo(fileName).suffix().toLower().toLatin1());
-      writer.setQuality(quality);
-      if (!writer.write(Image)) file.fail(writer.errorString());
+      const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+      if (format == "png") {
+        const QByteArray png = EncodePng(Image);
+        if (png.isEmpty()) file.fail(QStringLiteral("Image is empty"));
+        else file.write(png);
+      } else {
+        QImageWriter writer(file.device(), format);
+        writer.setQuality(quality);
+        if (!writer.write(Image)) file.fail(writer.errorString());
+      }
       if (!file.commit()) throw ImageError(Message(file.error()));
       return;
     }

@@ -7,6 +7,7 @@
 
 #include "files/file_naming.h"
 #include "image/bitmap_ex.h"
+#include "image/image_alloc.h"
 #include "model/marks.h"
 #include "preview/texture_raster.h"
 #include "preview/texture_sprites.h"
@@ -51,15 +52,26 @@ void copyInto(QImage& dst, const QImage& src) {
     std::memcpy(dst.bits(), src.constBits(), static_cast<size_t>(src.sizeInBytes()));
     return;
   }
+  if (src.format() == QImage::Format_ARGB32) {
+    QImage fresh = NewArgb32Image(src.width(), src.height());
+    if (!fresh.isNull() && fresh.bytesPerLine() == src.bytesPerLine()) {
+      std::memcpy(fresh.bits(), src.constBits(), static_cast<size_t>(src.sizeInBytes()));
+      dst = std::move(fresh);
+      return;
+    }
+  }
   dst = src.convertToFormat(QImage::Format_ARGB32);
   if (dst.constBits() == src.constBits()) dst.detach();
 }
 
+// A bitmap of w x h whose pixels the caller writes whole: the old one when it fits, else a
+// fresh one in huge pages, not cleared.
 void ensureSize(QImage& img, int w, int h) {
   if (img.width() == w && img.height() == h && img.format() == QImage::Format_ARGB32 &&
       img.isDetached())
     return;
-  img = QImage(w, h, QImage::Format_ARGB32);
+  img = NewArgb32Image(w, h);
+  if (img.isNull()) img = QImage(w, h, QImage::Format_ARGB32);
 }
 
 void drawLabels(TextureCanvas& canvas, const TCS& cs) {
@@ -106,7 +118,7 @@ void TextureSizeSet(TTextures& tx, const TCS& cs) {
     if (img->width() == w && img->height() == h && img->format() == QImage::Format_ARGB32)
       continue;
     if (img->isNull()) {
-      *img = QImage(w, h, QImage::Format_ARGB32);
+      ensureSize(*img, w, h);
       img->fill(Qt::transparent);
       if (img == &tx.TextureImage) tx.Opaque = false;
     } else {
@@ -116,13 +128,16 @@ void TextureSizeSet(TTextures& tx, const TCS& cs) {
   }
 }
 
-void TextureTemplateDraw(TTextures& tx, const TCS& cs) {
+namespace {
+
+// The template into img, brought to the texture size first (every pixel is written).
+void templateDrawInto(QImage& img, const TCS& cs) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const int W = cs.TextureWidth, H = cs.TextureHeight;
-  ensureSize(tx.TextureWork, W, H);
+  ensureSize(img, W, H);
   {
     // Every pixel is written below, and all opaque.
-    TextureCanvas canvas(tx.TextureWork, true);
+    TextureCanvas canvas(img, true);
     // Background and column lines are the same on every pixel row of a band: build the
     // row once per band colour and copy it down.
     const bool multi = (I - 1) * (J - 1) > 1024;
@@ -161,8 +176,20 @@ void TextureTemplateDraw(TTextures& tx, const TCS& cs) {
     }
     drawLabels(canvas, cs);
   }
+}
+
+}  // namespace
+
+void TextureTemplateDraw(TTextures& tx, const TCS& cs) {
+  templateDrawInto(tx.TextureWork, cs);
   copyInto(tx.TextureImage, tx.TextureWork);
   tx.Opaque = true;
+}
+
+QImage TextureTemplateImage(const TCS& cs) {
+  QImage img;
+  templateDrawInto(img, cs);
+  return img;
 }
 
 void BlockLabels(QImage& bitmap, const TCS& cs) {

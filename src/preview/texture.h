@@ -44,6 +44,10 @@ void TextureSizeSet(TTextures& tx, const TCS& cs);
 // TextureImage.
 void TextureTemplateDraw(TTextures& tx, const TCS& cs);
 
+// The template alone, in a bitmap of its own: what an export saves when it is given no
+// texture, without the copies the three bitmaps take.
+QImage TextureTemplateImage(const TCS& cs);
+
 // Writes the two-digit hexadecimal labels of the 2 x 2-face blocks onto bitmap.
 void BlockLabels(QImage& bitmap, const TCS& cs);
 

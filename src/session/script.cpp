@@ -1,8 +1,8 @@
 #include "session/script.h"
 
-#include <QImageWriter>
 #include <cmath>
 
+#include "image/png_encode.h"
 #include "image/save_file.h"
 #include "model/initial_shapes.h"
 #include "session/commands.h"
@@ -53,8 +53,9 @@ bool parseKey(const QString& name, int& key) {
 bool SavePng(const QImage& image, const QString& path, QString* error) {
   CheckedSaveFile file(path);
   if (file.open()) {
-    QImageWriter writer(file.device(), "png");
-    if (!writer.write(image)) file.fail(writer.errorString());
+    const QByteArray png = EncodePng(image);
+    if (png.isEmpty()) file.fail(QStringLiteral("Image is empty"));
+    else file.write(png);
     if (file.commit()) return true;
   }
   *error = file.reason();

@@ -202,7 +202,7 @@ void TSession::ObjectSizeChange(int tag, double value) {
 // --- file commands ---
 
 void TSession::textureResetStatus() {
-  TextureSizeSet(Textures, CS());
+  // The reset brings every bitmap to the grid's size itself.
   Status[3] = TextureReset(Textures, CS());
   isTxPaint = true;
 }
@@ -247,8 +247,8 @@ bool TSession::LoadFile(const QString& path, QString* error) {
     ok = LoadSculptMap(cs, path, SCTYPE_SPHERE, &reason);
     if (!ok) err = QStringLiteral("not a sculpt map: ") + reason;
   }
-  // A reader may have changed the grid size: the texture follows before it is redrawn.
-  TextureSizeSet(Textures, cs);
+  // A reader may have changed the grid size: the texture loaded or reset below is made
+  // at the new size (and scaling the old one first would be thrown away).
   objectSizeChanged = info.objectSizeRead;
   bool textureLoaded = false;
   if (!info.textureFile.isEmpty() && QFileInfo(info.textureFile).isFile())

@@ -62,10 +62,7 @@ bool saveSculptMap(TCS& cs, QString& path, const SaveOptions&, QString* error,
 // initial grid texture.
 QImage exportTexture(const TCS& cs, const SaveOptions& options) {
   if (options.texture) return *options.texture;
-  TTextures tx;
-  TextureSizeSet(tx, cs);
-  TextureTemplateDraw(tx, cs);
-  return tx.TextureImage;
+  return TextureTemplateImage(cs);
 }
 
 // Read after the option dialog, which sets them.

@@ -1,0 +1,141 @@
+// The window on the largest grid (257 x 257 sphere): one mouse release after a drag, from
+// the event to the 3-D preview drawn (GL finished), and the start of the program with and
+// without a big shape to open (`turnel4 --screenshot`, wall time, as users wait for it).
+// Needs a display; `make bench` runs it on a virtual one with software OpenGL, as the
+// window tests do.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/edit_view.h"
+#include "app/main_window.h"
+#include "app/preview_view.h"
+#include "child_process.h"
+#include "session/session.h"
+#include "settings/settings_store.h"
+
+using namespace turnel;
+
+namespace {
+
+QTemporaryDir& Dir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+QString bin(const char* name) { return QCoreApplication::applicationDirPath() + "/../bin/" + name; }
+
+// big.xml, the 257 x 257 sphere, made once by the command-line tool.
+QString bigXml() {
+  static QString path;
+  if (path.isEmpty()) {
+    const QString p = Dir().filePath("big.xml");
+    if (runChild(bin("turnel4-cli"), {"new", "sphere", "256x256", p}).ok) path = p;
+  }
+  return path;
+}
+
+void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void settle(TMainFrm& w) {
+  for (int k = 0; k < 5; ++k) {
+    QApplication::processEvents();
+    w.runIdleNow();
+  }
+}
+
+// The release of a one-column drag: the session's work, the idle pass, the edit view's
+// repaint and the preview's (texture upload included) until OpenGL has finished.
+void BM_WindowRelease(benchmark::State& state) {
+  if (bigXml().isEmpty()) {
+    state.SkipWithError("could not make big.xml");
+    return;
+  }
+  TMainFrmOptions options;
+  options.fileArgument = bigXml();
+  auto w = std::make_unique<TMainFrm>(options);
+  w->show();
+  settle(*w);
+  PreviewView* preview = w->previewView();
+  if (!preview || !preview->glReady()) {
+    state.SkipWithError("no OpenGL preview on this display");
+    return;
+  }
+  TSession& s = w->session();
+  EditView* view = w->editView();
+  double dx = 8;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QPointF at = s.Page.ToScreen(s.Page.Project(s.CS().CP[s.Page.CrSide][128]));
+    mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    settle(*w);
+    mouse(view, QEvent::MouseMove, at + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+    w->runIdleNow();
+    view->repaint();
+    preview->repaint();
+    state.ResumeTiming();
+    mouse(view, QEvent::MouseButtonRelease, at + QPointF(dx, 0), Qt::LeftButton, Qt::NoButton);
+    settle(*w);
+    view->repaint();
+    preview->repaint();
+    preview->makeCurrent();
+    preview->context()->functions()->glFinish();
+    preview->doneCurrent();
+    dx = -dx;
+  }
+}
+BENCHMARK(BM_WindowRelease)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// `turnel4 --screenshot` without a file (arg 0) and with big.xml (arg 1): wall time, the
+// splash's fixed half second included.
+void BM_StartAndScreenshot(benchmark::State& state) {
+  QStringList args{"--screenshot", Dir().filePath("s.png")};
+  if (state.range(0) == 1) {
+    if (bigXml().isEmpty()) {
+      state.SkipWithError("could not make big.xml");
+      return;
+    }
+    args << bigXml();
+  }
+  // (The child's peak memory is not reported: started from this big process, the kernel
+  // counts this process's peak as the child's.)
+  double cpu = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const Run r = runChild(bin("turnel4"), args);
+    if (!r.ok) {
+      state.SkipWithError("turnel4 --screenshot failed");
+      return;
+    }
+    state.SetIterationTime(r.wallMs / 1e3);
+    cpu += r.cpuMs;
+    ++n;
+  }
+  state.counters["cpu_ms"] = cpu / n;
+}
+BENCHMARK(BM_StartAndScreenshot)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Settings of a scratch home, so that the user's own are neither read nor written.
+  qputenv("XDG_DATA_HOME", Dir().filePath("home").toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", Dir().filePath("home").toLocal8Bit());
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

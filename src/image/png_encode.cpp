@@ -1,0 +1,168 @@
+#include "image/png_encode.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace turnel {
+
+namespace {
+
+void putU32(QByteArray& out, std::uint32_t v) {
+  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  out.append(b, 4);
+}
+
+void putChunk(QByteArray& out, const char type[4], const unsigned char* data, std::size_t n) {
+  putU32(out, std::uint32_t(n));
+  out.append(type, 4);
+  uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+  if (n > 0) {
+    out.append(reinterpret_cast<const char*>(data), qsizetype(n));
+    crc = crc32(crc, data, uInt(n));
+  }
+  putU32(out, std::uint32_t(crc));
+}
+
+// One row of 32-bit pixels (0xAARRGGBB in memory order B, G, R, A) as PNG bytes.
+void packRow(const std::uint32_t* src, int w, bool alpha, unsigned char* dst) {
+  if (alpha) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = src[x];
+      // R G B A in memory: swap the red and blue bytes.
+      const std::uint32_t q = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      std::memcpy(dst + 4 * std::size_t(x), &q, 4);
+    }
+  } else {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = src[x];
+      dst[3 * x] = static_cast<unsigned char>(p >> 16);
+      dst[3 * x + 1] = static_cast<unsigned char>(p >> 8);
+      dst[3 * x + 2] = static_cast<unsigned char>(p);
+    }
+  }
+}
+
+// Sum of the filtered bytes taken as signed values, the usual measure of how well a
+// filtered row will compress.
+std::uint64_t cost(const unsigned char* f, std::size_t n) {
+  std::uint64_t s = 0;
+  for (std::size_t k = 0; k < n; ++k) s += std::uint64_t(std::abs(int(static_cast<signed char>(f[k]))));
+  return s;
+}
+
+// The filtered row (filter byte first) for raw, given the row above (prev, null for the
+// first row). A row equal to the one above is all zeros under Up; otherwise Sub or Up,
+// whichever costs less: the grid lines and flat bands of drawn pictures turn into long
+// zero runs under one or the other.
+void filterRow(const unsigned char* raw, const unsigned char* prev, std::size_t n, int bpp,
+               unsigned char* out, unsigned char* scratch) {
+  if (prev && std::memcmp(raw, prev, n) == 0) {
+    out[0] = 2;
+    std::memset(out + 1, 0, n);
+    return;
+  }
+  unsigned char* sub = out + 1;
+  for (int k = 0; k < bpp; ++k) sub[k] = raw[k];
+  for (std::size_t k = std::size_t(bpp); k < n; ++k) sub[k] = static_cast<unsigned char>(raw[k] - raw[k - bpp]);
+  out[0] = 1;
+  if (!prev) return;
+  for (std::size_t k = 0; k < n; ++k) scratch[k] = static_cast<unsigned char>(raw[k] - prev[k]);
+  if (cost(scratch, n) < cost(sub, n)) {
+    out[0] = 2;
+    std::memcpy(sub, scratch, n);
+  }
+}
+
+}  // namespace
+
+QByteArray EncodePng(const QImage& image) {
+  if (image.isNull()) return {};
+  const bool alpha = image.hasAlphaChannel();
+  QImage src = image;
+  const QImage::Format want = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  if (src.format() != want) src = src.convertToFormat(want);
+  const int w = src.width(), h = src.height();
+  const int bpp = alpha ? 4 : 3;
+  const std::size_t rowBytes = std::size_t(w) * std::size_t(bpp);
+
+  QByteArray out;
+  out.append("\x89PNG\r\n\x1a\n", 8);
+  unsigned char ihdr[13];
+  const std::uint32_t wh[2] = {std::uint32_t(w), std::uint32_t(h)};
+  for (int k = 0; k < 2; ++k)
+    for (int b = 0; b < 4; ++b) ihdr[4 * k + b] = static_cast<unsigned char>(wh[k] >> (24 - 8 * b));
+  ihdr[8] = 8;                 // bits per channel
+  ihdr[9] = alpha ? 6 : 2;     // RGBA or RGB
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filters, not interlaced
+  putChunk(out, "IHDR", ihdr, sizeof ihdr);
+  if (src.dotsPerMeterX() > 0 && src.dotsPerMeterY() > 0) {
+    unsigned char phys[9];
+    const std::uint32_t d[2] = {std::uint32_t(src.dotsPerMeterX()), std::uint32_t(src.dotsPerMeterY())};
+    for (int k = 0; k < 2; ++k)
+      for (int b = 0; b < 4; ++b) phys[4 * k + b] = static_cast<unsigned char>(d[k] >> (24 - 8 * b));
+    phys[8] = 1;  // per metre
+    putChunk(out, "pHYs", phys, sizeof phys);
+  }
+
+  z_stream z{};
+  // Level 1 finds the long repeats of drawn pictures as well as the slower levels do.
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  constexpr std::size_t kOut = 256 * 1024;
+  std::vector<unsigned char> zout(kOut);
+  z.next_out = zout.data();
+  z.avail_out = uInt(kOut);
+  auto drain = [&](int flush) {
+    do {
+      if (z.avail_out == 0) {
+        putChunk(out, "IDAT", zout.data(), kOut);
+        z.next_out = zout.data();
+        z.avail_out = uInt(kOut);
+      }
+      const int r = deflate(&z, flush);
+      if (r == Z_STREAM_END) break;
+    } while (z.avail_in > 0 || z.avail_out == 0);
+  };
+
+  // Rows are filtered into a batch of about 256 kB, handed to zlib a batch at a time.
+  const std::size_t lineBytes = rowBytes + 1;
+  const int batchRows = int(std::max<std::size_t>(1, (256 * 1024) / lineBytes));
+  std::vector<unsigned char> batch(lineBytes * std::size_t(batchRows));
+  std::vector<unsigned char> raw[2] = {std::vector<unsigned char>(rowBytes),
+                                       std::vector<unsigned char>(rowBytes)};
+  std::vector<unsigned char> scratch(rowBytes);
+  int inBatch = 0;
+  for (int y = 0; y < h; ++y) {
+    unsigned char* cur = raw[y & 1].data();
+    const unsigned char* prev = y > 0 ? raw[(y - 1) & 1].data() : nullptr;
+    packRow(reinterpret_cast<const std::uint32_t*>(src.constScanLine(y)), w, alpha, cur);
+    filterRow(cur, prev, rowBytes, bpp, batch.data() + lineBytes * std::size_t(inBatch),
+              scratch.data());
+    if (++inBatch == batchRows || y == h - 1) {
+      z.next_in = batch.data();
+      z.avail_in = uInt(lineBytes * std::size_t(inBatch));
+      drain(Z_NO_FLUSH);
+      inBatch = 0;
+    }
+  }
+  z.next_in = nullptr;
+  z.avail_in = 0;
+  for (;;) {
+    if (z.avail_out == 0) {
+      putChunk(out, "IDAT", zout.data(), kOut);
+      z.next_out = zout.data();
+      z.avail_out = uInt(kOut);
+    }
+    if (deflate(&z, Z_FINISH) == Z_STREAM_END) break;
+  }
+  putChunk(out, "IDAT", zout.data(), kOut - z.avail_out);
+  deflateEnd(&z);
+  putChunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+}  // namespace turnel
