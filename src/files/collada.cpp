@@ -530,12 +530,13 @@ void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePa
   }
 }
 
-QString ColladaExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
+QString ColladaExport(const TCS& cs, const QString& chosenPath, QImage texture,
                       QStringList* written) {
   // The documents are numbered one by one; D itself is only where their names come from.
   const QString dae = ChangeFileExt(chosenPath, ".dae");
   QString tx = textureName(dae);
   SaveImageFile(tx, texture);
+  texture = QImage();
   if (written) written->append(tx);
   ColladaSave(cs, dae, tx, written);
   return dae;

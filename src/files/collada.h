@@ -74,8 +74,9 @@ void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePa
 // The whole export for a chosen path, after the caller's overwrite question and option
 // dialog: the texture as "<base>-tx.png" (numbered when overwriting is off and it is
 // taken), then ColladaSave. Returns the document path D = "<base>.dae" that the names
-// derive from. *written (when given) gets each file as it is written.
-QString ColladaExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
+// derive from. *written (when given) gets each file as it is written. The texture is let
+// go once written (a 4096 x 4096 one is 64 MB), so pass it moved when it is yours.
+QString ColladaExport(const TCS& cs, const QString& chosenPath, QImage texture,
                       QStringList* written = nullptr);
 
 }  // namespace turnel

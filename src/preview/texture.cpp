@@ -114,9 +114,14 @@ TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction) {
 
 void TextureSizeSet(TTextures& tx, const TCS& cs) {
   const int w = cs.TextureWidth, h = cs.TextureHeight;
+  const bool shared = tx.TextureImage.constBits() == tx.TextureWork.constBits();
   for (QImage* img : {&tx.TextureWork, &tx.TextureImage, &tx.TexturePreview}) {
     if (img->width() == w && img->height() == h && img->format() == QImage::Format_ARGB32)
       continue;
+    if (img == &tx.TextureImage && shared && !tx.TextureWork.isNull()) {
+      tx.TextureImage = tx.TextureWork;  // scaled once
+      continue;
+    }
     if (img->isNull()) {
       ensureSize(*img, w, h);
       img->fill(Qt::transparent);
@@ -181,8 +186,9 @@ void templateDrawInto(QImage& img, const TCS& cs) {
 }  // namespace
 
 void TextureTemplateDraw(TTextures& tx, const TCS& cs) {
+  tx.TextureImage = QImage();  // drop the share, so that the template is drawn in place
   templateDrawInto(tx.TextureWork, cs);
-  copyInto(tx.TextureImage, tx.TextureWork);
+  tx.TextureImage = tx.TextureWork;
   tx.Opaque = true;
 }
 
@@ -269,8 +275,6 @@ void TextureRefresh(TTextures& tx, const TCS& cs) {
 
 QString TextureReset(TTextures& tx, const TCS& cs) {
   TextureTemplateDraw(tx, cs);
-  copyInto(tx.TextureImage, tx.TextureWork);
-  tx.Opaque = true;
   TextureRefresh(tx, cs);
   return QStringLiteral("Texture:Initial Data");
 }
@@ -290,9 +294,11 @@ QString TextureLoad(TTextures& tx, const TCS& cs, const QString& path) {
     tx.TextureWork = picture.Image.convertToFormat(QImage::Format_ARGB32)
                          .scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   } else {
-    copyInto(tx.TextureWork, picture.Image);
+    tx.TextureWork = picture.Image.format() == QImage::Format_ARGB32
+                         ? std::move(picture.Image)
+                         : picture.Image.convertToFormat(QImage::Format_ARGB32);
   }
-  copyInto(tx.TextureImage, tx.TextureWork);
+  tx.TextureImage = tx.TextureWork;
   tx.Opaque = allOpaque(tx.TextureImage);
   TextureRefresh(tx, cs);
   gSettings.TxtrFile = path.toStdString();

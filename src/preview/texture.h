@@ -15,7 +15,9 @@ namespace turnel {
 // Grid column i lies at x = 16·i, grid row j at y = 16·(CPMaxJ - 1 - j).
 struct TTextures {
   QImage TextureWork;     // where the template is drawn and a texture file is loaded
-  QImage TextureImage;    // the texture without overlay; what the exports save
+  // The texture without overlay; what the exports save. It shares TextureWork's pixels
+  // (neither is written in place while they share).
+  QImage TextureImage;
   QImage TexturePreview;  // TextureImage plus the mesh overlay when DispMesh is on
   // True while every pixel of TextureImage has alpha 255. Painting then runs on the
   // pixels as premultiplied data, which is the same bytes for opaque pixels and much
@@ -40,8 +42,7 @@ TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction);
 // transparent. Bitmaps already of the right size are left untouched.
 void TextureSizeSet(TTextures& tx, const TCS& cs);
 
-// Draws the template (bands, grid lines, labels) into TextureWork and copies it to
-// TextureImage.
+// Draws the template (bands, grid lines, labels) into TextureWork, shared by TextureImage.
 void TextureTemplateDraw(TTextures& tx, const TCS& cs);
 
 // The template alone, in a bitmap of its own: what an export saves when it is given no

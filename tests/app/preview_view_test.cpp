@@ -122,6 +122,27 @@ TEST(PreviewView, FrameFollowsTheObjectSize) {
   EXPECT_FALSE(view.frameVisible());
 }
 
+// A 4096 x 4096 texture is kept reduced for a view of a few hundred pixels, and the view
+// holds no share of the caller's bitmap (which the caller rewrites after every edit);
+// a small texture is kept as it is.
+TEST(PreviewView, KeepsABigTextureReducedForTheView) {
+  PreviewView view;
+  view.resize(320, 300);
+  QImage big(4096, 4096, QImage::Format_ARGB32);
+  big.fill(0xFF336699u);
+  view.setTexture(big);
+  EXPECT_LE(view.texture().width(), view.textureMaxSide());
+  EXPECT_GE(view.texture().width(), 2 * 320);
+  EXPECT_EQ(view.texture().width(), view.texture().height());
+  EXPECT_EQ(view.texture().pixel(7, 9), 0xFF336699u);
+  EXPECT_TRUE(big.isDetached());
+
+  QImage small(512, 512, QImage::Format_ARGB32);
+  small.fill(0xFF000000u);
+  view.setTexture(small);
+  EXPECT_EQ(view.texture().size(), QSize(512, 512));
+}
+
 // ---- Rendering, when the platform gives a GL context ----
 
 bool glAvailable() {
