@@ -88,19 +88,6 @@ const std::uint64_t* applyLayer(const std::uint64_t* p, std::vector<T>& v, std::
   return p;
 }
 
-TUbufScalars scalarsOf(const TUbufState& st) {
-  return {st.ScType, st.CPMaxI, st.CPMaxJ, st.Count, st.R0, st.R1};
-}
-
-void setScalars(TUbufState& st, const TUbufScalars& s) {
-  st.ScType = s.ScType;
-  st.CPMaxI = s.CPMaxI;
-  st.CPMaxJ = s.CPMaxJ;
-  st.Count = s.Count;
-  st.R0 = s.R0;
-  st.R1 = s.R1;
-}
-
 void makeLink(const TUbufState& a, const TUbufState& b, std::vector<std::uint64_t>& work,
               TUbufLink& link) {
   work.clear();
@@ -117,8 +104,8 @@ void makeLink(const TUbufState& a, const TUbufState& b, std::vector<std::uint64_
   encodePlain(work, a.RP, b.RP);
   encodePlain(work, a.GP, b.GP);
   link.valid = true;
-  link.older = scalarsOf(a);
-  link.newer = scalarsOf(b);
+  link.older = a;
+  link.newer = b;
   link.patch = std::vector<std::uint64_t>(work.begin(), work.end());  // no spare capacity
 }
 
@@ -133,7 +120,7 @@ void applyLink(const TUbufLink& link, const TUbufScalars& to, TUbufState& st) {
   p = applyLayer(p, st.SP, n);
   p = applyLayer(p, st.RP, n);
   applyLayer(p, st.GP, n);
-  setScalars(st, to);
+  static_cast<TUbufScalars&>(st) = to;
 }
 
 void dropLink(TUbufLink& link) {

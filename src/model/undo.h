@@ -13,21 +13,6 @@
 
 namespace turnel {
 
-// One stored shape. The layers are packed: point (i, j) at index i + j * CPMaxI.
-struct TUbufState {
-  TScType ScType = SCTYPE_SPHERE;
-  std::int32_t CPMaxI = 0;
-  std::int32_t CPMaxJ = 0;
-  std::int32_t Count = 0;
-  TRengeD R0;
-  TRengeD R1;
-  std::vector<TDbl3D> CP;
-  std::vector<TDbl3D> DP;
-  std::vector<std::uint8_t> SP;  // one byte per flag, 0 or 1
-  std::vector<std::uint8_t> RP;
-  std::vector<std::int32_t> GP;
-};
-
 inline constexpr int kUBufSlots = 256;
 
 // What a state holds besides its layers.
@@ -38,6 +23,15 @@ struct TUbufScalars {
   std::int32_t Count = 0;
   TRengeD R0;
   TRengeD R1;
+};
+
+// One stored shape. The layers are packed: point (i, j) at index i + j * CPMaxI.
+struct TUbufState : TUbufScalars {
+  std::vector<TDbl3D> CP;
+  std::vector<TDbl3D> DP;
+  std::vector<std::uint8_t> SP;  // one byte per flag, 0 or 1
+  std::vector<std::uint8_t> RP;
+  std::vector<std::int32_t> GP;
 };
 
 // The step between slot k and slot k + 1: both states' scalars and, layer by layer, the
@@ -51,7 +45,7 @@ struct TUbufLink {
   std::vector<std::uint64_t> patch;
 };
 
-// The ring. About 300 kB before any state is stored: hold it on the heap (NewUBuf).
+// The ring. About 400 kB before any state is stored: hold it on the heap (NewUBuf).
 struct TUBuf {
   std::int32_t p0 = 0;  // the current state
   std::int32_t p1 = 0;  // the newest state; later slots are discarded redo history
