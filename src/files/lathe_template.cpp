@@ -1,5 +1,6 @@
 #include "files/lathe_template.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -57,29 +58,35 @@ bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile) {
   return true;
 }
 
-bool TemplateLoad(TCS& cs, const QString& path) {
+bool TemplateLoad(TCS& cs, const QString& path, QString* error) {
   TextFileData data;
-  if (!ReadTextFile(path, data)) return false;
-  std::vector<std::string_view> lines;
-  SplitLines(data.text(), lines);
+  if (!ReadTextFile(path, data, kTemplateMaxBytes, error)) return false;
+  const auto notATemplate = [&] {
+    if (error)
+      *error = QStringLiteral("not a lathe template: \"%1\"; the shape is unchanged")
+                   .arg(QFileInfo(path).fileName());
+    return false;
+  };
 
-  // Later markers replace earlier ones.
+  // Later markers replace earlier ones. The lines are streamed twice (markers, then the
+  // block between them): no list of all lines is kept.
   int version = 0, endVersion = 0;
-  long long first = 0, last = -1;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    if (const int v = markerVersion(lines[k], kStart)) {
+  long long first = 0, last = -1, k = 0;
+  ForEachLine(data.text(), [&](std::string_view line) {
+    if (const int v = markerVersion(line, kStart)) {
       version = v;
-      first = static_cast<long long>(k) + 1;
-    } else if (const int e = markerVersion(lines[k], kEnd)) {
+      first = k + 1;
+    } else if (const int e = markerVersion(line, kEnd)) {
       endVersion = e;
-      last = static_cast<long long>(k) - 1;
+      last = k - 1;
     }
-  }
-  if (version == 0 || version != endVersion) return false;
+    ++k;
+  });
+  if (version == 0 || version != endVersion) return notATemplate();
   const long long span = last - first;
   const bool sized = version == 3 ? (span == 16 || span == 32 || span == 64)
                                   : (span == 15 || span == 31 || span == 63);
-  if (!sized) return false;
+  if (!sized) return notATemplate();
 
   const QLocale locale = [] {
     QLocale l;
@@ -89,12 +96,20 @@ bool TemplateLoad(TCS& cs, const QString& path) {
   std::vector<TProfileEntry> profile;
   profile.reserve(static_cast<size_t>(span) + 2);
   std::vector<std::string_view> fields;
-  for (long long k = first; k <= last; ++k) {
-    if (SplitFields(lines[static_cast<size_t>(k)], fields) < 2) return false;
+  bool complete = true;
+  k = 0;
+  ForEachLine(data.text(), [&](std::string_view line) {
+    const long long at = k++;
+    if (at < first || at > last || !complete) return;
+    if (SplitFields(line, fields) < 2) {
+      complete = false;
+      return;
+    }
     const double a = localeNumber(locale, fields[0]);
     const double b = localeNumber(locale, fields[1]);
     profile.push_back({a / 128, (b - 127) / 128});
-  }
+  });
+  if (!complete) return notATemplate();
   if (version != 3) profile.push_back(profile.back());
 
   ProfileToSphere(cs, profile);

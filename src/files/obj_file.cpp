@@ -286,7 +286,7 @@ QString RelativePathResolve(const QString& folder, const QString& name) {
 
 QString MTLTexturePath(const QString& mtlPath) {
   TextFileData data;
-  if (!ReadTextFile(mtlPath, data)) return QString();
+  if (!ReadTextFile(mtlPath, data, kMtlMaxBytes)) return QString();
   std::vector<std::string_view> fields;
   const QString folder = QFileInfo(mtlPath).absolutePath();
   QString result;
@@ -299,16 +299,21 @@ QString MTLTexturePath(const QString& mtlPath) {
   return result;
 }
 
-int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
+namespace {
+
+// OBJLoadSphereByCount over the lines that eachLine(f) hands to f, in order, twice: the
+// reader streams them from the text, so the fallback needs no list of all lines.
+template <typename EachLine>
+int sphereByCount(TCS& cs, EachLine&& eachLine) {
   std::vector<std::string_view> fields;
   int count = 0;
   bool bad = false;
-  for (std::string_view line : lines) {
+  eachLine([&](std::string_view line) {
     const int nf = SplitFields(line, fields);
-    if (nf == 0 || fields[0] != "v") continue;
+    if (nf == 0 || fields[0] != "v") return;
     ++count;
     if (nf < 4) bad = true;
-  }
+  });
   struct Grid { int lines, I, J; };
   static constexpr Grid kGrids[] = {{770, 257, 5},  {898, 129, 9},  {962, 65, 17},
                                     {994, 33, 33},  {1010, 17, 65}, {1018, 9, 129},
@@ -324,9 +329,9 @@ int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
   CSSizeSet(cs);
   const int I = g->I, J = g->J, r = I - 1;
   int k = 0;
-  for (std::string_view line : lines) {
+  eachLine([&](std::string_view line) {
     const int nf = SplitFields(line, fields);
-    if (nf == 0 || fields[0] != "v") continue;
+    if (nf == 0 || fields[0] != "v") return;
     const TDbl3D p{numberField(fields[1]), numberField(fields[2]), numberField(fields[3])};
     if (k == 0) {
       for (int i = 0; i < I; ++i) cs.CP[i][0] = p;
@@ -338,14 +343,22 @@ int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
       if (a == 0) cs.CP[r][b] = p;
     }
     ++k;
-  }
+  });
   return 0;
 }
 
-int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
+}  // namespace
+
+int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
+  return sphereByCount(cs, [&](auto&& f) {
+    for (std::string_view line : lines) f(line);
+  });
+}
+
+int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QString* error) {
   mtlPath.clear();
   TextFileData data;
-  if (!ReadTextFile(path, data)) return -1;
+  if (!ReadTextFile(path, data, kObjMaxBytes, error)) return -1;
   const std::string_view text = data.text();
   const QString folder = QFileInfo(path).absolutePath();
   std::vector<std::string_view> fields;
@@ -409,9 +422,13 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest) {
   // lines first, and a usable texture grid always reads. So a failed read leaves the
   // shape as it was without a scratch copy of the whole record.
   if (!isPowerOfTwoIn4To256(cu) || !isPowerOfTwoIn4To256(cv)) {
-    std::vector<std::string_view> lines;
-    SplitLines(text, lines);
-    if (OBJLoadSphereByCount(cs, lines) != 0) return -1;
+    if (sphereByCount(cs, [&](auto&& f) { ForEachLine(text, f); }) != 0) {
+      if (error)
+        *error = QStringLiteral("no grid in \"%1\": the texture coordinates form no grid and "
+                                "the vertex count fits no sphere; the shape is unchanged")
+                     .arg(ExtractFileName(path));
+      return -1;
+    }
     CSFitToCube(cs);
     return 0;
   }

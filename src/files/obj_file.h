@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,22 @@ QStringList OBJFileNames(const QString& path);
 void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture,
              QStringList* written = nullptr);
 
+// The largest OBJ file read. The reader's memory is about 13 times the file at worst (a
+// file of bare "v" or "vt" lines); a 257 x 257 grid as this program writes it is under
+// 10 MB, and other programs' files of it, with normals, about 15 MB.
+inline constexpr std::int64_t kObjMaxBytes = std::int64_t(32) << 20;
+// The largest material file read (it is only searched for its "map_Kd" line).
+inline constexpr std::int64_t kMtlMaxBytes = std::int64_t(4) << 20;
+
 // Reads an OBJ file into the grid; 0 on success, -1 on failure, in which case the shape
-// is left exactly as it was. typeRequest 0..3 forces the sculpt type, anything else
-// detects it. mtlPath receives the full path of the last "mtllib" file, or "".
+// is left exactly as it was and *error tells why (the file cannot be read, see
+// ReadTextFile, or holds no grid). typeRequest 0..3 forces the sculpt type, anything
+// else detects it. mtlPath receives the full path of the last "mtllib" file, or "".
 // The grid size comes from the texture coordinates; meshes without a usable texture
 // grid are tried as spheres by their vertex count (OBJLoadSphereByCount).
-// Cost: linear in the file size.
-int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest);
+// Cost: linear in the file size, at most kObjMaxBytes.
+int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest,
+            QString* error = nullptr);
 
 // The fallback for spheres: the number of "v" lines selects one of the seven grids of
 // 1024 faces, and the lines fill the poles and the rows in order. 0 on success; -1 for
@@ -47,7 +57,8 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest);
 int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines);
 
 // Full path of the texture named by the last "map_Kd" line of a material file, resolved
-// against the material file's folder; "" when there is none or the file cannot be read.
+// against the material file's folder; "" when there is none or the file cannot be read
+// (not a regular file, or over kMtlMaxBytes).
 QString MTLTexturePath(const QString& mtlPath);
 
 // name taken relative to folder (an absolute name is returned unchanged); "" when the

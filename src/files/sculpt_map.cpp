@@ -10,6 +10,7 @@
 #include "files/file_naming.h"
 #include "image/bitmap_ex.h"
 #include "image/image_error.h"
+#include "image/input_file.h"
 #include "image/save_file.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
@@ -321,7 +322,10 @@ bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType, QString*
     return false;
   }
   if (bitmap.isEmpty()) {
-    if (reason) *reason = QStringLiteral("no picture could be read from \"%1\"").arg(ExtractFileName(fileName));
+    // A name of no picture kind: a file that is missing or unusable says so first.
+    QFile file;
+    if (reason && OpenInputFile(file, fileName, kAnyFileSize, reason))
+      *reason = QStringLiteral("no picture could be read from \"%1\"").arg(ExtractFileName(fileName));
     CSDefault(cs);
     return false;
   }

@@ -2,22 +2,22 @@
 
 #include <QFile>
 
+#include "image/input_file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace turnel {
 
-bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes) {
+bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes,
+                  QString* reason) {
   data.bytes_.clear();
   data.skip_ = 0;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const qint64 size = f.size();
-  if (size < 0 || size > maxBytes) return false;
-  // readAll fills an uninitialised buffer of the file's size in one read.
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError || bytes.size() > maxBytes) return false;
+  QFile f;
+  QByteArray bytes;
+  if (!OpenInputFile(f, path, maxBytes, reason) || !ReadOpenFile(f, maxBytes, bytes, reason))
+    return false;
 
   auto u8 = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
   const qsizetype n = bytes.size();

@@ -12,9 +12,6 @@
 
 namespace turnel {
 
-// Text files larger than this are refused rather than read into memory.
-inline constexpr std::int64_t kTextFileMaxBytes = std::int64_t(1) << 30;
-
 // The text of a file as UTF-8.
 class TextFileData {
  public:
@@ -23,16 +20,19 @@ class TextFileData {
   }
 
  private:
-  friend bool ReadTextFile(const QString&, TextFileData&, std::int64_t);
+  friend bool ReadTextFile(const QString&, TextFileData&, std::int64_t, QString*);
   QByteArray bytes_;
   size_t skip_ = 0;  // a UTF-8 byte-order mark
 };
 
 // Reads the whole file as UTF-8: a UTF-8 byte-order mark is skipped, UTF-16 with a mark
 // (either byte order) is converted, anything else is taken as the system's 8-bit text.
-// False when the file cannot be opened or read, or is larger than maxBytes.
-bool ReadTextFile(const QString& path, TextFileData& data,
-                  std::int64_t maxBytes = kTextFileMaxBytes);
+// Only a regular file of at most maxBytes is read (see OpenInputFile); false, with
+// *reason naming the file and the cause (the system's reason when it cannot be opened or
+// read), otherwise. Each reader sets maxBytes to what its largest real file needs, as
+// its memory grows with the file.
+bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes,
+                  QString* reason = nullptr);
 
 // Calls f(line) for every line of text, split at CR LF, LF or a lone CR; a final line
 // end adds no empty line. No allocation.

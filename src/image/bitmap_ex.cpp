@@ -2,11 +2,14 @@
 
 #include "image/image_alloc.h"
 #include "image/image_limits.h"
+#include "image/input_file.h"
+#include "image/picture_data.h"
 #include "image/png_encode.h"
 #include "image/psd.h"
 #include "image/save_file.h"
 #include "image/tga.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -29,6 +32,41 @@ QImage Rotated(const QImage& img, float degrees) {
 }
 
 std::string Message(const QString& text) { return text.toStdString(); }
+
+// A PNG, JPEG or BMP file through Qt's codecs, checked before and after: a regular file
+// of at most kMaxPictureFileBytes, all its bytes there (PictureDataProblem), a size
+// from the header within the image limits before any pixel is decoded, and Qt's own
+// allocation limit set to match.
+QImage ReadPlatformPicture(const QString& fileName) {
+  QFile file;
+  QString reason;
+  QByteArray bytes;
+  if (!OpenInputFile(file, fileName, kMaxPictureFileBytes, &reason) ||
+      !ReadOpenFile(file, kMaxPictureFileBytes, bytes, &reason))
+    throw ImageError(Message(reason));
+  auto fail = [&](const QString& why) {
+    return ImageError(Message(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, why)));
+  };
+  if (const QString cut = PictureDataProblem(bytes); !cut.isEmpty()) throw fail(cut);
+
+  QImageReader::setAllocationLimit(kQtImageAllocationMiB);
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QFileInfo(fileName).suffix().toLower().toLatin1());
+  reader.setAutoTransform(false);
+  const QSize size = reader.size();
+  if (!size.isValid()) throw fail(reader.errorString());
+  if (!ImageSizeAllowed(size.width(), size.height()))
+    throw fail(QStringLiteral("the picture is too large (%1 x %2 pixels, at most %3 on a side "
+                              "and %4 in all)")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(kMaxImageSide)
+                   .arg(kMaxImagePixels));
+  QImage img = reader.read();
+  if (img.isNull()) throw fail(reader.errorString());
+  return img.convertToFormat(QImage::Format_ARGB32);
+}
 
 }  // namespace
 
@@ -54,13 +92,7 @@ TFMXBitmapEx::TFMXBitmapEx(int w, int h) {
 void TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate) {
   switch (ImageKindOf(fileName)) {
     case ImageKind::Platform: {
-      QImageReader reader(fileName);
-      reader.setAutoTransform(false);
-      QImage img = reader.read();
-      if (img.isNull())
-        throw ImageError(Message(QStringLiteral("Cannot read \"%1\": %2")
-                                     .arg(fileName, reader.errorString())));
-      Image = Rotated(img.convertToFormat(QImage::Format_ARGB32), rotate);
+      Image = Rotated(ReadPlatformPicture(fileName), rotate);
       Author = kDefaultImageAuthor;
       return;
     }

@@ -4,6 +4,7 @@
 #include "image/image_alloc.h"
 #include "image/image_error.h"
 #include "image/image_limits.h"
+#include "image/input_file.h"
 
 #include <QFile>
 
@@ -107,8 +108,10 @@ int Read(ByteSource& src, QImage& bitmap) {
     for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = Be16(t + 2 * i);
     pos += tableBytes;
     const std::int64_t minCount = 2 * ((rowSize + 127) / 128);  // all runs of 128
+    // Packets of one literal byte each take two bytes a byte; no encoder does worse.
+    const std::int64_t maxCount = 2 * rowSize + 2;
     for (std::uint32_t c : counts)
-      if (c < minCount) return 0;
+      if (c < minCount || c > maxCount) return 0;
   } else {
     std::fill(counts.begin(), counts.end(), std::uint32_t(rowSize));
   }
@@ -177,9 +180,11 @@ int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap) {
 }
 
 int PSDRead(const QString& fileName, QImage& bitmap) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly))
-    throw ImageError(("Cannot open \"" + fileName + "\": " + f.errorString()).toStdString());
+  QFile f;
+  QString reason;
+  // Sections are skipped and only the planes' bytes read, after the header's size passed
+  // the image limits: any file size will do.
+  if (!OpenInputFile(f, fileName, kAnyFileSize, &reason)) throw ImageError(reason.toStdString());
   FileByteSource src(f, QStringLiteral("PSD file \"%1\"").arg(fileName));
   return Read(src, bitmap);
 }

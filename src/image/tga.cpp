@@ -4,6 +4,7 @@
 #include "image/image_alloc.h"
 #include "image/image_error.h"
 #include "image/image_limits.h"
+#include "image/input_file.h"
 #include "image/save_file.h"
 
 #include <QDate>
@@ -546,9 +547,10 @@ QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
 
 bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params) {
   const QString what = QStringLiteral("TGA file \"%1\"").arg(fileName);
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly))
-    throw ImageError(("Cannot open \"" + fileName + "\": " + f.errorString()).toStdString());
+  QFile f;
+  QString reason;
+  // The reader holds one buffer of pixels at a time, never the file: any size will do.
+  if (!OpenInputFile(f, fileName, kAnyFileSize, &reason)) throw ImageError(reason.toStdString());
   FileByteSource src(f, what);
   Layout l;
   if (!ReadLayout(src, params, l, what)) return false;

@@ -237,16 +237,7 @@ bool TSession::LoadFile(const QString& path, QString* error) {
   TCS& cs = CS();
   LoadInfo info;
   QString err;
-  bool ok;
-  if (ShapeFormatForLoad(path)) {
-    ok = LoadShapeFile(cs, path, kDefaultType, &err, &info);
-  } else {
-    // Open hands every other extension to the sculpt map reader, which falls back to the
-    // default sphere when it cannot use the file.
-    QString reason;
-    ok = LoadSculptMap(cs, path, SCTYPE_SPHERE, &reason);
-    if (!ok) err = QStringLiteral("not a sculpt map: ") + reason;
-  }
+  const bool ok = LoadShapeFile(cs, path, kDefaultType, &err, &info);
   // A reader may have changed the grid size: the texture loaded or reset below is made
   // at the new size (and scaling the old one first would be thrown away).
   objectSizeChanged = info.objectSizeRead;

@@ -86,16 +86,14 @@ bool saveCollada(TCS& cs, QString& path, const SaveOptions& options, QString* er
 
 bool loadObj(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info) {
   QString mtlPath;
-  const bool ok = OBJLoad(cs, path, mtlPath, requestedType) == 0;
-  // The texture its material names, whether or not a grid was found.
-  if (info && !mtlPath.isEmpty() && QFileInfo::exists(mtlPath)) {
+  const bool ok = OBJLoad(cs, path, mtlPath, requestedType, error) == 0;
+  // The texture its material names, whether or not a grid was found. Both files named
+  // inside are read only when they are regular files (MTLTexturePath and the texture
+  // reader check again when they open them).
+  if (info && !mtlPath.isEmpty() && QFileInfo(mtlPath).isFile()) {
     const QString texture = MTLTexturePath(mtlPath);
-    if (!texture.isEmpty() && QFileInfo::exists(texture)) info->textureFile = texture;
+    if (!texture.isEmpty() && QFileInfo(texture).isFile()) info->textureFile = texture;
   }
-  if (!ok && error)
-    *error = QStringLiteral("no grid in \"%1\": the texture coordinates form no grid and the "
-                            "vertex count fits no sphere; the shape is unchanged")
-                 .arg(ExtractFileName(path));
   return ok;
 }
 
@@ -118,16 +116,11 @@ bool saveObj(TCS& cs, QString& path, const SaveOptions& options, QString* error,
 // --- Lathe template ----------------------------------------------------------------------
 
 bool loadTemplate(TCS& cs, const QString& path, int, QString* error, LoadInfo*) {
-  if (TemplateLoad(cs, path)) return true;
-  if (error)
-    *error = QStringLiteral("not a lathe template: \"%1\"; the shape is unchanged")
-                 .arg(ExtractFileName(path));
-  return false;
+  return TemplateLoad(cs, path, error);
 }
 
 // --- The table ----------------------------------------------------------------------------
-// Rows are searched in order. A row with an empty extension list is the reader for every
-// extension no other row reads (the sculpt map reader, like Open).
+// Rows are searched in order.
 
 const ShapeFileFormat kFormats[] = {
     {"XML File", ".XML", kDetectType, loadXml, xmlFiles, saveXml},
@@ -137,6 +130,11 @@ const ShapeFileFormat kFormats[] = {
     {"OBJ File", ".OBJ", kDetectType, loadObj, objFiles, saveObj},
     {"TURNEL Template", ".TXT", kDetectType, loadTemplate, nullptr, nullptr},
 };
+
+// Every extension that no row reads goes to the sculpt map reader, as a sphere: Open
+// and the command-line tool alike. For a name it cannot decode, it says why.
+const ShapeFileFormat kAnyOtherExtension = {"Image File", "", SCTYPE_SPHERE, loadSculptMap,
+                                            nullptr};
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
   if (ext.isEmpty()) return false;
@@ -157,9 +155,7 @@ const ShapeFileFormat* FindShapeFormat(const QString& path) {
 
 const ShapeFileFormat* ShapeFormatForLoad(const QString& path) {
   if (const auto* f = FindShapeFormat(path); f && f->load) return f;
-  for (const auto& f : kFormats)
-    if (f.extensions[0] == '\0' && f.load) return &f;
-  return nullptr;
+  return &kAnyOtherExtension;
 }
 
 const ShapeFileFormat* ShapeFormatForSave(const QString& path) {
@@ -170,10 +166,6 @@ const ShapeFileFormat* ShapeFormatForSave(const QString& path) {
 bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* error,
                    LoadInfo* info) {
   const ShapeFileFormat* f = ShapeFormatForLoad(path);
-  if (!f) {
-    if (error) *error = QStringLiteral("No reader for \"%1\".").arg(ExtractFileName(path));
-    return false;
-  }
   if (info) {
     *info = LoadInfo{};
     info->formatName = QString::fromLatin1(f->name);

@@ -75,8 +75,9 @@ std::span<const ShapeFileFormat> ShapeFileFormats();
 
 // The row whose extensions hold path's extension (any letter case), or null.
 const ShapeFileFormat* FindShapeFormat(const QString& path);
-// The row Open uses for path: FindShapeFormat with a reader, else the sculpt map reader
-// that takes every other extension (null while there is none).
+// The reader for path, the one dispatch of Open and the command-line tool:
+// FindShapeFormat's row when it has a reader, else the sculpt map reader (as a sphere)
+// for every other extension. Never null.
 const ShapeFileFormat* ShapeFormatForLoad(const QString& path);
 // The row with a writer for path's extension, or null.
 const ShapeFileFormat* ShapeFormatForSave(const QString& path);
