@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -41,5 +41,10 @@ bench: deps
 		esac; \
 	done
 
+# libFuzzer on every reader (clang): FUZZ_SECONDS per target (default 60), FUZZ_PARALLEL
+# targets at a time (default 1). `make test` replays the seed corpus of each target.
+fuzz: deps
+	@scripts/fuzz
+
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz

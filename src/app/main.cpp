@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "app/dialog_seam.h"
 #include "app/main_window.h"
@@ -27,6 +28,9 @@ const char* const kUsage =
     "Opens FILE (a sculpt map, OBJ, XML shape document or lathe template) at start.\n"
     "--screenshot saves a picture of the window as PNG once it is shown, then exits.\n";
 
+const char* const kOutOfMemory =
+    "Not enough memory: the command was stopped and no file was changed.";
+
 // An error that escapes an event handler is shown and the program goes on, as with any
 // other failed command; the shape stays as far as the command got.
 class TApplication final : public QApplication {
@@ -37,6 +41,9 @@ class TApplication final : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+      // Files are written through atomic saves: a command stopped here wrote nothing.
+      report(QString::fromLatin1(kOutOfMemory));
     } catch (const std::exception& e) {
       report(QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -179,6 +186,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return turnel::Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "turnel4: %s\n", turnel::kOutOfMemory);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "turnel4: %s\n", e.what());
     return 1;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 #include "settings/settings_store.h"
 
 namespace turnel::cli {
@@ -275,7 +277,15 @@ int RunCli(const QStringList& args, const Streams& io) {
                                 .arg(c.minArgs == 1 ? "" : "s")
                                 .arg(n));
     if (const int rc = applySettings(o, io); rc != kExitOk) return rc;
-    return c.run(o, io);
+    try {
+      return c.run(o, io);
+    } catch (const std::bad_alloc&) {
+      // Outputs go through atomic saves: the command stopped before any was replaced.
+      PrintLine(io.err, QStringLiteral("turnel4-cli: not enough memory for %1; the command was "
+                                       "stopped and no file was written")
+                            .arg(name));
+      return kExitFailure;
+    }
   }
   return usageError(io, QStringLiteral("unknown command \"%1\"").arg(name));
 }

@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <new>
 
 #include "cli/cli.h"
 
@@ -16,9 +17,7 @@ void qtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   qInstallMessageHandler(qtMessages);
   // Sculpt maps and textures need QtGui, but the tool never opens a window: run on the
   // offscreen platform unless the user chose one, so that no display is needed.
@@ -31,4 +30,19 @@ int main(int argc, char** argv) {
   QStringList args;
   for (int k = 1; k < argc; ++k) args << QString::fromLocal8Bit(argv[k]);
   return turnel::cli::RunCli(args);
+}
+
+}  // namespace
+
+// Every command writes through atomic saves, so a command that runs out of memory has
+// written nothing: it ends with a message and status 1 instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("turnel4-cli: not enough memory; the command was stopped and no file was "
+               "written\n",
+               stderr);
+    return 1;
+  }
 }
