@@ -81,7 +81,11 @@ void CheckShape(const TCS& cs) {
   FUZZ_CHECK(cs.CPMaxJ >= 2 && cs.CPMaxJ <= kGridMax);
   for (int i = 0; i < cs.CPMaxI; ++i)
     for (int j = 0; j < cs.CPMaxJ; ++j)
-      for (double v : cs.CP[i][j]) FUZZ_CHECK(std::isfinite(v) && v >= -1.0 && v <= 1.0);
+      for (double v : cs.CP[i][j]) {
+        if (std::isfinite(v) && v >= -1.0 && v <= 1.0) continue;
+        std::fprintf(stderr, "point [%d][%d] of %d x %d has %.17g\n", i, j, cs.CPMaxI, cs.CPMaxJ, v);
+        FUZZ_CHECK(std::isfinite(v) && v >= -1.0 && v <= 1.0);
+      }
 }
 
 bool SameShape(const TCS& a, const TCS& b) { return std::memcmp(&a, &b, sizeof(TCS)) == 0; }

@@ -544,7 +544,7 @@ bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error) {
   const QFileInfo info(path);
   QFile file(path);
   if (info.exists() && !info.isFile()) {
-    problem = QStringLiteral("\"%1\" is not a file.").arg(name);
+    problem = QStringLiteral("\"%1\" is not a regular file.").arg(name);
   } else if (!file.open(QIODevice::ReadOnly)) {
     problem = QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString());
   } else if (file.size() > kXMLMaxBytes) {
@@ -583,8 +583,11 @@ void CSFitToCube(TCS& cs) {
     const double f = std::min(b, c);
     if (f < 1) scale = f * scale;
     if (scale == 1) continue;
+    // v · (1 / mx) may round one step past 1 (2.05 · (1 / 2.05) is 1.0000000000000002):
+    // the clamp keeps such a point on the cube's face.
     for (int i = 0; i < I; ++i)
-      for (int j = 0; j < J; ++j) cs.CP[i][j][a] = cs.CP[i][j][a] * scale;
+      for (int j = 0; j < J; ++j)
+        cs.CP[i][j][a] = std::clamp(cs.CP[i][j][a] * scale, -0.9921875, 1.0);
   }
 }
 

@@ -360,6 +360,21 @@ TEST_F(XmlDocument, FitToCube) {
   EXPECT_EQ(cs->CP[1][1][0], 4.0 * (1 / (4.0 * 0.9921875) * 0.9921875));
 }
 
+// Found by fuzzing: v · (1 / v) is not always 1, and a point scaled one rounding step past
+// the cube's face left a read shape outside the cube.
+TEST_F(XmlDocument, FitToCubeKeepsTheLargestPointOnTheFace) {
+  CSNew(*cs, SCTYPE_PLANE, 3, 3);
+  for (double big : {2.05, 3.3, 7.1, 1.1}) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) cs->CP[i][j] = {0.5, -0.5, 0.25};
+    cs->CP[2][1] = {big, -big, big};
+    CSFitToCube(*cs);
+    EXPECT_EQ(cs->CP[2][1][0], 1.0) << big;
+    EXPECT_EQ(cs->CP[2][1][2], 1.0) << big;
+    EXPECT_GE(cs->CP[2][1][1], -0.9921875) << big;
+  }
+}
+
 TEST_F(XmlDocument, HugeAndDeepDocumentsDoNotCrash) {
   QTemporaryDir dir;
   // Over the size limit: refused before parsing (a sparse file, so the test stays quick).

@@ -27,11 +27,13 @@ class CliRunner {
   const QTemporaryDir& dir() const { return dir_; }
   const QString& program() const { return program_; }
 
-  CliResult run(const QStringList& args) const {
+  // extraEnv: NAME=VALUE pairs set for this run only.
+  CliResult run(const QStringList& args, const QStringList& extraEnv = {}) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", dir_.path());
     env.insert("XDG_DATA_HOME", dir_.filePath("data"));
+    for (const QString& kv : extraEnv) env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir_.path());
     p.start(program_, args);
