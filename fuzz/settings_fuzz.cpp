@@ -1,25 +1,50 @@
 // Setup.ini (SettingsLoad): whatever the file holds, the settings that come out are
 // already normalised (normalising again changes nothing, so every value is in its
-// range and none is NaN), and saving and reading them back gives the same settings.
+// range and none is NaN), and what is saved reads back to the same file: saving,
+// reading and saving again writes the same text. (A value may lose digits on the first
+// save, which keeps 15 significant digits, so the records themselves may differ.)
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "fuzz_support.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 
 using namespace turnel;
 
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void checkNormalised() {
+  const Settings read = gSettings;
+  SettingsNormalize();
+  FUZZ_CHECK(gSettings == read);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Init();
   SettingsReset();
   const QString path = fuzz::WriteInput("Setup.ini", data, size);
   SettingsLoad(path.toStdString());
-  const Settings read = gSettings;
-  SettingsNormalize();
-  FUZZ_CHECK(gSettings == read);
+  checkNormalised();
+  const bool maximized = gSettings.MaximizedWindow;
 
-  const std::string again = (path + QStringLiteral(".again")).toStdString();
-  FUZZ_CHECK(SettingsSave(again, read.MaximizedWindow));
+  const std::string once = (path + QStringLiteral(".once")).toStdString();
+  const std::string twice = (path + QStringLiteral(".twice")).toStdString();
+  std::remove(once.c_str());
+  std::remove(twice.c_str());
+  FUZZ_CHECK(SettingsSave(once, maximized));
   SettingsReset();
-  FUZZ_CHECK(SettingsLoad(again));
-  FUZZ_CHECK(gSettings == read);
+  FUZZ_CHECK(SettingsLoad(once));
+  checkNormalised();
+  FUZZ_CHECK(SettingsSave(twice, maximized));
+  FUZZ_CHECK(fileText(once) == fileText(twice));
   return 0;
 }
