@@ -133,8 +133,8 @@ const ShapeFileFormat kFormats[] = {
 
 // Every extension that no row reads goes to the sculpt map reader, as a sphere: Open
 // and the command-line tool alike. For a name it cannot decode, it says why.
-const ShapeFileFormat kAnyOtherExtension = {"Image File", "", SCTYPE_SPHERE, loadSculptMap,
-                                            nullptr};
+const ShapeFileFormat kAnyOtherExtension = {"Image File", "",      SCTYPE_SPHERE,
+                                            loadSculptMap, nullptr, nullptr};
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
   if (ext.isEmpty()) return false;
