@@ -12,6 +12,7 @@ void UBufInit(TUBuf& ub, const TCS& cs) {
   ub.p1 = 0;
   UBufStore(cs, ub.d[0]);
   ub.b[0] = 1;
+  ub.serial[0] = ++ub.lastSerial;
 }
 
 void UBufPush(TUBuf& ub, const TCS& cs) {
@@ -20,7 +21,10 @@ void UBufPush(TUBuf& ub, const TCS& cs) {
   ub.p1 = ub.p0;
   UBufStore(cs, ub.d[ub.p0]);
   ub.b[ub.p0] = 1;
+  ub.serial[std::size_t(ub.p0)] = ++ub.lastSerial;
 }
+
+std::uint64_t UBufCurrentSerial(const TUBuf& ub) { return ub.serial[std::size_t(ub.p0)]; }
 
 bool UBufCanUndo(const TUBuf& ub) {
   const int k = (ub.p0 + kUBufSlots - 1) % kUBufSlots;

@@ -33,6 +33,10 @@ struct TUBuf {
   std::int32_t p1 = 0;  // the newest state; later slots are discarded redo history
   std::array<std::int32_t, kUBufSlots> b{};  // 0 empty, 1 holds a state
   std::array<TUbufState, kUBufSlots> d;
+  // Every stored state gets a number never used before in this ring, so that "the state
+  // that was saved" stays recognisable through undo and redo and is gone once overwritten.
+  std::array<std::uint64_t, kUBufSlots> serial{};
+  std::uint64_t lastSerial = 0;
 };
 
 std::unique_ptr<TUBuf> NewUBuf();
@@ -41,6 +45,8 @@ std::unique_ptr<TUBuf> NewUBuf();
 void UBufInit(TUBuf& ub, const TCS& cs);
 // Stores the shape as the newest state unless it equals the current one.
 void UBufPush(TUBuf& ub, const TCS& cs);
+// The number of the current state (see TUBuf::serial).
+std::uint64_t UBufCurrentSerial(const TUBuf& ub);
 bool UBufCanUndo(const TUBuf& ub);
 // Steps back one state and copies it into the shape (with CSSizeSet).
 void UBufUndo(TUBuf& ub, TCS& cs);
