@@ -16,10 +16,6 @@ constexpr double kPi = std::numbers::pi;
 
 int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-// Puts every point of the used grid back where the snapshot has it.
-void restoreSnapshot(TCS& CS) {
-  for (int i = 0; i < CS.CPMaxI; ++i) std::copy_n(CS.DP[i].begin(), CS.CPMaxJ, CS.CP[i].begin());
-}
 
 // Points per polygon side; each row adds up to 2^h, the intervals of a ring of 2^h + 1.
 constexpr int kSideTable[7][6][8] = {
@@ -186,6 +182,11 @@ void TScBase::EditMove(TCS& CS, const TDbl2D& d) {
       CS.CP[i][j] = Unproject(q, ref);
     }
   }
+}
+
+void TScBase::RestoreSnapshot(TCS& CS) {
+  for (int i = 0; i < CS.CPMaxI; ++i) std::copy_n(CS.DP[i].begin(), CS.CPMaxJ, CS.CP[i].begin());
+  CSCountSelected(CS);
 }
 
 void TScBase::CSEditAfter(TCS& CS, bool isMod) {
@@ -463,8 +464,7 @@ bool TScBase::EditUp(TCS& CS, bool ShiftHeld, float X, float Y) {
   // alone): the points and the pivot go back to the press.
   const bool edits = code == 0 || (code >= 1 && code <= 299 && code != 10);
   if (edits && dragAtStart_) {
-    restoreSnapshot(CS);
-    CSCountSelected(CS);
+    RestoreSnapshot(CS);
     RgSet(CS, false);
     CS.R1.rp = CS.R0.rp;
     Setup(CS);

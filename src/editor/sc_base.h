@@ -131,6 +131,8 @@ class TScBase : public TEditBase {
   void WarpFramePaint(const TCS& CS, QPainter& c);
   // Called when a press starts a gesture that edits from the snapshot (DP).
   virtual void GestureBegin() {}
+  // Every point of the used grid back where the snapshot (DP) has it.
+  void RestoreSnapshot(TCS& CS);
 
   // Every drag step is the whole transform since the press, computed from DP. True while
   // the latest step put the pointer back on the press point: a gesture released there
