@@ -312,12 +312,26 @@ bool TSession::OpenFile(const QString& path, QString* error) {
 QString TSession::LastFileName() const { return QString::fromStdString(gSettings.SclpFile); }
 
 bool TSession::IsModified() const {
-  return warpPending_ || UBufCurrentSerial(*UBuf) != savedSerial_ ||
-         gObjectSize.ObjectSize != savedObjectSize_;
+  if (warpPending_ || gObjectSize.ObjectSize != savedObjectSize_) return true;
+  const std::uint64_t serial = UBufCurrentSerial(*UBuf);
+  if (serial == savedSerial_) return false;
+  // Another state of the ring: compare what a file keeps (type, grid, positions, locks,
+  // groups), once per state.
+  if (checkedSerial_ != serial) {
+    const TUbufState& now = UBuf->d[std::size_t(UBuf->p0)];
+    const TUbufState& saved = savedState_;
+    checkedSerial_ = serial;
+    checkedDiffers_ = now.ScType != saved.ScType || now.CPMaxI != saved.CPMaxI ||
+                      now.CPMaxJ != saved.CPMaxJ || now.CP != saved.CP || now.RP != saved.RP ||
+                      now.GP != saved.GP;
+  }
+  return checkedDiffers_;
 }
 
 void TSession::MarkUnmodified() {
   savedSerial_ = UBufCurrentSerial(*UBuf);
+  savedState_ = UBuf->d[std::size_t(UBuf->p0)];
+  checkedSerial_ = 0;
   savedObjectSize_ = gObjectSize.ObjectSize;
 }
 

@@ -156,7 +156,12 @@ class TSession {
   // What a reader fills before the shape takes it (3.6 MB: on the heap, made once).
   std::unique_ptr<TCS> scratch_;
   bool warpPending_ = false;
+  // The state the document holds: its undo-ring number and a copy of it, so that a change
+  // of the selection alone (which no file keeps) is not an unsaved change.
   std::uint64_t savedSerial_ = 0;
+  TUbufState savedState_;
+  mutable std::uint64_t checkedSerial_ = 0;
+  mutable bool checkedDiffers_ = false;
   std::array<double, 3> savedObjectSize_{};
   QString documentPath_;
 };

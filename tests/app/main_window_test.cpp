@@ -937,7 +937,7 @@ TEST_F(MainWindowTest, TheTitleShowsTheDocumentAndItsUnsavedChanges) {
   EXPECT_EQ(w->windowTitle(), QStringLiteral("ring.xml[*] \u2014 TURNEL4"));
   EXPECT_FALSE(w->isWindowModified());
   // Saving under another name: the title follows and the mark goes.
-  w->action(TAction::AEditSelectAll)->trigger();
+  w->action(TAction::AShapeHexagon)->trigger();
   settle(*w);
   EXPECT_TRUE(w->isWindowModified());
   dialogs_.fileAnswers = {dataPath("vase.xml")};

@@ -332,6 +332,14 @@ TEST_F(SessionTest, UnsavedChangesFollowTheUndoRingTheObjectSizeAndSaves) {
   ASSERT_EQ(s->SaveFile(dir.filePath("vase.xml"), kSaveXml, &error), SaveStatus::Saved);
   EXPECT_FALSE(s->IsModified());
   EXPECT_EQ(s->DocumentPath(), dir.filePath("vase.xml"));
+  // No file keeps the selection: selecting is no change; a lock is.
+  run(TAction::AEditSelectAll);
+  EXPECT_FALSE(s->IsModified());
+  run(TAction::AEditLock);
+  EXPECT_TRUE(s->IsModified());
+  run(TAction::AEditUndo);
+  run(TAction::AEditUndo);
+  EXPECT_FALSE(s->IsModified());
   run(TAction::AEditUndo);
   EXPECT_TRUE(s->IsModified());  // the saved shape is the octagon
   run(TAction::AEditRedo);
