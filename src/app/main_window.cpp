@@ -51,6 +51,8 @@ const char* const TMainFrm::kViewLevelWarning =
     "sculpted Prim saved.";
 const char* const TMainFrm::kRestartQuestion =
     "A setup of the tab display was updated.\r\nA reboot is required.";
+const char* const TMainFrm::kSaveChangesTitle = "TURNEL4";
+const char* const TMainFrm::kUntitled = "Untitled";
 
 namespace {
 
@@ -93,7 +95,6 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
       session_(std::make_unique<TSession>()),
       dialogs_(options.dialogs ? options.dialogs : &DefaultDialogSeam()),
       prompt_(std::make_unique<Prompt>(this)) {
-  setWindowTitle(QStringLiteral("TURNEL4"));
   buildUi();
   previousPrompt_ = SetUserPrompt(prompt_.get());
 
@@ -564,6 +565,15 @@ void TMainFrm::refreshControls() {
   const int mode = session_->Page.RgMode == 1 ? 1 : 0;
   if (editMode_->currentIndex() != mode) editMode_->setCurrentIndex(mode);
   update_->setVisible(mode == 1);
+  updateTitle();
+}
+
+void TMainFrm::updateTitle() {
+  const QString path = session_->DocumentPath();
+  const QString name = path.isEmpty() ? lit(kUntitled) : QFileInfo(path).fileName();
+  const QString title = name + QStringLiteral("[*] \u2014 TURNEL4");
+  if (windowTitle() != title) setWindowTitle(title);
+  setWindowModified(session_->IsModified());
 }
 
 void TMainFrm::showCursor() {
@@ -599,6 +609,10 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
+  if (!maybeSave()) {
+    event->ignore();
+    return;
+  }
   writeSettings(true);
   QMainWindow::closeEvent(event);
 }
@@ -689,7 +703,7 @@ void TMainFrm::viewSpaceChanged(bool down) {
 
 void TMainFrm::viewFilesDropped(const QStringList& paths) {
   if (isFirst_) return;
-  if (paths.size() == 1 && !paths.front().isEmpty()) openFile(paths.front());
+  if (paths.size() == 1 && !paths.front().isEmpty() && maybeSave()) openFile(paths.front());
 }
 
 // --- file commands ---
@@ -708,7 +722,32 @@ void TMainFrm::openFile(const QString& path) {
   afterCommand();
 }
 
+bool TMainFrm::maybeSave() {
+  // A warp waiting for "Update" is part of the changes the question is about.
+  session_->CommitPendingWarp();
+  updateTitle();
+  if (!session_->IsModified()) return true;
+  const QString path = session_->DocumentPath();
+  const QString name = path.isEmpty() ? lit(kUntitled) : QFileInfo(path).fileName();
+  const auto answer = dialogs_->Message(
+      this, QMessageBox::Warning, lit(kSaveChangesTitle),
+      QStringLiteral("Save changes to %1?").arg(name),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  bool goOn = false;
+  if (answer == QMessageBox::Discard) {
+    goOn = true;
+  } else if (answer == QMessageBox::Save) {
+    // As "Save Last" would, or the save dialog before the first save; a failed or
+    // cancelled save cancels the action.
+    goOn = session_->StType >= 0 ? saveFile(session_->LastFileName(), session_->StType)
+                                 : saveAs();
+  }
+  afterCommand();
+  return goOn;
+}
+
 void TMainFrm::fileNew() {
+  if (!maybeSave()) return;
   CreateDialogs();
   const TCS& cs = session_->CS();
   if (!dialogs_->RunNew(*newDlg_, cs.ScType, cs.CPMaxI - 1, cs.CPMaxJ - 1)) return;
@@ -718,6 +757,7 @@ void TMainFrm::fileNew() {
 }
 
 void TMainFrm::fileOpen() {
+  if (!maybeSave()) return;
   const QString last = session_->LastFileName();
   const QString start = QFileInfo(last).isFile() ? last : QString();
   const QString name = dialogs_->OpenFileName(this, lit(kOpenTitle), start, lit(kOpenFilter));
@@ -729,7 +769,9 @@ void TMainFrm::fileSaveLast() {
   saveFile(session_->LastFileName(), session_->StType);
 }
 
-void TMainFrm::fileSave() {
+void TMainFrm::fileSave() { saveAs(); }
+
+bool TMainFrm::saveAs() {
   if (gSettings.ViewLevel != 1) {
     dialogs_->Message(this, QMessageBox::Warning, lit(kWarningTitle), lit(kViewLevelWarning),
                       QMessageBox::Ok);
@@ -744,13 +786,14 @@ void TMainFrm::fileSave() {
   // The dialog asks nothing: the save's own question lists every file it would replace.
   const QString name = dialogs_->SaveFileName(this, lit(kSaveTitle), start, lit(kSaveFilter),
                                               &index, false);
-  if (name.isEmpty()) return;
+  if (name.isEmpty()) return false;
   index = std::clamp(index, 1, 5);
-  saveFile(name, index);
+  const bool saved = saveFile(name, index);
   gSettings.FilterIndex = index;
+  return saved;
 }
 
-void TMainFrm::saveFile(const QString& path, int type) {
+bool TMainFrm::saveFile(const QString& path, int type) {
   QString error;
   std::function<bool()> beforeWrite;
   if (type == kSaveCollada) {
@@ -766,6 +809,7 @@ void TMainFrm::saveFile(const QString& path, int type) {
   // Which files were written, a partial save's included.
   const QString saved = session_->LastSaveSummary();
   if (!saved.isEmpty()) statusBar()->showMessage(saved, kSavedMessageMs);
+  return st == SaveStatus::Saved;
 }
 
 void TMainFrm::fileSetup() {

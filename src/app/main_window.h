@@ -58,6 +58,9 @@ class TMainFrm : public QMainWindow {
   static const char* const kBackgroundFilter;
   static const char* const kViewLevelWarning;
   static const char* const kRestartQuestion;
+  // The unsaved-changes question: its title, and the name of a document never saved.
+  static const char* const kSaveChangesTitle;
+  static const char* const kUntitled;
 
   // Reads the settings, builds the start shape (or opens options.fileArgument), the
   // preview and the first undo state.
@@ -83,6 +86,10 @@ class TMainFrm : public QMainWindow {
   void about();
   // Opens a file as "Open ..." does (drops and the command line come here too).
   void openFile(const QString& path);
+  // Before the shape is replaced or the window closes: with unsaved changes, asks "Save
+  // changes to NAME?" (Save, Discard, Cancel). True when the action may go on: nothing to
+  // save, Discard, or Save and the save succeeded.
+  bool maybeSave();
 
   // Runs the pending deferred pass now (tests); false when nothing was scheduled.
   bool runIdleNow();
@@ -155,7 +162,12 @@ class TMainFrm : public QMainWindow {
   void viewSpaceChanged(bool down);
   void viewFilesDropped(const QStringList& paths);
 
-  void saveFile(const QString& path, int type);
+  // True when the file was written.
+  bool saveFile(const QString& path, int type);
+  // "Save ..." returning whether a file was written (false: cancelled or failed).
+  bool saveAs();
+  // Title "NAME[*] — TURNEL4" and its modified marker from the session.
+  void updateTitle();
   void notice(const QString& text);
   // Writes Setup.ini once; a failure is shown when `report` (not while destroying).
   void writeSettings(bool report);

@@ -31,7 +31,8 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
  public:
   static constexpr double kStartCameraZ = -5.0;
   static constexpr double kNearestCameraZ = -2.0;
-  static constexpr double kFarthestCameraZ = -4.0;
+  // The wheel goes out as far as the start, so the first view can always be had again.
+  static constexpr double kFarthestCameraZ = kStartCameraZ;
   static constexpr QRgb kBackground = 0xFFC0C0C0;  // silver
 
   explicit PreviewView(QWidget* parent = nullptr);

@@ -68,6 +68,7 @@ int CmdApply(const Options& o, const Streams& io) {
     }
   }
   if (!saveOut) return kExitOk;
+  s.CommitPendingWarp();  // what the edit view shows is what is saved
   return SaveShape(s.CS(), out, o, io, &s.Textures.TextureImage);
 }
 

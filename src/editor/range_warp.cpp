@@ -233,6 +233,16 @@ const TDbl2D& WarpHandle(const TRengeD& R, int code) {
   return WarpHandle(const_cast<TRengeD&>(R), code);
 }
 
+namespace {
+
+bool sameWarpFrame(const TRengeD& a, const TRengeD& b) {
+  for (int code = kWarpCodeFirst; code <= kWarpCodeLast; ++code)
+    if (WarpHandle(a, code) != WarpHandle(b, code)) return false;
+  return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- TScBase members
 
 void TScBase::RgSet(TCS& CS, bool isSetRP) {
@@ -315,6 +325,12 @@ void TScBase::RgModify1(TCS& CS) {
   const TRengeD& F = CS.R0;
   TRengeD& R = CS.R1;
   if (F.r00[0] == F.r11[0] && F.r00[1] == F.r11[1]) return;
+  // Every handle back where the frame was built: the shape of the snapshot, exactly (the
+  // patch is the identity there only up to rounding).
+  if (sameWarpFrame(F, R)) {
+    RestoreSnapshot(CS);
+    return;
+  }
   if (F.r00[1] == F.r11[1]) {
     R.r01 = R.r00;
     R.b2 = R.b3 = R.r00;

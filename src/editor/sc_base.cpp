@@ -16,6 +16,7 @@ constexpr double kPi = std::numbers::pi;
 
 int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
+
 // Points per polygon side; each row adds up to 2^h, the intervals of a ring of 2^h + 1.
 constexpr int kSideTable[7][6][8] = {
     // h = 2
@@ -181,6 +182,11 @@ void TScBase::EditMove(TCS& CS, const TDbl2D& d) {
       CS.CP[i][j] = Unproject(q, ref);
     }
   }
+}
+
+void TScBase::RestoreSnapshot(TCS& CS) {
+  for (int i = 0; i < CS.CPMaxI; ++i) std::copy_n(CS.DP[i].begin(), CS.CPMaxJ, CS.CP[i].begin());
+  CSCountSelected(CS);
 }
 
 void TScBase::CSEditAfter(TCS& CS, bool isMod) {
@@ -398,6 +404,8 @@ bool TScBase::EditDown(TCS& CS, TShiftState Shift, float X, float Y) {
     return false;
   }
   const int c = PressCode(CS, Shift, X, Y);
+  dragAtStart_ = true;
+  GestureBegin();
   if (c != -1) {
     CSSnapshot(CS);
     RangeMode = c;
@@ -420,6 +428,7 @@ void TScBase::EditHover(TCS& CS, TShiftState Shift, float X, float Y) {
 
 bool TScBase::EditDrag(TCS& CS, bool ShiftHeld, float X, float Y) {
   const int code = RangeMode;
+  dragAtStart_ = X == mx0 && Y == my0;
   if (code == 0) {
     CSMove(CS, mx0, my0, X, Y);
     RgSet(CS, false);
@@ -447,6 +456,17 @@ bool TScBase::EditUp(TCS& CS, bool ShiftHeld, float X, float Y) {
   if (code == kRangeBand) {
     CheckM(CS, mx0, my0, mx1, my1, ShiftHeld);
     RgSet(CS, true);
+    Setup(CS);
+    return true;
+  }
+  // A move or frame drag released where it was pressed changes nothing, whatever the
+  // rearrangement left in between (the in-between levels are not a function of the pointer
+  // alone): the points and the pivot go back to the press.
+  const bool edits = code == 0 || (code >= 1 && code <= 299 && code != 10);
+  if (edits && dragAtStart_) {
+    RestoreSnapshot(CS);
+    RgSet(CS, false);
+    CS.R1.rp = CS.R0.rp;
     Setup(CS);
     return true;
   }

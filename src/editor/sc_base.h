@@ -129,6 +129,15 @@ class TScBase : public TEditBase {
  protected:
   void NormalFramePaint(const TCS& CS, QPainter& c);
   void WarpFramePaint(const TCS& CS, QPainter& c);
+  // Called when a press starts a gesture that edits from the snapshot (DP).
+  virtual void GestureBegin() {}
+  // Every point of the used grid back where the snapshot (DP) has it.
+  void RestoreSnapshot(TCS& CS);
+
+  // Every drag step is the whole transform since the press, computed from DP. True while
+  // the latest step put the pointer back on the press point: a gesture released there
+  // leaves the shape as it was at the press.
+  bool dragAtStart_ = true;
 };
 
 // Points per side of a regular polygon of c sides (3..8) on a ring of n intervals, as the

@@ -305,19 +305,32 @@ void TScTURNEL::Rearrange(TCS& CS) {
   }
 
   // Step 2: carry the profile over to the other columns, level by level.
-  // Per level: 0 untouched, 1 scale by ratio, 2 place on the column's nominal angle.
+  // Per level: 0 untouched, 1 scale by ratio, 2 place on the column's nominal angle,
+  // 3 back to DP (a drag carried this level over earlier and its profile point is back).
+  // A mouse move writes every selected point from DP itself; those stay as it put them.
   unsigned char mode[kGridMax];
   double ratio[kGridMax], radius[kGridMax], height[kGridMax];
   bool any = false;
+  const bool dragging = isDrag;
+  const bool othersMoved = RangeMode == 0;
   for (int j = 0; j < J; ++j) {
     mode[j] = 0;
-    if (rp[j] || !CSPointMoved(CS, c, j)) continue;
+    if (rp[j]) continue;
+    if (!CSPointMoved(CS, c, j)) {
+      if (dragging && carried_[j]) {
+        mode[j] = 3;
+        carried_[j] = false;
+        any = true;
+      }
+      continue;
+    }
     const double b = radiusOf(CS.DP[c][j]);
     const double e = radiusOf(cp[j]);
     mode[j] = b > 0 ? 1 : 2;
     ratio[j] = b;
     radius[j] = e;
     height[j] = cp[j][2];
+    if (dragging) carried_[j] = true;
     any = true;
   }
   if (any) {
@@ -326,10 +339,15 @@ void TScTURNEL::Rearrange(TCS& CS) {
       auto& tp = CS.CP[col];
       const auto& dp = CS.DP[col];
       const auto& lock = CS.RP[col];
+      const auto& sel = CS.SP[col];
       const double ang = 2 * kPi * col / (I - 1);
       const double ca = std::cos(ang), sa = std::sin(ang);
       for (int j = 0; j < J; ++j) {
         if (mode[j] == 0 || lock[j]) continue;
+        if (mode[j] == 3) {
+          if (!(othersMoved && sel[j])) tp[j] = dp[j];
+          continue;
+        }
         if (mode[j] == 1) {
           tp[j][0] = dp[j][0] / ratio[j] * radius[j];
           tp[j][1] = dp[j][1] / ratio[j] * radius[j];

@@ -80,7 +80,14 @@ class TScTURNEL : public TScBase {
   // Rotates levels s..e (and everything below) about the z axis by D degrees in all.
   void TwistLevels(TCS& CS, double D, int s, int e);
 
+ protected:
+  void GestureBegin() override { carried_.fill(false); }
+
  private:
+  // Levels whose other columns step 2 of Rearrange wrote since the press. While a drag goes
+  // on, such a level whose profile point is back at DP gets its other columns back from DP.
+  std::array<bool, kGridMax> carried_{};
+
   // The in-between levels of the current column by the curve rule, then the whole grid.
   void CurveColumn(TCS& CS, int L);
   void CurveAll(TCS& CS, int L);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <queue>
 #include <type_traits>
@@ -404,7 +405,7 @@ QString XMLAuthorName() {
 #endif
 }
 
-QByteArray XMLDocumentBytes(const TCS& cs, const QString& author) {
+QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetricScale) {
   // The record allows no more than 257 x 257; a damaged size must not read past it.
   const int W = std::clamp(cs.CPMaxI, 0, kGridMax);
   const int H = std::clamp(cs.CPMaxJ, 0, kGridMax);
@@ -459,10 +460,16 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author) {
       .text("  <xyz_size x=\"").fixed(size[0], 1).text("\" y=\"").fixed(size[1], 1)
       .text("\" z=\"").fixed(size[2], 1).text("\" />\r\n")
       .text("  <vertex>\r\n");
+  // 1.00787401 * 127/128 stays below 1; 1.00787402 (128/127 rounded) would not, and the
+  // read would then shrink the whole axis a little.
+  const double k = symmetricScale ? 128.0 / 127.0 : 1.0;
+  const double top = symmetricScale ? 1.00787401 : std::numeric_limits<double>::infinity();
   for (int j = 0; j < H; ++j)
     for (int i = 0; i < W; ++i) {
       const TDbl3D& p = cs.CP[i][j];
-      w.point(i, j).text(">").fixed(p[0], 8).text(" ").fixed(p[1], 8).text(" ").fixed(p[2], 8)
+      const double x = std::min(p[0] * k, top), y = std::min(p[1] * k, top),
+                   z = std::min(p[2] * k, top);
+      w.point(i, j).text(">").fixed(x, 8).text(" ").fixed(y, 8).text(" ").fixed(z, 8)
           .text("</value>\r\n");
     }
   w.text("  </vertex>\r\n  <vertex_locked>\r\n");
@@ -483,7 +490,7 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author) {
 }
 
 bool XMLSave(const TCS& cs, const QString& path, QString* error) {
-  const QByteArray bytes = XMLDocumentBytes(cs, XMLAuthorName());
+  const QByteArray bytes = XMLDocumentBytes(cs, XMLAuthorName(), gSettings.MaximizeWithSymmetry);
   return SaveFileBytes(path, bytes, error);
 }
 

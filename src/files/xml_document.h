@@ -21,9 +21,14 @@ QString XMLAuthorName();
 // The whole document as written: CR LF lines, UTF-8, numbers in FileFormat. The author
 // name is XML-escaped. The object size comes from gObjectSize. Cost: one pass over the
 // grid per section; no per-point allocation.
-QByteArray XMLDocumentBytes(const TCS& cs, const QString& author);
+// symmetricScale (what "MaximizeWithSymmetry" on asks for): positions are written times
+// 128/127, so that the read, which multiplies by 127/128 under that setting, gives the
+// shape back and an open-and-save leaves the document as it was. A coordinate at the top
+// of the cube is written as the largest value that the read does not shrink again.
+QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetricScale = false);
 
-// Writes the document to exactly `path` through an atomic save. On failure the old file
+// Writes the document to exactly `path` through an atomic save, scaled for the read as
+// "MaximizeWithSymmetry" says. On failure the old file
 // stays whole, *error gets the reason and the result is false.
 bool XMLSave(const TCS& cs, const QString& path, QString* error = nullptr);
 

@@ -138,6 +138,7 @@ void UBufInit(TUBuf& ub, const TCS& cs) {
   for (TUbufLink& l : ub.link) dropLink(l);
   UBufStore(cs, ub.d[0]);
   ub.b[0] = 1;
+  ub.serial[0] = ++ub.lastSerial;
 }
 
 void UBufPush(TUBuf& ub, const TCS& cs) {
@@ -152,7 +153,10 @@ void UBufPush(TUBuf& ub, const TCS& cs) {
   ub.p0 = n;
   ub.p1 = n;
   ub.b[n] = 1;
+  ub.serial[std::size_t(n)] = ++ub.lastSerial;
 }
+
+std::uint64_t UBufCurrentSerial(const TUBuf& ub) { return ub.serial[std::size_t(ub.p0)]; }
 
 bool UBufCanUndo(const TUBuf& ub) {
   const int k = (ub.p0 + kUBufSlots - 1) % kUBufSlots;

@@ -55,6 +55,10 @@ struct TUBuf {
   std::array<TUbufLink, kUBufSlots> link;  // link[k]: from slot k to slot k + 1
   TUbufState spare;                        // arrays reused by the next push
   std::vector<std::uint64_t> work;         // the patch being built
+  // Every stored state gets a number never used before in this ring, so that "the state
+  // that was saved" stays recognisable through undo and redo and is gone once overwritten.
+  std::array<std::uint64_t, kUBufSlots> serial{};
+  std::uint64_t lastSerial = 0;
 };
 
 std::unique_ptr<TUBuf> NewUBuf();
@@ -65,6 +69,8 @@ void UBufInit(TUBuf& ub, const TCS& cs);
 void UBufPush(TUBuf& ub, const TCS& cs);
 // False also where the step back would cross a slot rewritten since its neighbour was
 // stored (after a wrap, an undo and a new edit): the states beyond are no longer history.
+// The number of the current state (see TUBuf::serial).
+std::uint64_t UBufCurrentSerial(const TUBuf& ub);
 bool UBufCanUndo(const TUBuf& ub);
 // Steps back one state and copies it into the shape (with CSSizeSet).
 void UBufUndo(TUBuf& ub, TCS& cs);

@@ -101,6 +101,12 @@ void layerCommandEnd(TSession& s) {
   s.Image1Update();
 }
 
+// Commands that change only how the edit view looks.
+bool viewOnly(TAction id) {
+  return (id >= A::AViewZoom2 && id <= A::AViewGrid8) || id == A::AViewBackgroundDisp ||
+         id == A::APopupResetPosition || id == A::APopupResetZoom;
+}
+
 void updateAllIf(TSession& s, bool changed) {
   if (changed) s.UpdateAll();
 }
@@ -204,6 +210,9 @@ bool ActionExecute(TSession& s, TAction id) {
   if (def.needsWindow) return false;
   const TActionState st = ActionUpdate(s, id);
   if (!st.enabled || !st.visible) return false;
+  // Commands that read the shape take a pending warp in first, as "Update" would; the
+  // view's own commands leave it pending.
+  if (!viewOnly(id)) s.CommitPendingWarp();
   TCS& cs = s.CS();
   const int tag = def.tag;
   switch (id) {

@@ -6,6 +6,7 @@
 #include "image/save_file.h"
 #include "model/initial_shapes.h"
 #include "session/commands.h"
+#include "settings/settings.h"
 #include "settings/settings_store.h"
 
 namespace turnel {
@@ -131,10 +132,11 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     const QString rest = line.mid(3).trimmed();
     const int eq = rest.indexOf(QLatin1Char('='));
     if (eq <= 0) return bad("expected KEY=VALUE");
+    // One path for a change of settings: what the Setup dialog's OK runs.
+    const bool dividedBefore = gSettings.DividedHorizontal;
     if (!SettingsApply(rest.left(eq).trimmed().toStdString(), rest.mid(eq + 1).trimmed().toStdString()))
       return bad("unknown setting");
-    s_.Page.DispSet();
-    s_.isWhPaint = 2;
+    s_.SetupApplied(dividedBefore);
     return {};
   }
   if (cmd == QLatin1String("new")) {

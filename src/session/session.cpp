@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "files/file_naming.h"
 #include "files/file_set.h"
@@ -48,11 +50,16 @@ void TSession::Start(const QString& fileArgument) {
   StatusTypeSet();
   Page.Init(cs);
 
+  documentPath_.clear();
+  warpPending_ = false;
   if (!fileArgument.isEmpty() && QFileInfo(fileArgument).isFile()) {
     QString error;
-    LoadFile(fileArgument, &error);
-    if (!error.isEmpty()) CurrentUserPrompt().Notice(error);
-    gSettings.SclpFile = fileArgument.toStdString();
+    if (LoadFile(fileArgument, &error)) {
+      gSettings.SclpFile = fileArgument.toStdString();
+      documentPath_ = fileArgument;
+    } else {
+      CurrentUserPrompt().Notice(error);
+    }
   }
 
   PreviewMeshBuild(cs, Mesh);
@@ -64,6 +71,7 @@ void TSession::Start(const QString& fileArgument) {
   Page.Setup(cs);
   Page.RgSet(cs, true);
   isWhPaint = 2;
+  MarkUnmodified();
 }
 
 void TSession::Image1Update() {
@@ -140,12 +148,16 @@ void TSession::MouseDown(const TEditMouse& m) { Page.MouseLDown(CS(), m); }
 
 void TSession::MouseMove(const TEditMouse& m) {
   Page.Cursor.MoveTo(int(m.X), int(m.Y));
-  if (Page.MouseMove(CS(), m)) isWhPaint = std::max(isWhPaint, 1);
+  if (Page.MouseMove(CS(), m)) {
+    isWhPaint = std::max(isWhPaint, 1);
+    if (Page.RangeMode >= kWarpCodeFirst && Page.RangeMode <= kWarpCodeLast) warpPending_ = true;
+  }
   CoordLabel = Page.LBXYCaption(m.X, m.Y);
 }
 
 void TSession::MouseUp(const TEditMouse& m) {
   if (Page.MouseLUp(CS(), m)) {
+    warpPending_ = false;  // the commit below stores the warped points too
     CSSnapshot(CS());
     UBufPush(*UBuf, CS());
     isMesh = true;
@@ -155,6 +167,7 @@ void TSession::MouseUp(const TEditMouse& m) {
 }
 
 int TSession::KeyUp(int key, TShiftState shift) {
+  CommitPendingWarp();
   const int r = Page.KeyLUp(CS(), key, shift);
   if (r == 1) isWhPaint = std::max(isWhPaint, 2);
   else if (r != 0) UpdateAll();
@@ -178,11 +191,13 @@ void TSession::EditLevelSet(int level) {
 }
 
 void TSession::EditModeSet(int mode) {
+  if (mode == 0) CommitPendingWarp();
   Page.RgModeSet(mode);
   EPageDisp1(true);
 }
 
 void TSession::WarpUpdate() {
+  warpPending_ = false;
   Page.RgUpdate(CS());
   CSSnapshot(CS());
   UBufPush(*UBuf, CS());
@@ -190,8 +205,13 @@ void TSession::WarpUpdate() {
   Image1Update();
 }
 
+void TSession::CommitPendingWarp() {
+  if (warpPending_ && !Page.isDrag) WarpUpdate();
+}
+
 void TSession::ObjectSizeChange(int tag, double value) {
   if (tag < 0 || tag > 2) return;
+  CommitPendingWarp();
   gObjectSize.ObjectSize[tag] = value;
   ObjectSizeSet();
   EPageDisp1(false);
@@ -208,6 +228,7 @@ void TSession::textureResetStatus() {
 }
 
 void TSession::NewShape(TScType type, int width, int height) {
+  CommitPendingWarp();
   TCS& cs = CS();
   CSNew(cs, type, width + 1, height + 1);
   CSSnapshot(cs);
@@ -220,6 +241,8 @@ void TSession::NewShape(TScType type, int width, int height) {
   // both only depend on the new grid, so once is the same.
   UBufPush(*UBuf, cs);
   EPageDisp1(true);
+  documentPath_.clear();
+  MarkUnmodified();
 }
 
 bool TSession::LoadTexture(const QString& path, QString* error) {
@@ -234,10 +257,24 @@ bool TSession::LoadTexture(const QString& path, QString* error) {
 }
 
 bool TSession::LoadFile(const QString& path, QString* error) {
-  TCS& cs = CS();
+  // The reader fills the scratch record, which starts as a copy of the shape: readers keep
+  // what they do not write (locks, groups), as they did when reading into the shape.
+  static_assert(std::is_trivially_copyable_v<TCS>);
+  if (!scratch_) scratch_ = NewTCS();
+  std::memcpy(scratch_.get(), CSp.get(), sizeof(TCS));
+  const TObjectSize sizeBefore = gObjectSize;
   LoadInfo info;
   QString err;
-  const bool ok = LoadShapeFile(cs, path, kDefaultType, &err, &info);
+  const bool ok = LoadShapeFile(*scratch_, path, kDefaultType, &err, &info);
+  if (!ok) {
+    gObjectSize = sizeBefore;
+    if (error)
+      *error = QStringLiteral("Cannot open \"%1\": %2")
+                   .arg(ExtractFileName(path), err.isEmpty() ? QStringLiteral("unreadable") : err);
+    return false;
+  }
+  std::swap(CSp, scratch_);
+  TCS& cs = CS();
   // A reader may have changed the grid size: the texture loaded or reset below is made
   // at the new size (and scaling the old one first would be thrown away).
   objectSizeChanged = info.objectSizeRead;
@@ -249,22 +286,51 @@ bool TSession::LoadFile(const QString& path, QString* error) {
   Page.Init(cs);
   isMesh = true;
   StatusTypeSet();
-  if (error) *error = ok ? QString() : err;
-  return ok;
+  if (error) error->clear();
+  return true;
 }
 
 bool TSession::OpenFile(const QString& path, QString* error) {
-  const bool ok = LoadFile(path, error);
+  CommitPendingWarp();
+  if (!LoadFile(path, error)) return false;
   gSettings.SclpFile = path.toStdString();
+  documentPath_ = path;
   UBufPush(*UBuf, CS());
   EPageDisp1(true);
-  return ok;
+  MarkUnmodified();
+  return true;
 }
 
 QString TSession::LastFileName() const { return QString::fromStdString(gSettings.SclpFile); }
 
+bool TSession::IsModified() const {
+  if (warpPending_ || gObjectSize.ObjectSize != savedObjectSize_) return true;
+  const std::uint64_t serial = UBufCurrentSerial(*UBuf);
+  if (serial == savedSerial_) return false;
+  // Another state of the ring: compare what a file keeps (type, grid, positions, locks,
+  // groups), once per state.
+  if (checkedSerial_ != serial) {
+    const TUbufState& now = UBuf->d[std::size_t(UBuf->p0)];
+    const TUbufState& saved = savedState_;
+    checkedSerial_ = serial;
+    checkedDiffers_ = now.ScType != saved.ScType || now.CPMaxI != saved.CPMaxI ||
+                      now.CPMaxJ != saved.CPMaxJ || now.CP != saved.CP || now.RP != saved.RP ||
+                      now.GP != saved.GP;
+  }
+  return checkedDiffers_;
+}
+
+void TSession::MarkUnmodified() {
+  savedSerial_ = UBufCurrentSerial(*UBuf);
+  savedState_ = UBuf->d[std::size_t(UBuf->p0)];
+  checkedSerial_ = 0;
+  savedObjectSize_ = gObjectSize.ObjectSize;
+}
+
 SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
                               std::function<bool()> beforeWrite) {
+  // What is shown is what is saved: a warp still waiting for "Update" goes in first.
+  CommitPendingWarp();
   RenameNoticeClear();
   QString name = path;
   SaveOptions options;
@@ -277,6 +343,10 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
   ShowRenameNotice();
   StType = type;
   gSettings.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
+  if (st == SaveStatus::Saved) {
+    documentPath_ = saved;
+    MarkUnmodified();
+  }
   return st;
 }
 
@@ -293,9 +363,12 @@ void TSession::SetupApplied(bool dividedBefore) {
   }
   PreviewMeshBuild(CS(), Mesh);
   isMesh = true;
+  // Colours, grid and display switches may have changed: the view is painted again.
+  isWhPaint = std::max(isWhPaint, 2);
 }
 
 void TSession::SelectAllSet(bool v) {
+  CommitPendingWarp();
   TCS& cs = CS();
   CSLayerFill(cs, cs.SP, v);
   CSSnapshot(cs);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "editor/sc_turnel.h"
@@ -94,18 +95,27 @@ class TSession {
 
   // --- bottom row ---
   void EditLevelSet(int level);  // 1, 2 or 4
-  void EditModeSet(int mode);    // 0 "Normal", 1 "Warp"
+  // 0 "Normal", 1 "Warp"; back to Normal commits a pending warp first.
+  void EditModeSet(int mode);
   void WarpUpdate();             // the update button of the warp mode
+  // A warp dragged but not yet updated: what the edit view shows and the shape holds,
+  // but not the preview nor the undo ring.
+  bool WarpPending() const { return warpPending_; }
+  // Commits a pending warp as "Update" does (one undo state); nothing otherwise. Runs
+  // before switching back to Normal, saving, and every command that reads the shape.
+  void CommitPendingWarp();
   // X, Y, Z number boxes (tag 0..2).
   void ObjectSizeChange(int tag, double value);
 
   // --- shape commands of the File menu ---
   // "New ..." with the dialog's result: face counts around and up.
   void NewShape(TScType type, int width, int height);
-  // Reads a file into the shape by its extension (no undo step). False with *error when
-  // the reader could not use the file (the shape then holds the reader's fallback).
+  // Reads a file into the shape by its extension (no undo step). The reader fills a
+  // scratch record and the shape changes only when the file was usable: false with
+  // *error naming the file and the reason leaves the shape, the object size, the
+  // remembered name and the status bar exactly as they were.
   bool LoadFile(const QString& path, QString* error = nullptr);
-  // "Open ...": LoadFile, remember the name, undo step, refresh.
+  // "Open ...": LoadFile, remember the name, undo step, refresh (nothing of it on failure).
   bool OpenFile(const QString& path, QString* error = nullptr);
   // Writes the shape with a save type; path's extension is replaced by the type's.
   // beforeWrite (the Collada option dialog) runs before the overwrite question, since it
@@ -119,6 +129,15 @@ class TSession {
   QString LastSaveSummary() const;
   // The last file name ("SclpFile").
   QString LastFileName() const;
+
+  // --- unsaved changes ---
+  // True when the shape or the object size differs from what was last opened, created or
+  // saved; undo and redo back to that state make it false again.
+  bool IsModified() const;
+  // The document's file as opened or saved in this session; empty before the first.
+  QString DocumentPath() const { return documentPath_; }
+  // Takes the current state as the one the document holds (after a save, for example).
+  void MarkUnmodified();
   // After the Setup dialog changed settings ("Divided Horizontal" in `dividedBefore`).
   void SetupApplied(bool dividedBefore);
 
@@ -133,6 +152,18 @@ class TSession {
  private:
   void refreshTexture();  // TextureRefresh + isTxPaint
   void textureResetStatus();
+
+  // What a reader fills before the shape takes it (3.6 MB: on the heap, made once).
+  std::unique_ptr<TCS> scratch_;
+  bool warpPending_ = false;
+  // The state the document holds: its undo-ring number and a copy of it, so that a change
+  // of the selection alone (which no file keeps) is not an unsaved change.
+  std::uint64_t savedSerial_ = 0;
+  TUbufState savedState_;
+  mutable std::uint64_t checkedSerial_ = 0;
+  mutable bool checkedDiffers_ = false;
+  std::array<double, 3> savedObjectSize_{};
+  QString documentPath_;
 };
 
 }  // namespace turnel

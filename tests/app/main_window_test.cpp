@@ -264,7 +264,8 @@ TEST_F(MainWindowTest, StartsWithTheSphereTheLayoutAndTheStatusTexts) {
   EXPECT_FALSE(w->runIdleNow() && w->idlePasses() > 0);
   showAndSettle(*w);
   EXPECT_FALSE(w->isFirst());
-  EXPECT_EQ(w->windowTitle(), QStringLiteral("TURNEL4"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Untitled[*] \u2014 TURNEL4"));
+  EXPECT_FALSE(w->isWindowModified());
   EXPECT_EQ(w->statusField(0)->text(), QStringLiteral("SculptType:SPHERE"));
   EXPECT_EQ(w->statusField(1)->text(), QStringLiteral("Aspect Ratio:32x32"));
   EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:Initial Data"));
@@ -907,8 +908,153 @@ TEST_F(MainWindowTest, AReadErrorIsShownAsANoticeAndTheSphereStays) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].icon, QMessageBox::Warning);
   EXPECT_EQ(notices[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("Cannot open \"broken.tga\": ")))
+      << notices[0].text.toStdString();
+  // A failed open keeps the shape and the status bar as they were.
   EXPECT_EQ(w->session().CS().ScType, SCTYPE_SPHERE);
-  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:broken.tga"));
+  EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:Initial Data"));
+  EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
+}
+
+// The title names the document and marks unsaved changes; undo back to the saved state
+// clears the mark.
+TEST_F(MainWindowTest, TheTitleShowsTheDocumentAndItsUnsavedChanges) {
+  const QString ring = writeTorusXml("ring.xml");
+  auto w = makeWindow();
+  showAndSettle(*w);
+  EXPECT_FALSE(w->isWindowModified());
+  w->action(TAction::AShapeOctagon)->trigger();
+  settle(*w);
+  EXPECT_TRUE(w->isWindowModified());
+  w->action(TAction::AEditUndo)->trigger();
+  settle(*w);
+  EXPECT_FALSE(w->isWindowModified());
+  w->action(TAction::AShapeOctagon)->trigger();
+  settle(*w);
+  dialogs_.messageAnswers = {QMessageBox::Discard};
+  w->openFile(ring);
+  settle(*w);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("ring.xml[*] \u2014 TURNEL4"));
+  EXPECT_FALSE(w->isWindowModified());
+  // Saving under another name: the title follows and the mark goes.
+  w->action(TAction::AShapeHexagon)->trigger();
+  settle(*w);
+  EXPECT_TRUE(w->isWindowModified());
+  dialogs_.fileAnswers = {dataPath("vase.xml")};
+  dialogs_.saveFilterAnswer = 4;
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("vase.xml[*] \u2014 TURNEL4"));
+  EXPECT_FALSE(w->isWindowModified());
+}
+
+// Close, Exit, New, Open and a drop ask first when there are unsaved changes: Cancel leaves
+// everything as it was, Discard goes on, Save saves first (the save dialog before the first
+// save, as "Save Last" after it) and a failed or cancelled save cancels the action.
+TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
+  const QString ring = writeTorusXml("ring.xml");
+  enum Action { Close, Exit, New, Open, Drop };
+  enum Answer { Cancel, Discard, SaveFirst, SaveLast, SaveFails, SaveCancelled };
+  struct Case {
+    Action action;
+    Answer answer;
+    bool goesOn;
+  } cases[] = {
+      {Close, Cancel, false},  {Close, Discard, true},      {Close, SaveFirst, true},
+      {Close, SaveFails, false}, {Exit, SaveCancelled, false}, {Exit, Discard, true},
+      {New, Cancel, false},    {New, Discard, true},         {Open, SaveLast, true},
+      {Open, Cancel, false},   {Drop, Cancel, false},        {Drop, SaveFirst, true},
+  };
+  EXPECT_EQ(QKeySequence(QStringLiteral("Ctrl+X")), [&] {
+    auto w = makeWindow();
+    return w->action(TAction::AFileExit)->shortcut();
+  }());
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "action " << c.action << " answer " << c.answer);
+    dialogs_.calls.clear();
+    dialogs_.messageAnswers.clear();
+    dialogs_.fileAnswers.clear();
+    dialogs_.saveFilterAnswer = 4;  // XML
+    dialogs_.newAnswer = [](TNewDlg&) { return true; };
+    auto w = makeWindow();
+    showAndSettle(*w);
+    const QString saved = dataPath(QStringLiteral("saved%1.xml").arg(++k));
+    if (c.answer == SaveLast) {
+      dialogs_.fileAnswers = {saved};
+      w->action(TAction::AFileSave)->trigger();
+      settle(*w);
+      ASSERT_TRUE(QFileInfo::exists(saved));
+      QFile::remove(saved);  // "Save Last" writes it again
+    }
+    w->action(TAction::AShapeOctagon)->trigger();
+    settle(*w);
+    ASSERT_TRUE(w->isWindowModified());
+    const QByteArray shape(reinterpret_cast<const char*>(&w->session().CS().CP),
+                           sizeof(w->session().CS().CP));
+    dialogs_.calls.clear();
+
+    switch (c.answer) {
+      case Cancel: dialogs_.messageAnswers = {QMessageBox::Cancel}; break;
+      case Discard: dialogs_.messageAnswers = {QMessageBox::Discard}; break;
+      case SaveFirst: dialogs_.messageAnswers = {QMessageBox::Save}; dialogs_.fileAnswers = {saved}; break;
+      case SaveLast: dialogs_.messageAnswers = {QMessageBox::Save}; break;
+      case SaveFails:
+        dialogs_.messageAnswers = {QMessageBox::Save, QMessageBox::Ok};
+        dialogs_.fileAnswers = {dataPath("no/such/folder/x.xml")};
+        break;
+      case SaveCancelled:
+        dialogs_.messageAnswers = {QMessageBox::Save};
+        dialogs_.fileAnswers = {QString()};
+        break;
+    }
+    if (c.action == Open) dialogs_.fileAnswers.push_back(ring);
+    switch (c.action) {
+      case Close: w->close(); break;
+      case Exit: w->action(TAction::AFileExit)->trigger(); break;
+      case New: w->action(TAction::AFileNew)->trigger(); break;
+      case Open: w->action(TAction::AFileLoad)->trigger(); break;
+      case Drop: {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(ring)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(w->editView(), &enter);
+        QDropEvent e(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->editView(), &e);
+        break;
+      }
+    }
+    settle(*w);
+
+    ASSERT_FALSE(dialogs_.calls.empty());
+    const auto& ask = dialogs_.calls.front();
+    EXPECT_EQ(ask.kind, QStringLiteral("message"));
+    EXPECT_EQ(ask.text, c.answer == SaveLast ? QStringLiteral("Save changes to saved%1.xml?").arg(k)
+                                             : QStringLiteral("Save changes to Untitled?"));
+    EXPECT_EQ(ask.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    const bool saving = c.answer == SaveFirst || c.answer == SaveLast;
+    EXPECT_EQ(QFileInfo::exists(saved), saving);
+    if (c.answer == SaveFirst || c.answer == SaveFails || c.answer == SaveCancelled)
+      EXPECT_EQ(dialogs_.callsOf("save").size(), 1u);
+    if (c.answer == SaveLast) EXPECT_TRUE(dialogs_.callsOf("save").empty());
+
+    const bool closing = c.action == Close || c.action == Exit;
+    const bool same = shape == QByteArray(reinterpret_cast<const char*>(&w->session().CS().CP),
+                                          sizeof(w->session().CS().CP));
+    if (closing) {
+      EXPECT_EQ(w->isVisible(), !c.goesOn);
+    } else {
+      EXPECT_EQ(same, !c.goesOn);
+      EXPECT_TRUE(w->isVisible());
+    }
+    if (!c.goesOn) {
+      EXPECT_TRUE(same);
+      EXPECT_TRUE(w->isWindowModified());
+      EXPECT_TRUE(dialogs_.callsOf("new").empty());
+      EXPECT_TRUE(dialogs_.callsOf("open").empty());
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ClosingWritesTheSettings) {

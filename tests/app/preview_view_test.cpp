@@ -55,26 +55,26 @@ TEST(PreviewView, DragTurnsThePivotsOneDegreePerPixel) {
   EXPECT_DOUBLE_EQ(view.rotationX(), -300);
 }
 
-TEST(PreviewView, WheelZoomsWithinTheLimits) {
+TEST(PreviewView, WheelZoomsWithinTheLimitsAndBackToTheStart) {
   PreviewView view;
   EXPECT_DOUBLE_EQ(view.cameraZ(), -5);
-  for (int k = 0; k < 5; ++k) wheel(view, -120);
-  EXPECT_DOUBLE_EQ(view.cameraZ(), -4);
-  wheel(view, 120);
-  EXPECT_DOUBLE_EQ(view.cameraZ(), -3);
-  wheel(view, 120);
-  EXPECT_DOUBLE_EQ(view.cameraZ(), -2.25);
-  wheel(view, 120);
-  EXPECT_DOUBLE_EQ(view.cameraZ(), -2);
-  wheel(view, 120);
-  EXPECT_DOUBLE_EQ(view.cameraZ(), -2);
-  // From the start position the first step toward the shape lands inside the range.
-  view.setView(0, 0, -5);
+  // The start is the farthest position: turning away from the shape keeps it.
+  wheel(view, -120);
+  EXPECT_DOUBLE_EQ(view.cameraZ(), -5);
   wheel(view, 120);
   EXPECT_DOUBLE_EQ(view.cameraZ(), -3.75);
+  wheel(view, 120);
+  EXPECT_DOUBLE_EQ(view.cameraZ(), -2.8125);
+  for (int k = 0; k < 3; ++k) wheel(view, 120);
+  EXPECT_DOUBLE_EQ(view.cameraZ(), -2);
+  wheel(view, -120);
+  EXPECT_DOUBLE_EQ(view.cameraZ(), -2.5);
+  // Back out: the start view is had again.
+  for (int k = 0; k < 5; ++k) wheel(view, -120);
+  EXPECT_DOUBLE_EQ(view.cameraZ(), -5);
   // Events without a vertical step are not wheel steps.
   wheel(view, 0);
-  EXPECT_DOUBLE_EQ(view.cameraZ(), -3.75);
+  EXPECT_DOUBLE_EQ(view.cameraZ(), -5);
 }
 
 // Where a shape point lands on the screen, in normalised device coordinates.

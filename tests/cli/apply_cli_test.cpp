@@ -68,3 +68,39 @@ TEST_F(ApplyCli, TextureWithAndWithoutOverlay) {
   EXPECT_NE(t, o);
   EXPECT_EQ(cli.run({"texture", "a.xml", "t.tga", "--defaults"}).code, 2);
 }
+
+// A file that cannot be opened stops the script with its name and the reason; nothing is
+// saved.
+TEST_F(ApplyCli, AFailedOpenNamesTheFileAndSavesNothing) {
+  {
+    QFile f(cli.path("broken.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+  CliResult r = cli.run({"apply", "a.xml", "out.xml", "--defaults", "-c", "Select All", "-c",
+                         "open broken.png", "-c", "status"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("-c #2: Cannot open \"broken.png\": ")) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_FALSE(QFile::exists(cli.path("out.xml")));
+
+  r = cli.run({"apply", "broken.png", "out.xml", "--defaults"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("Cannot open \"broken.png\": ")) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(cli.path("out.xml")));
+}
+
+// The script's `set` takes the path of the Setup dialog's OK: a changed "Divided
+// Horizontal" draws the level colours of the new division at once.
+TEST_F(ApplyCli, SetTakesTheSetupPath) {
+  ASSERT_EQ(cli.run({"new", "plane", "256x4", "p.xml", "--defaults"}).code, 0);
+  const QStringList start{"apply", "p.xml", "-", "--defaults", "--set", "Divided Horizontal=0",
+                          "-c", "set Divided Horizontal=1"};
+  CliResult r = cli.run(start + QStringList{"-c", "snapshot set.png"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = cli.run(start + QStringList{"-c", "new plane 256x4", "-c", "snapshot new.png"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const QImage a(cli.path("set.png")), b(cli.path("new.png"));
+  ASSERT_FALSE(a.isNull());
+  EXPECT_EQ(a, b);
+}

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 
 #include "cli_runner.h"
+#include "files/xml_document.h"
 #include "qstring_print.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -107,6 +109,48 @@ TEST_F(Cli, InfoReportsCountsSizeAndBounds) {
   o = info(fixture("groups_5_2.xml"));
   EXPECT_EQ(o["type"].toString(), "TORUS");
   EXPECT_EQ(o["groups"].toInt(), 2);
+}
+
+// With the default settings every XML read multiplies the shape by 127/128; the writer
+// multiplies by 128/127 to match, so convert a -> b -> c gives the same shape three times
+// (to eight decimals) and b and c are the same document.
+TEST_F(Cli, OpenAndSaveAgainChangesNothingWithTheDefaults) {
+  using namespace turnel;
+  ASSERT_EQ(run({"new", "sphere", "64x32", path("sphere.xml"), "--defaults"}).code, 0);
+  ASSERT_EQ(run({"apply", path("sphere.xml"), path("edited.xml"), "--defaults", "-c",
+                 "Select All", "-c", "Twist+", "-c", "Gauss Smooth", "-c", "Octagon"})
+                .code,
+            0);
+  gSettings = Settings{};  // the read below is the editor's, with its default settings
+  for (const QString& a : {fixture("small_plane.xml"), fixture("groups_5_2.xml"),
+                           path("sphere.xml"), path("edited.xml")}) {
+    SCOPED_TRACE(a.toStdString());
+    const QString b = path("b.xml"), c = path("c.xml");
+    QFile::remove(b);
+    QFile::remove(c);
+    Result r = run({"convert", a, b, "--defaults"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = run({"convert", b, c, "--defaults"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QList<QByteArray> bl = readAll(b).split('\n'), cl = readAll(c).split('\n');
+    ASSERT_EQ(bl.size(), cl.size());
+    bl.removeAt(2);  // the author line names whoever converted it
+    cl.removeAt(2);
+    EXPECT_EQ(bl, cl);
+
+    auto shapeA = NewTCS(), shapeB = NewTCS(), shapeC = NewTCS();
+    ASSERT_TRUE(XMLLoad(*shapeA, a, true));
+    ASSERT_TRUE(XMLLoad(*shapeB, b, true));
+    ASSERT_TRUE(XMLLoad(*shapeC, c, true));
+    ASSERT_EQ(shapeA->CPMaxI, shapeC->CPMaxI);
+    ASSERT_EQ(shapeA->CPMaxJ, shapeC->CPMaxJ);
+    for (int i = 0; i < shapeA->CPMaxI; ++i)
+      for (int j = 0; j < shapeA->CPMaxJ; ++j)
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_NEAR(shapeB->CP[i][j][k], shapeA->CP[i][j][k], 5e-9) << i << "," << j;
+          ASSERT_NEAR(shapeC->CP[i][j][k], shapeA->CP[i][j][k], 5e-9) << i << "," << j;
+        }
+  }
 }
 
 TEST_F(Cli, XmlRoundTripIsByteForByte) {

@@ -89,3 +89,19 @@ TEST_F(ScriptFixture, SnapshotAndTextureWritePictures) {
   EXPECT_EQ(QImage(dir.filePath("tx.png")).size(), QSize(512, 512));
   EXPECT_EQ(runner->Run("snapshot /no/such/dir/x.png").code, 1);
 }
+
+// `set KEY=VALUE` is a change of settings like the Setup dialog's OK: what depends on the
+// setting (here the grid division "Divided Horizontal") follows at once, so the view is the
+// one a fresh shape would show.
+TEST_F(ScriptFixture, SetRunsWhatTheSetupDialogRuns) {
+  gSettings.DividedHorizontal = false;
+  ASSERT_EQ(runner->Run("new plane 256x4").code, 0);
+  ASSERT_EQ(runner->Run("set Divided Horizontal=1").code, 0);
+  s->Idle();
+  const QImage viaSet = s->Page.Image;
+  const QImage textureViaSet = s->Textures.TexturePreview;
+  ASSERT_EQ(runner->Run("new plane 256x4").code, 0);
+  s->Idle();
+  EXPECT_EQ(viaSet, s->Page.Image);
+  EXPECT_EQ(textureViaSet, s->Textures.TexturePreview);
+}

@@ -2,12 +2,16 @@
 // and the undo steps they leave.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
+#include "editor/range_warp.h"
 #include "model/object_size.h"
 #include "session/commands.h"
 #include "session/session.h"
@@ -245,24 +249,257 @@ TEST_F(SessionTest, SaveRemembersTheNameAndTheSaveLastCaption) {
   EXPECT_EQ(s->CS().ScType, SCTYPE_TORUS);
 }
 
-TEST_F(SessionTest, OpeningAnUnknownPictureFallsBackToTheDefaultSphere) {
+// Every reader fills a scratch record: a file that cannot be used leaves the shape, its
+// undo ring, the object size, the remembered name and the status bar exactly as they were.
+TEST_F(SessionTest, AFailedOpenKeepsTheShapeAndEverythingAroundIt) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  QFile f(dir.filePath("picture.gif"));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("GIF89a");
-  f.close();
+  auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return dir.filePath(name);
+  };
+  QImage small(32, 32, QImage::Format_ARGB32);
+  small.fill(Qt::red);
+  ASSERT_TRUE(small.save(dir.filePath("small.png")));
+  const QString data = QStringLiteral(TURNEL_TEST_DATA);
+  const QString files[] = {
+      write("picture.gif", "GIF89a"),               // no reader decodes it
+      write("broken.tga", "not an image"),          // a broken sculpt map
+      dir.filePath("small.png"),                    // a picture of no sculpt map shape
+      data + "/xml/bad_version.xml",                // applies its size, then fails
+      data + "/xml/truncated.xml",                  // not well-formed
+      data + "/xml/grid_too_big.xml",
+      data + "/obj/no_vt.obj",                      // no grid
+      data + "/template/wrong_count.txt",           // no template
+      dir.filePath("missing.xml"),
+  };
+
   s->NewShape(SCTYPE_TORUS, 16, 64);
+  run(TAction::AEditSelectAll);
+  run(TAction::AShapeOctagon);
+  s->ObjectSizeChange(0, 2.5);
+  s->Idle();
   QString error;
-  EXPECT_FALSE(s->OpenFile(dir.filePath("picture.gif"), &error));
-  EXPECT_TRUE(error.startsWith("not a sculpt map: ")) << error.toStdString();
-  EXPECT_EQ(s->CS().ScType, SCTYPE_SPHERE);
-  EXPECT_EQ(s->CS().CPMaxI, 33);
-  EXPECT_EQ(s->Status[2], "Sculpted Prim:picture.gif");
-  EXPECT_EQ(s->Textures.TextureImage.size(), QSize(512, 512));
-  // The fallback is an undo step like any opened file.
+  ASSERT_EQ(s->SaveFile(dir.filePath("kept.xml"), kSaveXml, &error), SaveStatus::Saved);
+  run(TAction::AEditUndo);  // a change since the save, so that "modified" is kept too
+  const auto before = NewTCS();
+  std::memcpy(before.get(), &s->CS(), sizeof(TCS));
+  const TUBuf ringBefore = *s->UBuf;
+  const auto statusBefore = s->Status;
+  const TDbl3D sizeBefore = gObjectSize.ObjectSize;
+  const QString nameBefore = s->LastFileName();
+  ASSERT_TRUE(s->IsModified());
+
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    error.clear();
+    EXPECT_FALSE(s->OpenFile(file, &error));
+    s->Idle();
+    const QString name = QFileInfo(file).fileName();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open \"%1\": ").arg(name)))
+        << error.toStdString();
+    EXPECT_GT(error.size(), name.size() + 17) << "a reason follows the name";
+    EXPECT_EQ(std::memcmp(before.get(), &s->CS(), sizeof(TCS)), 0);
+    EXPECT_EQ(s->UBuf->p0, ringBefore.p0);
+    EXPECT_EQ(s->UBuf->p1, ringBefore.p1);
+    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), UBufCurrentSerial(ringBefore));
+    EXPECT_EQ(s->Status, statusBefore);
+    EXPECT_EQ(gObjectSize.ObjectSize, sizeBefore);
+    EXPECT_EQ(s->LastFileName(), nameBefore);
+    EXPECT_TRUE(s->IsModified());
+  }
+  // The shape is still the one the undo ring knows.
+  run(TAction::AEditRedo);
+  EXPECT_FALSE(s->IsModified());
+}
+
+// Unsaved changes follow the undo ring: back at the saved state is clean again.
+TEST_F(SessionTest, UnsavedChangesFollowTheUndoRingTheObjectSizeAndSaves) {
+  EXPECT_FALSE(s->IsModified());
+  EXPECT_TRUE(s->DocumentPath().isEmpty());
+  run(TAction::AShapeOctagon);
+  EXPECT_TRUE(s->IsModified());
   run(TAction::AEditUndo);
-  EXPECT_EQ(s->CS().ScType, SCTYPE_TORUS);
+  EXPECT_FALSE(s->IsModified());
+  run(TAction::AEditRedo);
+  EXPECT_TRUE(s->IsModified());
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QString error;
+  ASSERT_EQ(s->SaveFile(dir.filePath("vase.xml"), kSaveXml, &error), SaveStatus::Saved);
+  EXPECT_FALSE(s->IsModified());
+  EXPECT_EQ(s->DocumentPath(), dir.filePath("vase.xml"));
+  // No file keeps the selection: selecting is no change; a lock is.
+  run(TAction::AEditSelectAll);
+  EXPECT_FALSE(s->IsModified());
+  run(TAction::AEditLock);
+  EXPECT_TRUE(s->IsModified());
+  run(TAction::AEditUndo);
+  run(TAction::AEditUndo);
+  EXPECT_FALSE(s->IsModified());
+  run(TAction::AEditUndo);
+  EXPECT_TRUE(s->IsModified());  // the saved shape is the octagon
+  run(TAction::AEditRedo);
+  EXPECT_FALSE(s->IsModified());
+
+  // The object size is part of the document.
+  const double x = gObjectSize.ObjectSize[0];
+  s->ObjectSizeChange(0, 3);
+  EXPECT_TRUE(s->IsModified());
+  s->ObjectSizeChange(0, x);
+  EXPECT_FALSE(s->IsModified());
+
+  // A new edit after an undo replaces the saved state's slot in the redo history: the
+  // saved state is gone and redo cannot bring "clean" back.
+  run(TAction::AEditUndo);
+  run(TAction::AShapePrism);
+  EXPECT_TRUE(s->IsModified());
+  EXPECT_FALSE(ActionUpdate(*s, TAction::AEditRedo).enabled);
+
+  // Created and opened shapes start clean.
+  s->NewShape(SCTYPE_PLANE, 8, 8);
+  EXPECT_FALSE(s->IsModified());
+  EXPECT_TRUE(s->DocumentPath().isEmpty());
+  run(TAction::AShapeOctagon);
+  ASSERT_TRUE(s->OpenFile(dir.filePath("vase.xml"), &error)) << error.toStdString();
+  EXPECT_FALSE(s->IsModified());
+  EXPECT_EQ(s->DocumentPath(), dir.filePath("vase.xml"));
+  run(TAction::AEditUndo);
+  EXPECT_TRUE(s->IsModified());
+}
+
+// Every drag step is the whole transform since the press: a point, a frame handle or a
+// warp handle dragged out and back shows the shape as it was while the button is still
+// down, leaves it unchanged at the release and stores no undo state.
+TEST_F(SessionTest, ADragBackToItsStartChangesNothing) {
+  enum Gesture { Point, FrameCorner, WarpHandleB4 };
+  struct Case {
+    Gesture gesture;
+    int level;      // "Edit Level"
+    int rearrange;  // "RearrangeType"
+  } cases[] = {
+      {Point, 1, 0},       {Point, 1, 1},       {Point, 2, 1},       {Point, 4, 2},
+      {Point, 2, 3},       {FrameCorner, 1, 0}, {FrameCorner, 2, 2}, {WarpHandleB4, 1, 0},
+      {WarpHandleB4, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gesture " << c.gesture << " level " << c.level
+                                    << " rearrange " << c.rearrange);
+    gSettings.EditLevel = c.level;
+    gSettings.RearrangeType = c.rearrange;
+    s->EditModeSet(0);
+    s->NewShape(SCTYPE_SPHERE, 16, 16);
+    s->Idle();
+    const int side = s->Page.CrSide;
+    QPointF at;
+    if (c.gesture == Point) {
+      // Pick the point first, so that the gesture itself changes no selection.
+      at = pixelOf(side, 8);
+      s->MouseDown(mouse(at));
+      s->MouseUp(mouse(at));
+    } else {
+      run(TAction::AEditSelectAll);
+      if (c.gesture == WarpHandleB4) s->EditModeSet(1);
+      s->Idle();
+      const TCS& cs = s->CS();
+      at = s->Page.ToScreen(c.gesture == FrameCorner ? cs.R1.r11 : WarpHandle(cs.R1, 308));
+      // A click on the handle first stores the frame as the gesture leaves it.
+      s->MouseDown(mouse(at));
+      s->MouseUp(mouse(at));
+    }
+    s->Idle();
+    const auto before = NewTCS();
+    std::memcpy(before.get(), &s->CS(), sizeof(TCS));
+    const auto serial = UBufCurrentSerial(*s->UBuf);
+
+    s->MouseDown(mouse(at));
+    s->MouseMove(mouse(at + QPointF(30, -25)));
+    s->MouseMove(mouse(at + QPointF(12, 9)));
+    s->MouseMove(mouse(at));
+    const TCS& cs = s->CS();
+    // While the button is down the view already shows the shape of the press (a frame
+    // corner follows the pointer itself, which is a pixel off the corner).
+    if (c.gesture != FrameCorner && c.level == 1 && c.rearrange != 3) {
+      for (int i = 0; i < cs.CPMaxI; ++i)
+        for (int j = 0; j < cs.CPMaxJ; ++j)
+          for (int a = 0; a < 3; ++a)
+            ASSERT_NEAR(cs.CP[i][j][a], before->CP[i][j][a], 1e-12) << i << "," << j;
+    }
+    s->MouseUp(mouse(at));
+    if (c.gesture == WarpHandleB4) s->WarpUpdate();
+    s->Idle();
+    for (int i = 0; i < cs.CPMaxI; ++i)
+      for (int j = 0; j < cs.CPMaxJ; ++j)
+        for (int a = 0; a < 3; ++a)
+          ASSERT_EQ(cs.CP[i][j][a], before->CP[i][j][a]) << i << "," << j;
+    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), serial) << "no undo state";
+  }
+}
+
+// The reproduction: an 8 x 8 sphere, the profile point of level 4 out and back.
+TEST_F(SessionTest, AProfilePointMovedOutAndBackLeavesTheOtherColumns) {
+  s->NewShape(SCTYPE_SPHERE, 8, 8);
+  s->Idle();
+  double r[9];
+  for (int i = 0; i < 9; ++i) r[i] = radius(s->CS().CP[i][4]);
+  s->MouseDown(mouse(QPointF(512, 320)));
+  s->MouseMove(mouse(QPointF(540, 300)));
+  s->MouseMove(mouse(QPointF(512, 320)));
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(radius(s->CS().CP[i][4]), r[i], 1e-12) << i;
+  s->MouseUp(mouse(QPointF(512, 320)));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(radius(s->CS().CP[i][4]), r[i]) << i;
+}
+
+// A warp dragged but not updated is what the view shows; switching back to Normal, saving
+// and the commands that read the shape take it in first, as "Update" does: one undo state.
+TEST_F(SessionTest, APendingWarpIsCommittedBeforeItCouldBeLost) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  enum Then { BackToNormal, Save, Command, Key };
+  for (Then then : {BackToNormal, Save, Command, Key}) {
+    SCOPED_TRACE(int(then));
+    s->EditModeSet(0);
+    s->NewShape(SCTYPE_SPHERE, 16, 16);
+    run(TAction::AEditSelectAll);
+    s->EditModeSet(1);
+    s->Idle();
+    const auto before = NewTCS();
+    std::memcpy(before.get(), &s->CS(), sizeof(TCS));
+    const auto serial = UBufCurrentSerial(*s->UBuf);
+    const QPointF at = s->Page.ToScreen(WarpHandle(s->CS().R1, 308));
+    drag(at, at + QPointF(-40, 0));
+    ASSERT_TRUE(s->WarpPending());
+    EXPECT_TRUE(s->IsModified());
+    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), serial) << "no state before the update";
+    const TDbl3D warped = s->CS().CP[3][8];
+    ASSERT_NE(warped, before->CP[3][8]);
+
+    QString error;
+    switch (then) {
+      case BackToNormal: s->EditModeSet(0); break;
+      case Save: {
+        ASSERT_EQ(s->SaveFile(dir.filePath("w.xml"), kSaveXml, &error), SaveStatus::Saved);
+        auto saved = NewTCS();
+        ASSERT_TRUE(LoadShapeFile(*saved, dir.filePath("w.xml"), kDefaultType, &error));
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(saved->CP[3][8][a], warped[a], 1e-8);
+        break;
+      }
+      case Command: run(TAction::AEditLock); break;
+      case Key: s->KeyUp(kKeyLeft, {}); break;
+    }
+    s->Idle();
+    EXPECT_FALSE(s->WarpPending());
+    // The undo ring took the warp as its own state: undo goes back to before the warp
+    // (after the lock or the key move, which are states of their own).
+    if (then == Command || then == Key) run(TAction::AEditUndo);
+    EXPECT_EQ(s->CS().CP[3][8], warped);
+    run(TAction::AEditUndo);
+    EXPECT_EQ(s->CS().CP[3][8], before->CP[3][8]);
+    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), serial);
+  }
 }
 
 TEST(SessionCommands, ScriptNamesAreUniqueAndFindEveryMenuCommand) {
