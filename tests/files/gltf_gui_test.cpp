@@ -409,3 +409,35 @@ TEST_F(Gltf, ValidatorAndAssimpAcceptEveryDocument) {
     }
   }
 }
+
+// Blender's glTF importer (when installed) turns +Y up into its Z up: the plane's height
+// must come out on Z, with the document's vertex and face counts.
+TEST_F(Gltf, BlenderImportsWithTheHeightOnZ) {
+  const QString blender = QStandardPaths::findExecutable("blender");
+  if (blender.isEmpty()) GTEST_SKIP() << "Blender not installed";
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_PLANE, 9, 9);
+  GltfOptions one;
+  one.saveLOD = false;
+  one.savePhysics = false;
+  const QString file = GltfSave(*cs, path("wall.glb"), Png(), one).front();
+  const QJsonObject j = Json(gltf_check::ReadAll(file));
+  const int vertices = j["accessors"][0]["count"].toInt();
+  const double height = j["accessors"][0]["max"][1].toDouble() - j["accessors"][0]["min"][1].toDouble();
+  const QString script = QString(
+      "import bpy\n"
+      "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+      "bpy.ops.import_scene.gltf(filepath=r'%1')\n"
+      "o = [o for o in bpy.context.scene.objects if o.type == 'MESH'][0]\n"
+      "zs = [(o.matrix_world @ v.co).z for v in o.data.vertices]\n"
+      "print('RESULT', len(o.data.vertices), len(o.data.polygons), max(zs) - min(zs))\n").arg(file);
+  QByteArray out;
+  ASSERT_TRUE(RunTool(blender, {"-b", "--factory-startup", "--python-expr", script}, &out)) << out.toStdString();
+  const qsizetype at = out.indexOf("RESULT ");
+  ASSERT_GE(at, 0) << out.toStdString();
+  const QList<QByteArray> r = out.mid(at + 7).split('\n').front().split(' ');
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].toInt(), vertices);
+  EXPECT_EQ(r[1].toInt(), 128);
+  EXPECT_NEAR(r[2].toDouble(), height, 1e-4);
+}
