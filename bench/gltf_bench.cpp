@@ -3,6 +3,8 @@
 // no second OBJ) and the documents alone without a texture.
 #include <benchmark/benchmark.h>
 
+#include "big_shape.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,22 +22,8 @@ using namespace turnel;
 
 namespace {
 
-constexpr int kSide = 257;
-
-// The start sphere with a ripple, as in the Collada benchmark.
-std::unique_ptr<TCS> BigShape() {
-  auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide);
-  for (int i = 0; i < kSide; ++i) {
-    for (int j = 1; j < kSide - 1; ++j) {
-      const double k = 1 + 0.05 * std::sin(j * 0.2) * std::cos(i * 0.15);
-      cs->CP[i][j][0] *= k;
-      cs->CP[i][j][1] *= k;
-    }
-  }
-  CSStitch(*cs, 0);
-  return cs;
-}
+using bench::BigShape;
+using bench::kSide;
 
 QTemporaryDir& Dir() {
   static QTemporaryDir dir;
