@@ -632,7 +632,8 @@ TEST_F(MainWindowTest, TheRealFileDialogsAreSetUpAsAsked) {
                   false);
   EXPECT_EQ(save.windowTitle(), QStringLiteral("Save Sclpted Prims"));
   EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
-  EXPECT_EQ(save.nameFilters().size(), 5);
+  ASSERT_EQ(save.nameFilters().size(), 6);
+  EXPECT_EQ(save.nameFilters()[5], QStringLiteral("glTF binary (*.glb)"));
   EXPECT_EQ(save.selectedNameFilter(), QStringLiteral("OBJ File(Mesh of Quadrangles) (*.obj)"));
   EXPECT_EQ(ChosenFilterIndex(save, filter), 3);
   EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));

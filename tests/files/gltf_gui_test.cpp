@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -247,6 +249,25 @@ TEST_F(Gltf, SetOfDocuments) {
   EXPECT_EQ(scene.meshes[0].nodeName, "solo_001");
   EXPECT_FALSE(scene.meshes[0].textured);
   EXPECT_EQ(files().size(), 7);
+}
+
+// Numbers are written the same under a locale with a decimal comma.
+TEST_F(Gltf, BytesDoNotDependOnTheLocale) {
+  auto cs = Square();
+  TLODMesh mesh;
+  LODMeshBuild(*cs, 0, mesh);
+  GltfWork work;
+  const QByteArray plain = GltfDocumentBytes("l", QByteArray(), 1.5, mesh, work);
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const char* cLocale = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string savedC = cLocale ? cLocale : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // when installed
+  const QByteArray german = GltfDocumentBytes("l", QByteArray(), 1.5, mesh, work);
+  std::setlocale(LC_NUMERIC, savedC.c_str());
+  QLocale::setDefault(saved);
+  EXPECT_EQ(german, plain);
+  EXPECT_TRUE(Json(plain)["accessors"][0]["max"][0].toDouble() > 0.37);  // 0.5 * 1.5 * 128 / 255
 }
 
 TEST_F(Gltf, WriteErrorNamesTheFile) {
