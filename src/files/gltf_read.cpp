@@ -182,6 +182,9 @@ class Reader {
       for (std::size_t k = 0; k < nv; ++k) idx[k] = std::uint32_t(k);
     }
     if (idx.size() % 3) Refuse(QStringLiteral("an index count that is not a multiple of 3"));
+    GltfPrimitive block;
+    block.firstTriangle = out.triangles.size();
+    block.triangles = idx.size() / 3;
     for (std::size_t k = 0; k < idx.size(); k += 3) {
       for (std::size_t c = 0; c < 3; ++c)
         if (idx[k + c] >= nv) Refuse(QStringLiteral("an index past the last vertex"));
@@ -191,7 +194,8 @@ class Reader {
     if (prim.contains("material")) {
       const QJsonObject mat =
           object(root_.value("materials").toArray(), index(prim.value("material"), "material"), "material");
-      out.materials << mat.value("name").toString();
+      block.material = mat.value("name").toString();
+      out.materials << block.material;
       const QJsonObject tex = mat.value("pbrMetallicRoughness").toObject().value("baseColorTexture").toObject();
       if (tex.contains("index")) {
         const QJsonObject t = object(root_.value("textures").toArray(), index(tex.value("index"), "texture"), "texture");
@@ -207,6 +211,7 @@ class Reader {
         }
       }
     }
+    out.primitives.push_back(block);
   }
 
   // [offset, length) of a buffer view inside the binary chunk.

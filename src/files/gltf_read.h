@@ -16,6 +16,13 @@
 
 namespace turnel {
 
+// One triangle primitive of a mesh: its material and its run of triangles.
+struct GltfPrimitive {
+  QString material;  // the material's name, "" when it has none or no material
+  std::size_t firstTriangle = 0;
+  std::size_t triangles = 0;
+};
+
 struct GltfMeshData {
   QString nodeName;
   QString meshName;
@@ -24,6 +31,7 @@ struct GltfMeshData {
   std::vector<std::array<float, 2>> uvs;        // empty when the mesh has none
   std::vector<std::array<std::uint32_t, 3>> triangles;
   QStringList materials;  // the names of the materials its primitives use, in order
+  std::vector<GltfPrimitive> primitives;
   bool textured = false;  // a material has a base colour texture with an image
 };
 

@@ -133,6 +133,9 @@ TEST_F(Gltf, DocumentOfASmallGrid) {
   const GltfMeshData& m = scene.meshes[0];
   EXPECT_EQ(m.nodeName, "my_box");
   EXPECT_EQ(m.materials, QStringList{"my_box-Material"});
+  ASSERT_EQ(m.primitives.size(), 1u);
+  EXPECT_EQ(m.primitives[0].material, "my_box-Material");
+  EXPECT_EQ(m.primitives[0].triangles, 2u);
   EXPECT_TRUE(m.textured);
   ASSERT_EQ(m.triangles.size(), 2u);
   ASSERT_EQ(m.positions.size(), 4u);  // corners shared: one normal (Hard Angle 180)
