@@ -257,18 +257,17 @@ QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options) {
   return names;
 }
 
-QStringList GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
-                     const GltfOptions& options) {
+void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
+              const GltfOptions& options, QStringList* written) {
   const QString base = ChangeFileExt(glbPath, QString());
   const QString name = ColladaNamesFor(base, QString()).name;
   TLODMesh mesh;
   LODWork lod;
   GltfWork work;
-  QStringList written;
   auto write = [&](const char* suffix) {
     const QString path = UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb");
     WriteAtomic(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
-    written << path;
+    if (written) written->append(path);
   };
   for (int level = options.saveLOD ? 3 : 0; level >= 0; --level) {
     LODMeshBuild(cs, level, mesh, lod);
@@ -279,7 +278,6 @@ QStringList GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& pn
     PhysicsBoxBuild(cs, mesh, lod);
     write("phisics");
   }
-  return written;
 }
 
 QByteArray GltfPngBytes(const QImage& texture) {
@@ -292,9 +290,9 @@ QByteArray GltfPngBytes(const QImage& texture) {
 }
 
 QString GltfExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
-                   const GltfOptions& options) {
+                   const GltfOptions& options, QStringList* written) {
   const QString glb = UniqueFileName(ChangeFileExt(chosenPath, QString()), ".glb");
-  GltfSave(cs, glb, GltfPngBytes(texture), options);
+  GltfSave(cs, glb, GltfPngBytes(texture), options, written);
   return glb;
 }
 

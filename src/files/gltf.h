@@ -59,11 +59,12 @@ QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double 
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
 
 // Builds and writes every document of glbPath (numbered names when "File OverWrite" is
-// off, as every other writer); png is embedded in each. Returns the files written.
-// Throws std::runtime_error naming a file that cannot be written; earlier files stay.
-// The "Hard Angle" setting is 180 while the physics box is built and restored after.
-QStringList GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
-                     const GltfOptions& options);
+// off, as every other writer); png is embedded in each. *written (when given) gets each
+// file as it is written. Throws std::runtime_error naming a file that cannot be written;
+// earlier files stay. The "Hard Angle" setting is 180 while the physics box is built and
+// restored after.
+void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
+              const GltfOptions& options, QStringList* written = nullptr);
 
 // The texture as PNG bytes with alpha.
 QByteArray GltfPngBytes(const QImage& texture);
@@ -71,6 +72,6 @@ QByteArray GltfPngBytes(const QImage& texture);
 // The whole export for a chosen path after the caller's question and option dialog:
 // D = UniqueFileName(chosen without extension, ".glb"), then GltfSave(D). Returns D.
 QString GltfExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
-                   const GltfOptions& options);
+                   const GltfOptions& options, QStringList* written = nullptr);
 
 }  // namespace turnel

@@ -215,7 +215,8 @@ TEST_F(Gltf, SetOfDocuments) {
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
   const QByteArray png = Png();
   GltfOptions all;
-  const QStringList written = GltfSave(*cs, path("my vase.v1.glb"), png, all);
+  QStringList written;
+  GltfSave(*cs, path("my vase.v1.glb"), png, all, &written);
   EXPECT_EQ(written, GltfFileNames(path("my vase.v1.glb"), all));
   EXPECT_EQ(written, (QStringList{path("my vase.v1-lowest.glb"), path("my vase.v1-low.glb"),
                                   path("my vase.v1-medium.glb"), path("my vase.v1.glb"),
@@ -242,7 +243,9 @@ TEST_F(Gltf, SetOfDocuments) {
   one.saveLOD = false;
   one.savePhysics = false;
   EXPECT_EQ(GltfFileNames(path("solo.glb"), one), QStringList{path("solo.glb")});
-  EXPECT_EQ(GltfSave(*cs, path("solo.glb"), png, one), QStringList{path("solo.glb")});
+  QStringList solo;
+  GltfSave(*cs, path("solo.glb"), png, one, &solo);
+  EXPECT_EQ(solo, QStringList{path("solo.glb")});
 
   gSettings.FileOverWrite = false;
   EXPECT_EQ(GltfExport(*cs, path("solo.glb"), QImage(), one), path("solo_001.glb"));
@@ -277,12 +280,14 @@ TEST_F(Gltf, WriteErrorNamesTheFile) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 9, 9);
   ASSERT_TRUE(QDir(dir_.path()).mkdir("v-low.glb"));
+  QStringList written;
   try {
-    GltfSave(*cs, path("v.glb"), QByteArray(), GltfOptions{});
+    GltfSave(*cs, path("v.glb"), QByteArray(), GltfOptions{}, &written);
     FAIL() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("v-low.glb"), std::string::npos) << e.what();
   }
+  EXPECT_EQ(written, QStringList{path("v-lowest.glb")});
   EXPECT_EQ(files(), QStringList{"v-lowest.glb"});  // written before the failure
 }
 
@@ -391,7 +396,8 @@ TEST_F(Gltf, ValidatorAndAssimpAcceptEveryDocument) {
     CSNew(*cs, c.type, c.i, c.j);
     gSettings.OptimizeMesh = c.optimize;
     const QString name = QString("t%1_%2x%3_o%4").arg(int(c.type)).arg(c.i).arg(c.j).arg(c.optimize);
-    const QStringList set = GltfSave(*cs, path(name + ".glb"), png, GltfOptions{});
+    QStringList set;
+    GltfSave(*cs, path(name + ".glb"), png, GltfOptions{}, &set);
     ASSERT_EQ(set.size(), 5);
     glbs += set;
     if (c.i <= 65) {
@@ -444,7 +450,9 @@ TEST_F(Gltf, BlenderImportsWithTheHeightOnZ) {
   GltfOptions one;
   one.saveLOD = false;
   one.savePhysics = false;
-  const QString file = GltfSave(*cs, path("wall.glb"), Png(), one).front();
+  QStringList written;
+  GltfSave(*cs, path("wall.glb"), Png(), one, &written);
+  const QString file = written.front();
   const QJsonObject j = Json(gltf_check::ReadAll(file));
   const int vertices = j["accessors"][0]["count"].toInt();
   const double height = j["accessors"][0]["max"][1].toDouble() - j["accessors"][0]["min"][1].toDouble();
