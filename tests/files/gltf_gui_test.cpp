@@ -397,7 +397,7 @@ TEST_F(Gltf, ValidatorAndAssimpAcceptEveryDocument) {
     gSettings.OptimizeMesh = c.optimize;
     const QString name = QString("t%1_%2x%3_o%4").arg(int(c.type)).arg(c.i).arg(c.j).arg(c.optimize);
     QStringList set;
-    GltfSave(*cs, path(name + ".glb"), png, GltfOptions{}, &set);
+    GltfSave(*cs, path(name + ".glb"), png, GltfOptionsFromSettings(), &set);
     ASSERT_EQ(set.size(), 5);
     glbs += set;
     if (c.i <= 65) {
