@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +16,7 @@
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/gltf_format.h"
+#include "image/save_file.h"
 #include "settings/settings.h"
 
 namespace turnel {
@@ -123,12 +123,9 @@ QByteArray Container(const QByteArray& json, const QByteArray& bin) {
   return out;
 }
 
-void WriteAtomic(const QString& path, const QByteArray& bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-    throw std::runtime_error("Cannot write \"" + QDir::toNativeSeparators(path).toStdString() +
-                             "\": " + f.errorString().toStdString());
-  }
+void WriteChecked(const QString& path, const QByteArray& bytes) {
+  QString error;
+  if (!SaveFileBytes(path, bytes, &error)) throw std::runtime_error(error.toStdString());
 }
 
 // Holds "Hard Angle" at a value while the physics box is built, whatever happens.
@@ -248,11 +245,10 @@ QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options) {
   auto add = [&](const char* suffix) {
     names << (*suffix ? base + "-" + QLatin1String(suffix) : base) + ".glb";
   };
-  if (options.saveLOD) {
-    for (int level = 3; level >= 0; --level) add(kLevelSuffix[level]);
-  } else {
-    add("");
-  }
+  // The main file first: the full grid.
+  add("");
+  if (options.saveLOD)
+    for (int level = 1; level <= 3; ++level) add(kLevelSuffix[level]);
   if (options.savePhysics) add("phisics");
   return names;
 }
@@ -266,7 +262,7 @@ void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
   GltfWork work;
   auto write = [&](const char* suffix) {
     const QString path = UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb");
-    WriteAtomic(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
+    WriteChecked(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
     if (written) written->append(path);
   };
   for (int level = options.saveLOD ? 3 : 0; level >= 0; --level) {
@@ -291,7 +287,8 @@ QByteArray GltfPngBytes(const QImage& texture) {
 
 QString GltfExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
                    const GltfOptions& options, QStringList* written) {
-  const QString glb = UniqueFileName(ChangeFileExt(chosenPath, QString()), ".glb");
+  // The set's base is chosen by the caller; the documents are numbered one by one.
+  const QString glb = ChangeFileExt(chosenPath, ".glb");
   GltfSave(cs, glb, GltfPngBytes(texture), options, written);
   return glb;
 }

@@ -54,8 +54,9 @@ struct GltfWork {
 QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double scale,
                              const TLODMesh& mesh, GltfWork& work);
 
-// The file names an export of glbPath writes, in writing order: NAME-lowest, -low,
-// -medium and NAME.glb for the levels (or NAME.glb alone), then NAME-phisics.glb.
+// The file names an export of glbPath writes before any numbering, the main file first:
+// NAME.glb (the full grid), then NAME-medium, -low and -lowest with "Save LOD", then
+// NAME-phisics.glb. They are written lowest level first.
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
 
 // Builds and writes every document of glbPath (numbered names when "File OverWrite" is
@@ -70,7 +71,7 @@ void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
 QByteArray GltfPngBytes(const QImage& texture);
 
 // The whole export for a chosen path after the caller's question and option dialog:
-// D = UniqueFileName(chosen without extension, ".glb"), then GltfSave(D). Returns D.
+// D = the chosen path with ".glb", then GltfSave(D). Returns D.
 QString GltfExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
                    const GltfOptions& options, QStringList* written = nullptr);
 

@@ -92,9 +92,9 @@ QStringList gltfFiles(const TCS&, const QString& path, const SaveOptions&) {
 
 // The documents the "Collada" settings ask for, the texture embedded in each.
 bool saveGltf(TCS& cs, QString& path, const SaveOptions& options, QString* error,
-              QStringList*) {
+              QStringList* written) {
   try {
-    path = GltfExport(cs, path, exportTexture(cs, options), GltfOptionsFromSettings());
+    path = GltfExport(cs, path, exportTexture(cs, options), GltfOptionsFromSettings(), written);
     return true;
   } catch (const std::exception& e) {
     if (error) *error = QString::fromStdString(e.what());

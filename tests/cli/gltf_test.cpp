@@ -74,9 +74,18 @@ TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
         gltf_check::BaseColorImage(gltf_check::ReadAll(cli.path(p.glb))).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(embedded, texture);
   }
-  // Replacing an existing set needs --force, as every other output.
+  // Replacing any file of an existing set needs --force, as every other output; with
+  // "File OverWrite" off the whole set takes one numbered base.
+  ASSERT_TRUE(QFile::remove(cli.path("vase.glb")));
   EXPECT_EQ(run({"convert", "vase.xml", "vase.glb", "--defaults"}).code, 1);
+  EXPECT_FALSE(QFile::exists(cli.path("vase.glb")));
   EXPECT_EQ(run({"convert", "vase.xml", "vase.glb", "--defaults", "--force"}).code, 0);
+  ASSERT_TRUE(QFile::remove(cli.path("vase-low.glb")));
+  r = run({"convert", "vase.xml", "vase.glb", "--defaults", "--set", "File OverWrite=0"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(files("vase_*.glb"), (QStringList{"vase_001-low.glb", "vase_001-lowest.glb", "vase_001-medium.glb",
+                                              "vase_001-phisics.glb", "vase_001.glb"}));
+  EXPECT_EQ(read(cli.path("vase_001-low.glb")).nodeName, "vase_001");
 }
 
 // The plane stands in the shape's x-z plane: its height must come out on glTF +Y, its

@@ -217,10 +217,13 @@ TEST_F(Gltf, SetOfDocuments) {
   GltfOptions all;
   QStringList written;
   GltfSave(*cs, path("my vase.v1.glb"), png, all, &written);
-  EXPECT_EQ(written, GltfFileNames(path("my vase.v1.glb"), all));
   EXPECT_EQ(written, (QStringList{path("my vase.v1-lowest.glb"), path("my vase.v1-low.glb"),
                                   path("my vase.v1-medium.glb"), path("my vase.v1.glb"),
                                   path("my vase.v1-phisics.glb")}));
+  // The plan names the same files, the main one first.
+  EXPECT_EQ(GltfFileNames(path("my vase.v1.glb"), all),
+            (QStringList{path("my vase.v1.glb"), path("my vase.v1-medium.glb"), path("my vase.v1-low.glb"),
+                         path("my vase.v1-lowest.glb"), path("my vase.v1-phisics.glb")}));
   EXPECT_EQ(gSettings.HardAngle, 75);  // restored after the physics box
   TLODMesh mesh;
   for (int k = 0; k < written.size(); ++k) {
@@ -248,11 +251,14 @@ TEST_F(Gltf, SetOfDocuments) {
   EXPECT_EQ(solo, QStringList{path("solo.glb")});
 
   gSettings.FileOverWrite = false;
-  EXPECT_EQ(GltfExport(*cs, path("solo.glb"), QImage(), one), path("solo_001.glb"));
+  QStringList numbered;
+  EXPECT_EQ(GltfExport(*cs, path("solo.glb"), QImage(), one, &numbered), path("solo.glb"));
+  EXPECT_EQ(numbered, QStringList{path("solo_001.glb")});
   EXPECT_TRUE(RenameNotice().contains("solo_001.glb"));
   GltfScene scene;
   ASSERT_TRUE(GltfRead(path("solo_001.glb"), scene, nullptr));
-  EXPECT_EQ(scene.meshes[0].nodeName, "solo_001");
+  // Names come from the set's base (the save picks one free base for the whole set).
+  EXPECT_EQ(scene.meshes[0].nodeName, "solo");
   EXPECT_FALSE(scene.meshes[0].textured);
   EXPECT_EQ(files().size(), 7);
 }
