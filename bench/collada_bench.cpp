@@ -4,6 +4,8 @@
 // `assimp export in.obj out.dae` on the same OBJ file.
 #include <benchmark/benchmark.h>
 
+#include "big_shape.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -25,23 +27,8 @@ using namespace turnel;
 
 namespace {
 
-constexpr int kSide = 257;
-
-// The start sphere at full size, with a ripple so that the optimiser has real work:
-// the flat caps still merge, the rippled side does not.
-std::unique_ptr<TCS> BigShape() {
-  auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide);
-  for (int i = 0; i < kSide; ++i) {
-    for (int j = 1; j < kSide - 1; ++j) {
-      const double k = 1 + 0.05 * std::sin(j * 0.2) * std::cos(i * 0.15);
-      cs->CP[i][j][0] *= k;
-      cs->CP[i][j][1] *= k;
-    }
-  }
-  CSStitch(*cs, 0);
-  return cs;
-}
+using bench::BigShape;
+using bench::kSide;
 
 QTemporaryDir& Dir() {
   static QTemporaryDir dir;

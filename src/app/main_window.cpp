@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ const char* const TMainFrm::kOpenFilter =
 const char* const TMainFrm::kSaveTitle = "Save Sclpted Prims";
 const char* const TMainFrm::kSaveFilter =
     "TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|OBJ File(Mesh of Quadrangles)|*.obj|"
-    "XML File|*.xml|Collada File|*.dae";
+    "XML File|*.xml|Collada File|*.dae|glTF binary|*.glb";
 const char* const TMainFrm::kBackgroundFilter = "All File|*.jpg;*.png;*.bmp;*.gif;*.psd";
 const char* const TMainFrm::kViewLevelWarning =
     "View Level is not Near.\rPlease set View Level to Near and check the global image of a "
@@ -782,12 +783,12 @@ bool TMainFrm::saveAs() {
     const QFileInfo info(last);
     start = info.absolutePath() + u'/' + info.completeBaseName();
   }
-  int index = std::clamp(gSettings.FilterIndex, 1, 5);
+  int index = std::clamp(gSettings.FilterIndex, 1, int(kSaveGltf));
   // The dialog asks nothing: the save's own question lists every file it would replace.
   const QString name = dialogs_->SaveFileName(this, lit(kSaveTitle), start, lit(kSaveFilter),
                                               &index, false);
   if (name.isEmpty()) return false;
-  index = std::clamp(index, 1, 5);
+  index = std::clamp(index, 1, int(kSaveGltf));
   const bool saved = saveFile(name, index);
   gSettings.FilterIndex = index;
   return saved;
@@ -796,9 +797,11 @@ bool TMainFrm::saveAs() {
 bool TMainFrm::saveFile(const QString& path, int type) {
   QString error;
   std::function<bool()> beforeWrite;
-  if (type == kSaveCollada) {
-    beforeWrite = [this] {
+  if (type == kSaveCollada || type == kSaveGltf) {
+    beforeWrite = [this, type] {
       CreateDialogs();
+      // A glTF set has no second OBJ.
+      colladaDlg_->saveObj2Box()->setEnabled(type == kSaveCollada);
       return dialogs_->RunCollada(*colladaDlg_);
     };
   }

@@ -22,6 +22,7 @@ QString SaveTypeExtension(int type) {
     case kSaveObjQuads: return QStringLiteral(".obj");
     case kSaveXml: return QStringLiteral(".xml");
     case kSaveCollada: return QStringLiteral(".dae");
+    case kSaveGltf: return QStringLiteral(".glb");
   }
   return QString();
 }

@@ -26,9 +26,10 @@ enum TSaveType : int {
   kSaveObjQuads = 3,
   kSaveXml = 4,
   kSaveCollada = 5,
+  kSaveGltf = 6,
 };
 
-// The extension a save type writes (".tga", ".obj", ".xml", ".dae").
+// The extension a save type writes (".tga", ".obj", ".xml", ".dae", ".glb").
 QString SaveTypeExtension(int type);
 
 // What one idle pass brought up to date, so that the window knows what to show again.

@@ -8,6 +8,7 @@
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/file_set.h"
+#include "files/gltf.h"
 #include "files/lathe_template.h"
 #include "files/obj_file.h"
 #include "files/sculpt_map.h"
@@ -82,6 +83,25 @@ bool saveCollada(TCS& cs, QString& path, const SaveOptions& options, QString* er
   }
 }
 
+// --- glTF binary -------------------------------------------------------------------------
+
+// Read after the option dialog, which sets them.
+QStringList gltfFiles(const TCS&, const QString& path, const SaveOptions&) {
+  return GltfFileNames(path, GltfOptionsFromSettings());
+}
+
+// The documents the "Collada" settings ask for, the texture embedded in each.
+bool saveGltf(TCS& cs, QString& path, const SaveOptions& options, QString* error,
+              QStringList* written) {
+  try {
+    path = GltfExport(cs, path, exportTexture(cs, options), GltfOptionsFromSettings(), written);
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromStdString(e.what());
+    return false;
+  }
+}
+
 // --- OBJ mesh ------------------------------------------------------------------------------
 
 bool loadObj(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info) {
@@ -127,6 +147,7 @@ const ShapeFileFormat kFormats[] = {
     {"TGA File", ".TGA;.PNG", SCTYPE_SPHERE, loadSculptMap, sculptMapFiles, saveSculptMap},
     {"Image File", ".JPG;.JPEG;.BMP;.PSD", SCTYPE_SPHERE, loadSculptMap, nullptr, nullptr},
     {"Collada File", ".DAE", kDetectType, nullptr, colladaFiles, saveCollada},
+    {"glTF binary", ".GLB", kDetectType, nullptr, gltfFiles, saveGltf},
     {"OBJ File", ".OBJ", kDetectType, loadObj, objFiles, saveObj},
     {"TURNEL Template", ".TXT", kDetectType, loadTemplate, nullptr, nullptr},
 };

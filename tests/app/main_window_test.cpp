@@ -3,6 +3,7 @@
 // drops and the command line open files, the status bar follows, and every dialog and
 // message box is reached through the dialog seam with its own title, filter and text.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -31,6 +32,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/collada_dialog.h"
 #include "app/dialog_seam.h"
 #include "app/edit_view.h"
 #include "app/main_window.h"
@@ -84,6 +86,7 @@ class ScriptedDialogs : public TDialogSeam {
   std::function<bool(TNewDlg&)> newAnswer = [](TNewDlg&) { return false; };
   std::function<void()> setupAnswer = [] {};
   bool colladaAnswer = false;
+  bool colladaObj2Enabled = false;  // the "Save .dae and .obj File" box at the last run
 
   QString OpenFileName(QWidget*, const QString& title, const QString& startPath,
                        const QString& filter) override {
@@ -125,8 +128,9 @@ class ScriptedDialogs : public TDialogSeam {
     calls.push_back(call("setup"));
     setupAnswer();
   }
-  bool RunCollada(TColladaDlg&) override {
+  bool RunCollada(TColladaDlg& dialog) override {
     calls.push_back(call("collada"));
+    colladaObj2Enabled = dialog.saveObj2Box()->isEnabled();
     return colladaAnswer;
   }
   void RunAbout(TAboutDlg&) override { calls.push_back(call("about")); }
@@ -629,7 +633,8 @@ TEST_F(MainWindowTest, TheRealFileDialogsAreSetUpAsAsked) {
                   false);
   EXPECT_EQ(save.windowTitle(), QStringLiteral("Save Sclpted Prims"));
   EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
-  EXPECT_EQ(save.nameFilters().size(), 5);
+  ASSERT_EQ(save.nameFilters().size(), 6);
+  EXPECT_EQ(save.nameFilters()[5], QStringLiteral("glTF binary (*.glb)"));
   EXPECT_EQ(save.selectedNameFilter(), QStringLiteral("OBJ File(Mesh of Quadrangles) (*.obj)"));
   EXPECT_EQ(ChosenFilterIndex(save, filter), 3);
   EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
@@ -675,7 +680,7 @@ TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
   EXPECT_EQ(save.title, QStringLiteral("Save Sclpted Prims"));
   EXPECT_EQ(save.text, QStringLiteral("TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|OBJ "
                                       "File(Mesh of Quadrangles)|*.obj|XML File|*.xml|Collada "
-                                      "File|*.dae"));
+                                      "File|*.dae|glTF binary|*.glb"));
   EXPECT_EQ(save.filterIndex, 3);  // "FilterIndex" default
   // The file dialog asks nothing: the save's own question covers every file it writes.
   EXPECT_FALSE(save.confirmOverwrite);
@@ -808,6 +813,40 @@ TEST_F(MainWindowTest, SaveAsksOnceForEveryFileOfTheSetAndTellsWhatItWrote) {
   w->action(TAction::AFileSave)->trigger();
   settle(*w);
   EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved one.xml"));
+}
+
+// The glTF save type runs the Collada option dialog without its OBJ box and writes the
+// set of .glb documents, texture embedded; Save Last repeats it.
+TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  dialogs_.fileAnswers = {dataPath("mesh.glb")};
+  dialogs_.saveFilterAnswer = 6;
+  dialogs_.colladaAnswer = false;
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  ASSERT_EQ(dialogs_.callsOf("collada").size(), 1u);
+  EXPECT_FALSE(dialogs_.colladaObj2Enabled);
+  EXPECT_TRUE(QDir(home_.path()).entryList({"*.glb", "*.png"}).isEmpty());
+
+  dialogs_.fileAnswers = {dataPath("mesh.glb")};
+  dialogs_.colladaAnswer = true;
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(QDir(home_.path()).entryList({"*.glb", "*.png", "*.obj"}, QDir::Files, QDir::Name),
+            (QStringList{"mesh-low.glb", "mesh-lowest.glb", "mesh-medium.glb", "mesh-phisics.glb",
+                         "mesh.glb"}));
+  EXPECT_EQ(gSettings.FilterIndex, 6);
+  EXPECT_EQ(w->session().StType, 6);
+  EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save \"mesh.glb\""));
+
+  // The Collada save type gets its OBJ box back.
+  dialogs_.fileAnswers = {dataPath("mesh.dae")};
+  dialogs_.saveFilterAnswer = 5;
+  dialogs_.colladaAnswer = false;
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_TRUE(dialogs_.colladaObj2Enabled);
 }
 
 TEST_F(MainWindowTest, NewRunsTheDialogAndBuildsTheChosenGrid) {

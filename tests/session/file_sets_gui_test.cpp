@@ -46,6 +46,7 @@ std::vector<SaveType> saveTypes() {
          gSettings.SaveCubePhisics = false;
        },
        {"v.dae", "v-tx.png", "v-Collada.mtl", "v-Collada.obj"}},
+      {"gltf", "v.glb", small, {"v.glb", "v-medium.glb", "v-low.glb", "v-lowest.glb", "v-phisics.glb"}},
   };
 }
 

@@ -1,0 +1,124 @@
+// Speed of the glTF binary export beside the Collada export it mirrors, on the largest
+// grid (257 x 257): the whole set (four levels and the physics box, texture included,
+// no second OBJ) and the documents alone without a texture.
+#include <benchmark/benchmark.h>
+
+#include "big_shape.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "files/collada.h"
+#include "files/gltf.h"
+#include "files/lod_mesh.h"
+#include "model/cs_type.h"
+#include "settings/settings.h"
+
+using namespace turnel;
+
+namespace {
+
+using bench::BigShape;
+using bench::kSide;
+
+QTemporaryDir& Dir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+// The main window's texture size for this grid: 16 pixels a cell.
+QImage Texture() {
+  QImage tex((kSide - 1) * 16, (kSide - 1) * 16, QImage::Format_ARGB32);
+  for (int y = 0; y < tex.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(tex.scanLine(y));
+    for (int x = 0; x < tex.width(); ++x) row[x] = ((x / 16 + y / 16) % 2) ? 0xFFFFFFFFu : 0xFFE0E0E0u;
+  }
+  return tex;
+}
+
+struct ExportSettings {
+  ExportSettings() : saved(gSettings) {
+    gSettings.FileOverWrite = true;
+    gSettings.SaveLOD = true;
+    gSettings.SaveOBJ2 = false;
+    gSettings.SaveCubePhisics = true;
+    gSettings.OptimizeMesh = 0;
+  }
+  ~ExportSettings() { gSettings = saved; }
+  Settings saved;
+};
+
+qint64 BytesOf(const QString& pattern) {
+  qint64 bytes = 0;
+  for (const QFileInfo& f : QDir(Dir().path()).entryInfoList({pattern}, QDir::Files)) bytes += f.size();
+  return bytes;
+}
+
+// Arg 0: Collada, 1: glTF. The texture is written (Collada) or embedded (glTF) once a set.
+void SetWithTexture(benchmark::State& state) {
+  ExportSettings settings;
+  auto cs = BigShape();
+  const QImage tex = Texture();
+  const bool gltf = state.range(0) == 1;
+  for (auto _ : state) {
+    if (gltf)
+      GltfExport(*cs, Dir().filePath("flow.glb"), tex, GltfOptionsFromSettings());
+    else
+      ColladaExport(*cs, Dir().filePath("flow.dae"), tex);
+  }
+  state.SetLabel(gltf ? "glTF" : "Collada");
+  state.counters["MB_written"] = double(BytesOf(gltf ? "flow*.glb" : "flow*")) / 1e6;
+}
+BENCHMARK(SetWithTexture)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The documents alone: meshes built and written, no texture.
+void SetWithoutTexture(benchmark::State& state) {
+  ExportSettings settings;
+  auto cs = BigShape();
+  const bool gltf = state.range(0) == 1;
+  for (auto _ : state) {
+    if (gltf)
+      GltfSave(*cs, Dir().filePath("bare.glb"), QByteArray(), GltfOptionsFromSettings());
+    else
+      ColladaSave(*cs, Dir().filePath("bare.dae"), QString());
+  }
+  state.SetLabel(gltf ? "glTF" : "Collada");
+  state.counters["MB_written"] = double(BytesOf(gltf ? "bare*.glb" : "bare*.dae")) / 1e6;
+}
+BENCHMARK(SetWithoutTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One level-0 document from a built mesh: the writers alone.
+void Document(benchmark::State& state) {
+  ExportSettings settings;
+  auto cs = BigShape();
+  TLODMesh mesh;
+  LODMeshBuild(*cs, 0, mesh);
+  const bool gltf = state.range(0) == 1;
+  const ColladaNames names = ColladaNamesFor("/tmp/big", "/tmp/big-tx.png");
+  GltfWork work;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const QByteArray doc = gltf ? GltfDocumentBytes("big", QByteArray(), 1, mesh, work)
+                                : ColladaDocumentBytes(names, "user", "2013-04-05T17:08:09", 1, mesh);
+    bytes += doc.size();
+  }
+  state.SetLabel(gltf ? "glTF" : "Collada");
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(Document)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

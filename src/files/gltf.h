@@ -1,0 +1,78 @@
+// glTF 2.0 binary export for a mesh upload: the same set of meshes as the Collada export
+// (one document per level of detail or one of the full grid, and the physics box), each a
+// self-contained .glb with the texture PNG embedded.
+//
+// Geometry is +Y up and right-handed: the shape's height axis z becomes +Y and its y axis
+// -Z, and the "Scale" factor of the Collada scene node is applied to the positions, so a
+// document has the same size in metres as its Collada twin. Every document names its
+// node, mesh and material as the Collada documents do, so the uploader matches the levels.
+//
+// The JSON is written with Qt's JSON classes; the binary chunk is laid out here.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+#include "files/lod_mesh.h"
+#include "model/cs_type.h"
+
+namespace turnel {
+
+// What an export writes; the "Collada" settings fill it (GltfOptionsFromSettings).
+struct GltfOptions {
+  double scale = 1;          // "Scale"; the documents are scale * 128 / 255 the grid's size
+  bool saveLOD = true;       // four levels, or one document of the full grid
+  bool savePhysics = true;   // the physics box document
+};
+
+GltfOptions GltfOptionsFromSettings();
+
+// Reused storage of the writer: the corner table that merges equal corners into glTF
+// vertices and the vertex and index data of one document.
+struct GltfWork {
+  std::vector<std::int32_t> head;   // per source vertex: its first glTF vertex, -1 none
+  std::vector<std::int32_t> next;   // per glTF vertex: the next one of the same source vertex
+  std::vector<std::int32_t> tex;    // per glTF vertex: its texture coordinate entry
+  std::vector<float> position;      // 3 per glTF vertex
+  std::vector<float> normal;        // 3 per glTF vertex
+  std::vector<float> uv;            // 2 per glTF vertex
+  std::vector<std::uint32_t> index; // 3 per triangle
+  QByteArray bin;                   // the binary chunk
+};
+
+// One .glb document of mesh: node `name`, mesh name + "-Mesh", material name +
+// "-Material" with png (may be empty: no texture) as base colour. A corner's position,
+// normal and texture coordinate become one glTF vertex; equal corners share it. Indices
+// are 16-bit unless more than 65535 vertices need 32 bits. A mesh without triangles gives
+// a node without mesh. Cost: O(F) plus a short walk per corner over the corners already
+// made at the same vertex; no allocation once work has grown.
+QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double scale,
+                             const TLODMesh& mesh, GltfWork& work);
+
+// The file names an export of glbPath writes before any numbering, the main file first:
+// NAME.glb (the full grid), then NAME-medium, -low and -lowest with "Save LOD", then
+// NAME-phisics.glb. They are written lowest level first.
+QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
+
+// Builds and writes every document of glbPath (numbered names when "File OverWrite" is
+// off, as every other writer); png is embedded in each. *written (when given) gets each
+// file as it is written. Throws std::runtime_error naming a file that cannot be written;
+// earlier files stay. The "Hard Angle" setting is 180 while the physics box is built and
+// restored after.
+void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
+              const GltfOptions& options, QStringList* written = nullptr);
+
+// The texture as PNG bytes with alpha.
+QByteArray GltfPngBytes(const QImage& texture);
+
+// The whole export for a chosen path after the caller's question and option dialog:
+// D = the chosen path with ".glb", then GltfSave(D). Returns D.
+QString GltfExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
+                   const GltfOptions& options, QStringList* written = nullptr);
+
+}  // namespace turnel

@@ -1,0 +1,340 @@
+#include "files/gltf_read.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cmath>
+#include <cstring>
+
+#include "files/gltf_format.h"
+
+namespace turnel {
+
+namespace {
+
+struct Refused {
+  QString why;
+};
+
+[[noreturn]] void Refuse(const QString& why) { throw Refused{why}; }
+
+std::uint32_t U32(const QByteArray& b, qsizetype at) {
+  std::uint32_t v;
+  std::memcpy(&v, b.constData() + at, 4);
+  return v;
+}
+
+// A column-major 4 x 4 matrix as glTF stores it.
+using Mat4 = std::array<double, 16>;
+constexpr Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+Mat4 Mul(const Mat4& a, const Mat4& b) {
+  Mat4 m{};
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) m[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
+  return m;
+}
+
+// An array member of numbers of exactly n entries, or fallback when absent.
+template <std::size_t N>
+std::array<double, N> Numbers(const QJsonObject& o, const char* key, std::array<double, N> fallback) {
+  if (!o.contains(key)) return fallback;
+  const QJsonArray a = o.value(key).toArray();
+  if (a.size() != qsizetype(N)) Refuse(QStringLiteral("\"%1\" needs %2 numbers").arg(key).arg(N));
+  std::array<double, N> v{};
+  for (std::size_t k = 0; k < N; ++k) {
+    if (!a[qsizetype(k)].isDouble() || !std::isfinite(a[qsizetype(k)].toDouble()))
+      Refuse(QStringLiteral("\"%1\" holds a value that is not a number").arg(key));
+    v[k] = a[qsizetype(k)].toDouble();
+  }
+  return v;
+}
+
+Mat4 NodeMatrix(const QJsonObject& node) {
+  if (node.contains("matrix")) return Numbers<16>(node, "matrix", kIdentity);
+  const auto t = Numbers<3>(node, "translation", {0, 0, 0});
+  const auto q = Numbers<4>(node, "rotation", {0, 0, 0, 1});
+  const auto s = Numbers<3>(node, "scale", {1, 1, 1});
+  const double x = q[0], y = q[1], z = q[2], w = q[3];
+  const Mat4 r{1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
+               2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
+               2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
+               0,                       0,                       0,                       1};
+  Mat4 m = r;
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 3; ++k) m[std::size_t(c * 4 + k)] *= s[std::size_t(c)];
+  m[12] = t[0];
+  m[13] = t[1];
+  m[14] = t[2];
+  return m;
+}
+
+// The document: its JSON and the binary chunk.
+class Reader {
+ public:
+  Reader(const QJsonObject& root, const QByteArray& bin) : root_(root), bin_(bin) {}
+
+  void read(GltfScene& scene) {
+    const QJsonObject asset = root_.value("asset").toObject();
+    if (asset.value("version").toString() != QLatin1String("2.0"))
+      Refuse(QStringLiteral("not a glTF 2.0 document"));
+    if (root_.contains("extensionsRequired"))
+      Refuse(QStringLiteral("the document requires extensions"));
+    scene.generator = asset.value("generator").toString();
+    const QJsonArray scenes = root_.value("scenes").toArray();
+    QJsonArray roots;
+    if (!scenes.isEmpty()) {
+      roots = object(scenes, root_.value("scene").toInt(0), "scene").value("nodes").toArray();
+    } else {
+      // No scene: every node is drawn.
+      for (qsizetype k = 0; k < root_.value("nodes").toArray().size(); ++k) roots.append(k);
+    }
+    visited_.assign(std::size_t(root_.value("nodes").toArray().size()), false);
+    for (const QJsonValue& n : roots) node(n, kIdentity, scene, 0);
+  }
+
+ private:
+  // Entry k of array, which must be an object.
+  QJsonObject object(const QJsonArray& array, qsizetype k, const char* what) const {
+    if (k < 0 || k >= array.size() || !array[k].isObject())
+      Refuse(QStringLiteral("no %1 %2").arg(what).arg(k));
+    return array[k].toObject();
+  }
+  static qsizetype index(const QJsonValue& v, const char* what) {
+    if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()) || v.toDouble() < 0 ||
+        v.toDouble() > 1e15)
+      Refuse(QStringLiteral("bad %1 reference").arg(what));
+    return qsizetype(v.toDouble());
+  }
+
+  void node(const QJsonValue& ref, const Mat4& parent, GltfScene& scene, int depth) {
+    if (depth > 256) Refuse(QStringLiteral("nodes nested deeper than 256"));
+    const qsizetype k = index(ref, "node");
+    const QJsonObject n = object(root_.value("nodes").toArray(), k, "node");
+    // A node reached twice would be drawn twice or loop for ever.
+    if (visited_[std::size_t(k)]) Refuse(QStringLiteral("node %1 is used twice").arg(k));
+    visited_[std::size_t(k)] = true;
+    const Mat4 m = Mul(parent, NodeMatrix(n));
+    if (n.contains("mesh")) {
+      GltfMeshData out;
+      out.nodeName = n.value("name").toString();
+      mesh(object(root_.value("meshes").toArray(), index(n.value("mesh"), "mesh"), "mesh"), m, out);
+      scene.meshes.push_back(std::move(out));
+    }
+    for (const QJsonValue& c : n.value("children").toArray()) node(c, m, scene, depth + 1);
+  }
+
+  void mesh(const QJsonObject& mesh, const Mat4& m, GltfMeshData& out) {
+    out.meshName = mesh.value("name").toString();
+    const QJsonArray prims = mesh.value("primitives").toArray();
+    if (prims.isEmpty()) Refuse(QStringLiteral("a mesh without primitives"));
+    for (qsizetype p = 0; p < prims.size(); ++p) primitive(object(prims, p, "primitive"), m, out);
+  }
+
+  void primitive(const QJsonObject& prim, const Mat4& m, GltfMeshData& out) {
+    if (prim.value("mode").toInt(kGlTriangles) != kGlTriangles)
+      Refuse(QStringLiteral("a primitive that is not made of triangles"));
+    const QJsonObject attr = prim.value("attributes").toObject();
+    if (!attr.contains("POSITION")) Refuse(QStringLiteral("a primitive without positions"));
+    const std::size_t base = out.positions.size();
+    std::vector<float> pos = floats(attr.value("POSITION"), "VEC3");
+    const std::size_t nv = pos.size() / 3;
+    for (std::size_t k = 0; k < nv; ++k) {
+      std::array<float, 3> p{};
+      for (int r = 0; r < 3; ++r)
+        p[std::size_t(r)] = float(m[std::size_t(r)] * pos[3 * k] + m[std::size_t(4 + r)] * pos[3 * k + 1] +
+                                  m[std::size_t(8 + r)] * pos[3 * k + 2] + m[std::size_t(12 + r)]);
+      out.positions.push_back(p);
+    }
+    if (attr.contains("NORMAL")) {
+      const std::vector<float> nrm = floats(attr.value("NORMAL"), "VEC3");
+      if (nrm.size() != pos.size()) Refuse(QStringLiteral("normals and positions differ in count"));
+      for (std::size_t k = 0; k < nv; ++k) {
+        // The linear part, renormalised: exact for rotations and uniform scales.
+        std::array<double, 3> n{};
+        for (int r = 0; r < 3; ++r)
+          n[std::size_t(r)] = m[std::size_t(r)] * nrm[3 * k] + m[std::size_t(4 + r)] * nrm[3 * k + 1] +
+                              m[std::size_t(8 + r)] * nrm[3 * k + 2];
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const double d = len > 0 ? len : 1;
+        out.normals.push_back({float(n[0] / d), float(n[1] / d), float(n[2] / d)});
+      }
+    }
+    if (attr.contains("TEXCOORD_0")) {
+      const std::vector<float> uv = floats(attr.value("TEXCOORD_0"), "VEC2");
+      if (uv.size() / 2 != nv) Refuse(QStringLiteral("texture coordinates and positions differ in count"));
+      for (std::size_t k = 0; k < nv; ++k) out.uvs.push_back({uv[2 * k], uv[2 * k + 1]});
+    }
+    // A mesh whose primitives disagree on the attributes has no per-vertex list to give.
+    if ((!out.normals.empty() && out.normals.size() != out.positions.size()) ||
+        (!out.uvs.empty() && out.uvs.size() != out.positions.size()))
+      Refuse(QStringLiteral("the primitives of a mesh differ in their attributes"));
+
+    std::vector<std::uint32_t> idx;
+    if (prim.contains("indices")) {
+      idx = indices(prim.value("indices"));
+    } else {
+      idx.resize(nv);
+      for (std::size_t k = 0; k < nv; ++k) idx[k] = std::uint32_t(k);
+    }
+    if (idx.size() % 3) Refuse(QStringLiteral("an index count that is not a multiple of 3"));
+    GltfPrimitive block;
+    block.firstTriangle = out.triangles.size();
+    block.triangles = idx.size() / 3;
+    for (std::size_t k = 0; k < idx.size(); k += 3) {
+      for (std::size_t c = 0; c < 3; ++c)
+        if (idx[k + c] >= nv) Refuse(QStringLiteral("an index past the last vertex"));
+      out.triangles.push_back({std::uint32_t(base + idx[k]), std::uint32_t(base + idx[k + 1]),
+                               std::uint32_t(base + idx[k + 2])});
+    }
+    if (prim.contains("material")) {
+      const QJsonObject mat =
+          object(root_.value("materials").toArray(), index(prim.value("material"), "material"), "material");
+      block.material = mat.value("name").toString();
+      out.materials << block.material;
+      const QJsonObject tex = mat.value("pbrMetallicRoughness").toObject().value("baseColorTexture").toObject();
+      if (tex.contains("index")) {
+        const QJsonObject t = object(root_.value("textures").toArray(), index(tex.value("index"), "texture"), "texture");
+        if (t.contains("source")) {
+          const QJsonObject img = object(root_.value("images").toArray(), index(t.value("source"), "image"), "image");
+          if (img.contains("bufferView")) {
+            const QJsonObject view = object(root_.value("bufferViews").toArray(),
+                                            index(img.value("bufferView"), "buffer view"), "buffer view");
+            out.textured = viewRange(view).second > 0;
+          } else {
+            out.textured = img.contains("uri");
+          }
+        }
+      }
+    }
+    out.primitives.push_back(block);
+  }
+
+  // [offset, length) of a buffer view inside the binary chunk.
+  std::pair<qsizetype, qsizetype> viewRange(const QJsonObject& view) const {
+    if (index(view.value("buffer"), "buffer") != 0) Refuse(QStringLiteral("data outside the binary chunk"));
+    const QJsonObject buffer = object(root_.value("buffers").toArray(), 0, "buffer");
+    if (buffer.contains("uri")) Refuse(QStringLiteral("data in an outside file"));
+    const qsizetype offset = view.contains("byteOffset") ? index(view.value("byteOffset"), "byte offset") : 0;
+    const qsizetype length = index(view.value("byteLength"), "byte length");
+    const qsizetype declared = index(buffer.value("byteLength"), "byte length");
+    if (declared > bin_.size() || offset > declared || length > declared - offset)
+      Refuse(QStringLiteral("a buffer view past the end of the binary chunk"));
+    return {offset, length};
+  }
+
+  // The bytes of an accessor's elements: start, stride and count, bounds checked.
+  struct Span {
+    const char* data;
+    qsizetype stride;
+    qsizetype count;
+  };
+  Span span(const QJsonObject& acc, qsizetype elementSize) const {
+    if (acc.contains("sparse")) Refuse(QStringLiteral("sparse accessors are not read"));
+    if (!acc.contains("bufferView")) Refuse(QStringLiteral("an accessor without data"));
+    const QJsonObject view =
+        object(root_.value("bufferViews").toArray(), index(acc.value("bufferView"), "buffer view"), "buffer view");
+    const auto [offset, length] = viewRange(view);
+    const qsizetype count = index(acc.value("count"), "count");
+    const qsizetype at = acc.contains("byteOffset") ? index(acc.value("byteOffset"), "byte offset") : 0;
+    const qsizetype stride = view.contains("byteStride") ? index(view.value("byteStride"), "byte stride") : elementSize;
+    if (stride < elementSize || count > (qsizetype(1) << 31)) Refuse(QStringLiteral("a bad accessor layout"));
+    if (count > 0 && (at > length || (count - 1) * stride + elementSize > length - at))
+      Refuse(QStringLiteral("an accessor past the end of its buffer view"));
+    return {bin_.constData() + offset + at, stride, count};
+  }
+
+  std::vector<float> floats(const QJsonValue& ref, const char* type) const {
+    const QJsonObject acc = object(root_.value("accessors").toArray(), index(ref, "accessor"), "accessor");
+    const int n = QLatin1String(type) == QLatin1String("VEC3") ? 3 : 2;
+    if (acc.value("type").toString() != QLatin1String(type) || acc.value("componentType").toInt() != kGlFloat)
+      Refuse(QStringLiteral("an attribute that is not of %1 floats").arg(type));
+    const Span s = span(acc, 4 * n);
+    std::vector<float> v(std::size_t(s.count) * std::size_t(n));
+    for (qsizetype k = 0; k < s.count; ++k) {
+      std::memcpy(&v[std::size_t(k * n)], s.data + k * s.stride, std::size_t(4 * n));
+      for (int c = 0; c < n; ++c)
+        if (!std::isfinite(v[std::size_t(k * n + c)])) Refuse(QStringLiteral("an attribute value that is not finite"));
+    }
+    return v;
+  }
+
+  std::vector<std::uint32_t> indices(const QJsonValue& ref) const {
+    const QJsonObject acc = object(root_.value("accessors").toArray(), index(ref, "accessor"), "accessor");
+    const int type = acc.value("componentType").toInt();
+    const qsizetype size = type == kGlUnsignedByte ? 1 : type == kGlUnsignedShort ? 2 : type == kGlUnsignedInt ? 4 : 0;
+    if (acc.value("type").toString() != QLatin1String("SCALAR") || size == 0)
+      Refuse(QStringLiteral("indices that are not unsigned integers"));
+    const Span s = span(acc, size);
+    std::vector<std::uint32_t> v(std::size_t(s.count));
+    for (qsizetype k = 0; k < s.count; ++k) {
+      std::uint32_t x = 0;
+      std::memcpy(&x, s.data + k * s.stride, std::size_t(size));
+      v[std::size_t(k)] = x;
+    }
+    return v;
+  }
+
+  const QJsonObject& root_;
+  const QByteArray& bin_;
+  std::vector<bool> visited_;
+};
+
+}  // namespace
+
+bool GltfParse(const QByteArray& bytes, GltfScene& scene, QString* error) {
+  scene = GltfScene{};
+  try {
+    if (bytes.size() < kGlbHeaderSize + kGlbChunkHeaderSize || U32(bytes, 0) != kGlbMagic)
+      Refuse(QStringLiteral("not a binary glTF file"));
+    if (U32(bytes, 4) != 2) Refuse(QStringLiteral("glTF container version %1, not 2").arg(U32(bytes, 4)));
+    const qsizetype total = U32(bytes, 8);
+    if (total > bytes.size() || total < kGlbHeaderSize + kGlbChunkHeaderSize)
+      Refuse(QStringLiteral("the file is shorter than its header says"));
+    QByteArray json, bin;
+    qsizetype at = kGlbHeaderSize;
+    for (int chunk = 0; at + kGlbChunkHeaderSize <= total; ++chunk) {
+      const qsizetype len = U32(bytes, at);
+      const std::uint32_t type = U32(bytes, at + 4);
+      at += kGlbChunkHeaderSize;
+      if (len > total - at) Refuse(QStringLiteral("a chunk runs past the end of the file"));
+      if (chunk == 0 && type != kGlbChunkJson) Refuse(QStringLiteral("the first chunk is not JSON"));
+      if (chunk == 0) json = bytes.mid(at, len);
+      // The binary chunk shares the file's bytes; unknown chunks are skipped.
+      if (chunk == 1 && type == kGlbChunkBin) bin = QByteArray::fromRawData(bytes.constData() + at, len);
+      at += len;
+    }
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject())
+      Refuse(QStringLiteral("the JSON chunk does not parse: %1").arg(parse.errorString()));
+    const QJsonObject root = doc.object();
+    Reader(root, bin).read(scene);
+    return true;
+  } catch (const Refused& r) {
+    scene = GltfScene{};
+    if (error) *error = r.why;
+    return false;
+  }
+}
+
+bool GltfRead(const QString& path, GltfScene& scene, QString* error) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    scene = GltfScene{};
+    if (error) *error = QStringLiteral("cannot open \"%1\": %2").arg(path, f.errorString());
+    return false;
+  }
+  if (f.size() > (qint64(1) << 30)) {
+    scene = GltfScene{};
+    if (error) *error = QStringLiteral("\"%1\" is larger than 1 GiB").arg(path);
+    return false;
+  }
+  return GltfParse(f.readAll(), scene, error);
+}
+
+}  // namespace turnel

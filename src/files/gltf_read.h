@@ -1,0 +1,50 @@
+// Reads glTF 2.0 binary documents (.glb) into plain triangle meshes, for checking an
+// export set: every node that carries a mesh becomes one mesh with the node's transforms
+// applied, its triangle primitives merged. Only what a mesh upload uses is read:
+// positions, normals, the first texture coordinates, indices and the material names.
+// Everything in the file is checked before it is used; a document this reader cannot
+// take is refused with a reason, never half read.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace turnel {
+
+// One triangle primitive of a mesh: its material and its run of triangles.
+struct GltfPrimitive {
+  QString material;  // the material's name, "" when it has none or no material
+  std::size_t firstTriangle = 0;
+  std::size_t triangles = 0;
+};
+
+struct GltfMeshData {
+  QString nodeName;
+  QString meshName;
+  std::vector<std::array<float, 3>> positions;  // in the scene's frame (+Y up)
+  std::vector<std::array<float, 3>> normals;    // empty when the mesh has none
+  std::vector<std::array<float, 2>> uvs;        // empty when the mesh has none
+  std::vector<std::array<std::uint32_t, 3>> triangles;
+  QStringList materials;  // the names of the materials its primitives use, in order
+  std::vector<GltfPrimitive> primitives;
+  bool textured = false;  // a material has a base colour texture with an image
+};
+
+struct GltfScene {
+  QString generator;  // asset.generator, "" when absent
+  std::vector<GltfMeshData> meshes;
+};
+
+// Parses the bytes of a .glb document. False with *error (why) when they are not one
+// this reader can take; scene is then empty. Cost: O(size of the document).
+bool GltfParse(const QByteArray& bytes, GltfScene& scene, QString* error);
+
+// Reads the file at path (at most 1 GiB) and parses it.
+bool GltfRead(const QString& path, GltfScene& scene, QString* error);
+
+}  // namespace turnel

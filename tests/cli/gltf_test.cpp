@@ -1,0 +1,117 @@
+// turnel4-cli writing glTF binary sets, read back as a user's tools would.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include "cli_runner.h"
+#include "files/gltf_read.h"
+#include "gltf_check.h"
+#include "qstring_print.h"
+
+using namespace turnel;
+
+namespace {
+
+class GltfCli : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(cli.ready()) << cli.program().toStdString(); }
+  CliResult run(const QStringList& args) const { return cli.run(args); }
+  QStringList files(const QString& pattern) const {
+    return QDir(cli.dir().path()).entryList({pattern}, QDir::Files, QDir::Name);
+  }
+  static GltfMeshData read(const QString& file) {
+    GltfScene scene;
+    QString error;
+    EXPECT_TRUE(GltfRead(file, scene, &error)) << file.toStdString() << ": " << error.toStdString();
+    EXPECT_EQ(scene.meshes.size(), 1u) << file.toStdString();
+    return scene.meshes.empty() ? GltfMeshData{} : scene.meshes[0];
+  }
+  // The triangle count of a Collada document.
+  static int daeTriangles(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const auto m = QRegularExpression("<triangles count=\"(\\d+)\"").match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+  }
+
+  CliRunner cli;
+};
+
+}  // namespace
+
+// A sphere written as a glTF set and as a Collada set: the same files, names and
+// triangle counts, and the shape's own texture embedded in each.
+TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
+  ASSERT_EQ(run({"new", "sphere", "32x32", "vase.xml", "--defaults"}).code, 0);
+  CliResult r = run({"convert", "vase.xml", "vase.glb", "--defaults"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  ASSERT_EQ(run({"convert", "vase.xml", "vase.dae", "--defaults"}).code, 0);
+  ASSERT_EQ(run({"texture", "vase.xml", "tex.png", "--defaults"}).code, 0);
+  EXPECT_EQ(files("*.glb"), (QStringList{"vase-low.glb", "vase-lowest.glb", "vase-medium.glb",
+                                         "vase-phisics.glb", "vase.glb"}));
+  const QImage texture = QImage(cli.path("tex.png")).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(texture.isNull());
+  const struct {
+    const char* glb;
+    const char* dae;
+  } pairs[] = {{"vase.glb", "vase-high.dae"},
+               {"vase-medium.glb", "vase-medium.dae"},
+               {"vase-low.glb", "vase-low.dae"},
+               {"vase-lowest.glb", "vase-lowest.dae"},
+               {"vase-phisics.glb", "vase-phisics.dae"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.glb);
+    const GltfMeshData m = read(cli.path(p.glb));
+    EXPECT_EQ(m.nodeName, "vase");
+    EXPECT_EQ(m.meshName, "vase-Mesh");
+    EXPECT_EQ(m.materials, QStringList{"vase-Material"});
+    EXPECT_EQ(int(m.triangles.size()), daeTriangles(cli.path(p.dae)));
+    const QImage embedded =
+        gltf_check::BaseColorImage(gltf_check::ReadAll(cli.path(p.glb))).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(embedded, texture);
+  }
+  // Replacing any file of an existing set needs --force, as every other output; with
+  // "File OverWrite" off the whole set takes one numbered base.
+  ASSERT_TRUE(QFile::remove(cli.path("vase.glb")));
+  EXPECT_EQ(run({"convert", "vase.xml", "vase.glb", "--defaults"}).code, 1);
+  EXPECT_FALSE(QFile::exists(cli.path("vase.glb")));
+  EXPECT_EQ(run({"convert", "vase.xml", "vase.glb", "--defaults", "--force"}).code, 0);
+  ASSERT_TRUE(QFile::remove(cli.path("vase-low.glb")));
+  r = run({"convert", "vase.xml", "vase.glb", "--defaults", "--set", "File OverWrite=0"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(files("vase_*.glb"), (QStringList{"vase_001-low.glb", "vase_001-lowest.glb", "vase_001-medium.glb",
+                                              "vase_001-phisics.glb", "vase_001.glb"}));
+  EXPECT_EQ(read(cli.path("vase_001-low.glb")).nodeName, "vase_001");
+}
+
+// The plane stands in the shape's x-z plane: its height must come out on glTF +Y, its
+// thickness (zero) on Z, at "Scale" x 128 / 255 metres; the settings pick the files.
+TEST_F(GltfCli, UpAxisScaleAndSettings) {
+  CliResult r = run({"new", "plane", "4x4", "wall.glb", "--defaults", "--set", "Save LOD=0", "--set",
+                     "Save Cube Phisics=0", "--set", "Scale=2"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(files("*"), QStringList{"wall.glb"});
+  const QJsonObject j = gltf_check::Json(gltf_check::ReadAll(cli.path("wall.glb")));
+  const QJsonArray min = j["accessors"][0]["min"].toArray(), max = j["accessors"][0]["max"].toArray();
+  // The plane spans -0.9921875 .. 0.9921875 or 1 (with or without symmetric maximising).
+  const double s = 2.0 * 128 / 255;
+  for (int axis : {0, 1}) {  // width on X, height on Y
+    EXPECT_NEAR(min[axis].toDouble(), -0.9921875 * s, 1e-5) << axis;
+    EXPECT_NEAR(max[axis].toDouble(), 0.996 * s, 0.0041 * s) << axis;
+  }
+  EXPECT_EQ(min[2].toDouble(), 0);  // flat on Z
+  EXPECT_EQ(max[2].toDouble(), 0);
+  EXPECT_EQ(read(cli.path("wall.glb")).triangles.size(), 32u);
+
+  // apply saves through the same row.
+  r = run({"apply", "wall.glb", "-", "--defaults"});
+  EXPECT_NE(r.code, 0);  // .glb is written, not read
+  ASSERT_EQ(run({"new", "torus", "4x4", "t.xml", "--defaults"}).code, 0);
+  r = run({"apply", "t.xml", "t.glb", "--defaults", "-c", "Select All", "--set", "Save LOD=0"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(files("t*.glb"), (QStringList{"t-phisics.glb", "t.glb"}));
+}
