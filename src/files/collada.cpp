@@ -181,7 +181,7 @@ double ColladaNodeScale(double scale) {
   // The widest written extent is 1.00000 - (-0.99219); five decimals, rounded down.
   constexpr double kWidest = 1.0 + 0.99219;
   const double most = std::floor(64 / kWidest * 1e5) / 1e5;
-  return std::min(scale * 128 / 255, most);
+  return std::min(std::round(scale * 128 / 255 * 1e5) / 1e5, most);
 }
 
 ColladaNames ColladaNamesFor(const QString& basePath, const QString& texturePath) {

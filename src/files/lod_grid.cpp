@@ -27,23 +27,31 @@ std::array<int, 2> HalvedCells(int cellsI, int cellsJ, int level) {
 }
 
 // Moves the sample nearest to `index` onto it, unless a sample is there already. The
-// end samples stay (they are the seams and the poles) and so do samples that an earlier
-// extreme pinned; order is kept. Returns false when no sample could take the index.
+// end samples stay (they are the seams and the poles), and so do samples that an earlier
+// extreme pinned. Returns false when the nearest sample cannot move.
 bool PinSample(std::vector<std::int32_t>& src, std::vector<char>& pinned, int index) {
   const int n = int(src.size());
   const auto at = std::lower_bound(src.begin(), src.end(), index);
   if (at != src.end() && *at == index) return true;
   const int above = int(at - src.begin());  // first sample past index (>= 1)
-  const int below = above - 1;
-  int order[2] = {below, above};
-  if (above < n && src[std::size_t(above)] - index < index - src[std::size_t(below)]) std::swap(order[0], order[1]);
-  for (int q : order) {
-    if (q <= 0 || q >= n - 1 || pinned[std::size_t(q)]) continue;
-    src[std::size_t(q)] = index;
-    pinned[std::size_t(q)] = 1;
-    return true;
-  }
-  return false;
+  int q = above - 1;
+  if (above < n && src[std::size_t(above)] - index < index - src[std::size_t(q)]) q = above;
+  if (q <= 0 || q >= n - 1 || pinned[std::size_t(q)]) return false;
+  src[std::size_t(q)] = index;
+  pinned[std::size_t(q)] = 1;
+  return true;
+}
+
+// The extent of the sampled points per axis.
+TDbl3D SampledExtent(const TCS& cs, const std::vector<std::int32_t>& srcI, const std::vector<std::int32_t>& srcJ) {
+  TDbl3D lo = cs.CP[srcI[0]][srcJ[0]], hi = lo;
+  for (int i : srcI)
+    for (int j : srcJ)
+      for (std::size_t a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], cs.CP[i][j][a]);
+        hi[a] = std::max(hi[a], cs.CP[i][j][a]);
+      }
+  return {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
 }
 
 }  // namespace
@@ -99,18 +107,29 @@ void LODGridSample(const TCS& cs, int level, LODGrid& grid) {
         }
       }
     }
+    // Each move is kept only when the sampled box grows on some axis and shrinks on none:
+    // moving a sample can lose another extreme.
     std::vector<char> pinI(grid.srcI.size(), 0), pinJ(grid.srcJ.size(), 0);
+    TDbl3D extent = SampledExtent(cs, grid.srcI, grid.srcJ);
     for (const auto& e : extreme) {
-      // The extreme may be reached at several points; one already sampled will do.
-      const std::size_t a = std::size_t(&e - extreme.data()) % 3;
-      const double target = &e - extreme.data() < 3 ? lo[a] : hi[a];
-      bool sampled = false;
-      for (int i : grid.srcI)
-        for (int j : grid.srcJ)
-          if (cs.CP[i][j][a] == target) sampled = true;
-      if (sampled) continue;
-      if (grid.I < I) PinSample(grid.srcI, pinI, e[0]);
-      if (grid.J < J) PinSample(grid.srcJ, pinJ, e[1]);
+      auto tryI = grid.srcI;
+      auto tryJ = grid.srcJ;
+      auto tryPinI = pinI;
+      auto tryPinJ = pinJ;
+      if (grid.I < I) PinSample(tryI, tryPinI, e[0]);
+      if (grid.J < J) PinSample(tryJ, tryPinJ, e[1]);
+      const TDbl3D now = SampledExtent(cs, tryI, tryJ);
+      bool grows = false, shrinks = false;
+      for (std::size_t a = 0; a < 3; ++a) {
+        grows = grows || now[a] > extent[a];
+        shrinks = shrinks || now[a] < extent[a];
+      }
+      if (!grows || shrinks) continue;
+      grid.srcI.swap(tryI);
+      grid.srcJ.swap(tryJ);
+      pinI.swap(tryPinI);
+      pinJ.swap(tryPinJ);
+      extent = now;
     }
   }
 
