@@ -443,26 +443,27 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh, std::vecto
 
 }  // namespace
 
-void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, UploadSet& set) {
+void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels, const TLODMesh* physics,
+                               const ColladaCheckOptions& options, UploadSet& set) {
   set = UploadSet{};
   set.objectSize = options.objectSize;
   const double s = ColladaNodeScale(options.scale);
-  LODWork work;
   std::vector<std::int32_t> number;
-  if (options.saveLOD) {
-    std::array<TLODMesh, 4> meshes;
+  for (int level = 0; level < (allLevels ? 4 : 1); ++level)
+    FromLOD(meshes[std::size_t(level)], s, set.mesh[std::size_t(level)], number);
+  if (physics) FromLOD(*physics, s, set.mesh[kUploadPhysics], number);
+}
+
+void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, UploadSet& set) {
+  LODWork work;
+  std::array<TLODMesh, 4> meshes;
+  if (options.saveLOD)
     LODMeshSetBuild(cs, options.lod, meshes, work);
-    for (int level = 0; level < 4; ++level) FromLOD(meshes[std::size_t(level)], s, set.mesh[std::size_t(level)], number);
-  } else {
-    TLODMesh mesh;
-    LODMeshBuild(cs, 0, options.lod, mesh, work);
-    FromLOD(mesh, s, set.mesh[kUploadHigh], number);
-  }
-  if (options.savePhysics) {
-    TLODMesh box;
-    PhysicsBoxBuild(cs, 180, box, work);
-    FromLOD(box, s, set.mesh[kUploadPhysics], number);
-  }
+  else
+    LODMeshBuild(cs, 0, options.lod, meshes[0], work);
+  TLODMesh box;
+  if (options.savePhysics) PhysicsBoxBuild(cs, 180, box, work);
+  ColladaCheckSetFromMeshes(meshes, options.saveLOD, options.savePhysics ? &box : nullptr, options, set);
 }
 
 }  // namespace turnel

@@ -36,4 +36,9 @@ struct ColladaCheckOptions {
 // meshes, numbers as written (five decimals) and the written node scale. O(export).
 void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, UploadSet& set);
 
+// The same from meshes already built: levels (null: "Save LOD" off, high alone in
+// meshes[0]) and the physics box (null: none). O(meshes).
+void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels, const TLODMesh* physics,
+                               const ColladaCheckOptions& options, UploadSet& set);
+
 }  // namespace turnel

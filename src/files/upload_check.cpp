@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <set>
-#include <unordered_set>
 
 #include "files/lod_mesh.h"
 
@@ -34,9 +33,42 @@ QString Size3(const TDbl3D& s) {
   return Num(s[0], 3) + QStringLiteral(" x ") + Num(s[1], 3) + QStringLiteral(" x ") + Num(s[2], 3);
 }
 
+// The distinct vertices of the face being filled: an open-addressing set of keys sized
+// for one face, emptied by bumping a generation instead of clearing. No allocation per key.
+class FaceVertices {
+ public:
+  FaceVertices() : key_(kSlots), gen_(kSlots, 0) {}
+  void clear() {
+    ++generation_;
+    size_ = 0;
+  }
+  std::size_t size() const { return size_; }
+  bool contains(std::uint64_t k) const { return gen_[find(k)] == generation_; }
+  void insert(std::uint64_t k) {
+    const std::size_t at = find(k);
+    if (gen_[at] == generation_) return;
+    gen_[at] = generation_;
+    key_[at] = k;
+    ++size_;
+  }
+
+ private:
+  // Twice a face's vertex limit, a power of two: probes stay short.
+  static constexpr std::size_t kSlots = std::size_t(1) << 18;
+  std::size_t find(std::uint64_t k) const {
+    std::size_t at = std::size_t(k ^ (k >> 29)) & (kSlots - 1);
+    while (gen_[at] == generation_ && key_[at] != k) at = (at + 1) & (kSlots - 1);
+    return at;
+  }
+  std::vector<std::uint64_t> key_;
+  std::vector<std::uint32_t> gen_;
+  std::uint32_t generation_ = 1;
+  std::size_t size_ = 0;
+};
+
 // Faces of one block: a new face starts when the next triangle would take the current
 // one past the uploader's vertex limit.
-int BlockFaces(const UploadBlock& b, std::unordered_set<std::uint64_t>& seen) {
+int BlockFaces(const UploadBlock& b, FaceVertices& seen) {
   const std::size_t n = std::min(b.corners.size(), b.keys.size()) / 3 * 3;
   if (n == 0) return 0;
   int faces = 1;
@@ -45,7 +77,7 @@ int BlockFaces(const UploadBlock& b, std::unordered_set<std::uint64_t>& seen) {
     std::size_t fresh = 0;
     for (std::size_t c = 0; c < 3; ++c) {
       const std::uint64_t key = b.keys[k + c];
-      bool repeat = seen.count(key) > 0;
+      bool repeat = seen.contains(key);
       for (std::size_t d = 0; d < c; ++d) repeat = repeat || b.keys[k + d] == key;
       fresh += repeat ? 0 : 1;
     }
@@ -58,7 +90,7 @@ int BlockFaces(const UploadBlock& b, std::unordered_set<std::uint64_t>& seen) {
   return faces;
 }
 
-UploadMeshReport Measure(const UploadMesh& m, std::unordered_set<std::uint64_t>& seen) {
+UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
   UploadMeshReport r;
   r.present = m.present;
   r.file = m.file;
@@ -174,8 +206,7 @@ bool UploadReport::needsAttention() const {
 
 UploadReport UploadCheck(const UploadSet& set) {
   UploadReport rep;
-  std::unordered_set<std::uint64_t> seen;
-  seen.reserve(std::size_t(kUploadFaceVertices) * 2);
+  FaceVertices seen;
   for (int k = 0; k < kUploadMeshes; ++k) rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
   Findings f(rep.findings);
   const UploadMeshReport& high = rep.mesh[kUploadHigh];
