@@ -30,6 +30,7 @@
 #include "app/preview_panel.h"
 #include "app/preview_view.h"
 #include "app/setup_dialog.h"
+#include "app/upload_check_dialog.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
@@ -216,6 +217,9 @@ void TMainFrm::buildUi() {
     field->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(field, 1);
   }
+  uploadStatus_ = new QLabel(this);
+  uploadStatus_->setContentsMargins(4, 0, 4, 0);
+  statusBar()->addPermanentWidget(uploadStatus_);  // stays beside the "Saved ..." message
   statusBar()->setSizeGripEnabled(true);
 
   buildActions();
@@ -339,6 +343,7 @@ void TMainFrm::buildMenus() {
   file->addSeparator();
   file->addAction(action(A::AFileSaveLast));
   file->addAction(action(A::AFileSave));
+  file->addAction(action(A::AFileCheckUpload));
   file->addSeparator();
   file->addAction(action(A::AFileSetup));
   file->addSeparator();
@@ -475,6 +480,7 @@ void TMainFrm::runAction(TAction id) {
     case A::AFileLoad: fileOpen(); break;
     case A::AFileSaveLast: fileSaveLast(); break;
     case A::AFileSave: fileSave(); break;
+    case A::AFileCheckUpload: fileCheckUpload(); break;
     case A::AFileSetup: fileSetup(); break;
     case A::AFileExit: close(); return;
     case A::AViewBackgroundLoad: loadBackground(); break;
@@ -553,6 +559,7 @@ void TMainFrm::refreshControls() {
       status_[std::size_t(k)]->setText(session_->Status[std::size_t(k)]);
   }
   if (coord_->text() != session_->CoordLabel) coord_->setText(session_->CoordLabel);
+  if (uploadStatus_->text() != session_->UploadStatus) uploadStatus_->setText(session_->UploadStatus);
   int level = -1;
   switch (gSettings.EditLevel) {
     case 1: level = 0; break;
@@ -646,6 +653,7 @@ void TMainFrm::viewMoved(const TEditMouse& m) {
   session_->MouseMove(m);
   showCursor();
   if (coord_->text() != session_->CoordLabel) coord_->setText(session_->CoordLabel);
+  if (uploadStatus_->text() != session_->UploadStatus) uploadStatus_->setText(session_->UploadStatus);
   if (session_->IdlePending() || session_->Page.isImageChanged) requestIdle();
 }
 
@@ -766,6 +774,13 @@ void TMainFrm::saveFile(const QString& path, int type) {
   // Which files were written, a partial save's included.
   const QString saved = session_->LastSaveSummary();
   if (!saved.isEmpty()) statusBar()->showMessage(saved, kSavedMessageMs);
+}
+
+void TMainFrm::fileCheckUpload() {
+  if (!uploadCheckDlg_) uploadCheckDlg_ = new TUploadCheckDlg(this);
+  const UploadCheckRun run = session_->CheckForUpload();
+  uploadCheckDlg_->setReport(UploadReportText(run.report, run.title));
+  dialogs_->RunUploadCheck(*uploadCheckDlg_);
 }
 
 void TMainFrm::fileSetup() {

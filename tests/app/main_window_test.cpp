@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -35,6 +36,7 @@
 #include "app/edit_view.h"
 #include "app/main_window.h"
 #include "app/new_dialog.h"
+#include "app/upload_check_dialog.h"
 #include "model/cs_type.h"
 #include "model/object_size.h"
 #include "session/shape_files.h"
@@ -130,6 +132,9 @@ class ScriptedDialogs : public TDialogSeam {
     return colladaAnswer;
   }
   void RunAbout(TAboutDlg&) override { calls.push_back(call("about")); }
+  void RunUploadCheck(TUploadCheckDlg& dialog) override {
+    calls.push_back(call("upload-check", dialog.windowTitle(), dialog.reportView()->toPlainText()));
+  }
 
   std::vector<Call> callsOf(const QString& kind) const {
     std::vector<Call> out;
@@ -318,7 +323,7 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
 
   const QStringList file = entries(topMenu(*w, "File"));
   EXPECT_EQ(file.filter(QRegularExpression("^[^-]")),
-            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Setup ...", "Exit"}));
+            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Check for Upload ...", "Setup ...", "Exit"}));
   EXPECT_EQ(entries(topMenu(*w, "Edit")),
             (QStringList{"Undo", "Redo", "-", "Align", "Rotate", "Equal Intervals",
                          "Equal Distance", "Twist", "Maximize", "Lock / Unlock", "Select",
@@ -721,6 +726,7 @@ TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsBeforeTheOverwriteQuestion) {
   settle(*w);
   EXPECT_EQ(dialogs_.callsOf("collada").size(), 1u);
   EXPECT_TRUE(QDir(home_.path()).entryList({"*.dae", "*.png"}).isEmpty());
+  EXPECT_TRUE(w->uploadStatusField()->text().isEmpty());
 
   dialogs_.fileAnswers = {dataPath("mesh.dae")};
   dialogs_.colladaAnswer = true;
@@ -728,6 +734,8 @@ TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsBeforeTheOverwriteQuestion) {
   settle(*w);
   EXPECT_EQ(dialogs_.callsOf("collada").size(), 2u);
   EXPECT_FALSE(QDir(home_.path()).entryList({"*.dae"}).isEmpty());
+  // The start sphere uploads cleanly; the status bar says so after the save.
+  EXPECT_EQ(w->uploadStatusField()->text(), QStringLiteral("Upload check: no problems"));
 
   // Saved again: the options first (they decide the files), then one question that
   // names the files they would replace.
@@ -807,6 +815,22 @@ TEST_F(MainWindowTest, SaveAsksOnceForEveryFileOfTheSetAndTellsWhatItWrote) {
   w->action(TAction::AFileSave)->trigger();
   settle(*w);
   EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved one.xml"));
+}
+
+TEST_F(MainWindowTest, CheckForUploadShowsTheReportOfTheShape) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  w->action(TAction::AFileCheckUpload)->trigger();
+  settle(*w);
+  const auto shown = dialogs_.callsOf("upload-check");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, QStringLiteral("Check for Upload"));
+  EXPECT_TRUE(shown[0].text.startsWith("Upload check of the shape as exported with Scale 1, Hard Angle 75, "
+                                       "Optimize Mesh 0\n")) << shown[0].text.toStdString();
+  EXPECT_TRUE(shown[0].text.contains(QRegularExpression("\nhigh +1984 +1 +1 +0 ")));
+  EXPECT_TRUE(shown[0].text.contains("No problems found."));
+  // Nothing was written.
+  EXPECT_TRUE(QDir(home_.path()).entryList({"*.dae"}).isEmpty());
 }
 
 TEST_F(MainWindowTest, NewRunsTheDialogAndBuildsTheChosenGrid) {
