@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "files/collada.h"
 #include "files/collada_check.h"
@@ -76,8 +77,10 @@ class OutsideReaders : public ::testing::TestWithParam<TScType> {
 
 TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
   const TScType type = GetParam();
-  const Export exports[] = {{4, 4, 0}, {256, 256, 0}, {4, 256, 0}, {256, 4, 0},
-                            {8, 32, 0}, {32, 8, 1},   {64, 16, 2}};
+  // The full 256 x 256 grid (ten-megabyte documents, the slowest for the outside tools)
+  // only for the sphere; the in-process sweep covers it for every type.
+  std::vector<Export> exports = {{4, 4, 0}, {4, 256, 0}, {256, 4, 0}, {8, 32, 0}, {32, 8, 1}, {64, 16, 2}};
+  if (type == SCTYPE_SPHERE) exports.push_back({256, 256, 0});
   auto cs = NewTCS();
   QImage texture(8, 8, QImage::Format_ARGB32);
   texture.fill(0xFF808080u);

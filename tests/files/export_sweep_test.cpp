@@ -3,6 +3,7 @@
 // type and "Optimize Mesh" value, so that ctest runs them side by side.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "files/collada_check.h"
@@ -19,6 +20,8 @@ struct SweepCase {
   TScType type;
   int optimize;
 };
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << ScTypeName(c.type) << " optimize " << c.optimize; }
 
 std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
   return std::string(ScTypeName(info.param.type)) + "_optimize" + std::to_string(info.param.optimize);
