@@ -653,7 +653,6 @@ void TMainFrm::viewMoved(const TEditMouse& m) {
   session_->MouseMove(m);
   showCursor();
   if (coord_->text() != session_->CoordLabel) coord_->setText(session_->CoordLabel);
-  if (uploadStatus_->text() != session_->UploadStatus) uploadStatus_->setText(session_->UploadStatus);
   if (session_->IdlePending() || session_->Page.isImageChanged) requestIdle();
 }
 
