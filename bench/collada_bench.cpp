@@ -1,7 +1,9 @@
 // Speed of the Collada export on the largest grid (257 x 257): the whole export (four
 // levels, physics box, second OBJ) without and with vertex optimisation, the mesh
 // builds alone, and an OBJ -> Collada conversion timed side by side against
-// `assimp export in.obj out.dae` on the same OBJ file.
+// `assimp export in.obj out.dae` on the same OBJ file; and the pre-upload check of the
+// same shape (built in memory) and of the set the export wrote (read back), to set
+// against the export.
 #include <benchmark/benchmark.h>
 
 #include "big_shape.h"
@@ -18,6 +20,8 @@
 #include <cmath>
 
 #include "files/collada.h"
+#include "files/collada_check.h"
+#include "files/upload_check.h"
 #include "files/lod_mesh.h"
 #include "files/obj_file.h"
 #include "model/cs_type.h"
@@ -53,6 +57,43 @@ void ExportAll(benchmark::State& state) {
   gSettings = saved;
 }
 BENCHMARK(ExportAll)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// `turnel4-cli check IN` without the reading of IN: the set an export would write,
+// built in memory, and its analysis.
+void CheckShape(benchmark::State& state) {
+  auto cs = BigShape();
+  ColladaCheckOptions options;
+  options.lod.optimizeMesh = int(state.range(0));
+  UploadSet set;
+  for (auto _ : state) {
+    ColladaCheckBuildSet(*cs, options, set);
+    const UploadReport report = UploadCheck(set);
+    benchmark::DoNotOptimize(report.findings.data());
+  }
+}
+BENCHMARK(CheckShape)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// `turnel4-cli check SET.dae`: the documents ExportAll wrote, read back and analysed.
+void CheckWrittenSet(benchmark::State& state) {
+  const Settings saved = gSettings;
+  gSettings.FileOverWrite = true;
+  gSettings.OptimizeMesh = 0;
+  auto cs = BigShape();
+  const QString dae = Dir().filePath("checked.dae");
+  ColladaSave(*cs, dae, Dir().filePath("big-tx.png"));
+  gSettings = saved;
+  UploadSet set;
+  QString error;
+  for (auto _ : state) {
+    if (!ColladaCheckReadSet(dae, set, &error)) {
+      state.SkipWithError(error.toStdString().c_str());
+      return;
+    }
+    const UploadReport report = UploadCheck(set);
+    benchmark::DoNotOptimize(report.findings.data());
+  }
+}
+BENCHMARK(CheckWrittenSet)->Unit(benchmark::kMillisecond);
 
 // The main window's whole flow: the 4096 x 4096 texture of a 257 x 257 grid as PNG, then
 // everything above.

@@ -6,6 +6,7 @@
 #include "app/collada_dialog.h"
 #include "app/new_dialog.h"
 #include "app/setup_dialog.h"
+#include "app/upload_check_dialog.h"
 
 namespace turnel {
 
@@ -115,6 +116,7 @@ void TDialogSeam::RunSetup(TSetupDlg& dialog) { dialog.Execute(); }
 bool TDialogSeam::RunCollada(TColladaDlg& dialog) { return dialog.Execute(); }
 
 void TDialogSeam::RunAbout(TAboutDlg& dialog) { dialog.Execute(); }
+void TDialogSeam::RunUploadCheck(TUploadCheckDlg& dialog) { dialog.Execute(); }
 
 TDialogSeam& DefaultDialogSeam() {
   static TDialogSeam seam;

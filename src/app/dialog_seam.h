@@ -13,6 +13,7 @@ class QWidget;
 namespace turnel {
 
 class TAboutDlg;
+class TUploadCheckDlg;
 class TColladaDlg;
 class TNewDlg;
 class TSetupDlg;
@@ -66,6 +67,8 @@ class TDialogSeam {
   // Collada options; true on OK (stored into the settings by the dialog).
   virtual bool RunCollada(TColladaDlg& dialog);
   virtual void RunAbout(TAboutDlg& dialog);
+  // The upload check's report, already filled in.
+  virtual void RunUploadCheck(TUploadCheckDlg& dialog);
 };
 
 // The seam used when none is given: real dialogs.

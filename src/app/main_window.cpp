@@ -31,6 +31,7 @@
 #include "app/preview_panel.h"
 #include "app/preview_view.h"
 #include "app/setup_dialog.h"
+#include "app/upload_check_dialog.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
@@ -218,6 +219,9 @@ void TMainFrm::buildUi() {
     field->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(field, 1);
   }
+  uploadStatus_ = new QLabel(this);
+  uploadStatus_->setContentsMargins(4, 0, 4, 0);
+  statusBar()->addPermanentWidget(uploadStatus_);  // stays beside the "Saved ..." message
   statusBar()->setSizeGripEnabled(true);
 
   buildActions();
@@ -341,6 +345,7 @@ void TMainFrm::buildMenus() {
   file->addSeparator();
   file->addAction(action(A::AFileSaveLast));
   file->addAction(action(A::AFileSave));
+  file->addAction(action(A::AFileCheckUpload));
   file->addSeparator();
   file->addAction(action(A::AFileSetup));
   file->addSeparator();
@@ -477,6 +482,7 @@ void TMainFrm::runAction(TAction id) {
     case A::AFileLoad: fileOpen(); break;
     case A::AFileSaveLast: fileSaveLast(); break;
     case A::AFileSave: fileSave(); break;
+    case A::AFileCheckUpload: fileCheckUpload(); break;
     case A::AFileSetup: fileSetup(); break;
     case A::AFileExit: close(); return;
     case A::AViewBackgroundLoad: loadBackground(); break;
@@ -555,6 +561,7 @@ void TMainFrm::refreshControls() {
       status_[std::size_t(k)]->setText(session_->Status[std::size_t(k)]);
   }
   if (coord_->text() != session_->CoordLabel) coord_->setText(session_->CoordLabel);
+  if (uploadStatus_->text() != session_->UploadStatus) uploadStatus_->setText(session_->UploadStatus);
   int level = -1;
   switch (gSettings.EditLevel) {
     case 1: level = 0; break;
@@ -813,6 +820,13 @@ bool TMainFrm::saveFile(const QString& path, int type) {
   const QString saved = session_->LastSaveSummary();
   if (!saved.isEmpty()) statusBar()->showMessage(saved, kSavedMessageMs);
   return st == SaveStatus::Saved;
+}
+
+void TMainFrm::fileCheckUpload() {
+  if (!uploadCheckDlg_) uploadCheckDlg_ = new TUploadCheckDlg(this);
+  const UploadCheckRun run = session_->CheckForUpload();
+  uploadCheckDlg_->setReport(UploadReportText(run.report, run.title));
+  dialogs_->RunUploadCheck(*uploadCheckDlg_);
 }
 
 void TMainFrm::fileSetup() {

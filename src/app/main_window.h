@@ -33,6 +33,7 @@ class TColladaDlg;
 class TDialogSeam;
 class TNewDlg;
 class TSetupDlg;
+class TUploadCheckDlg;
 
 struct TMainFrmOptions {
   // A shape file to open at start (ignored when it does not name an existing file).
@@ -82,6 +83,7 @@ class TMainFrm : public QMainWindow {
   void fileSaveLast();
   void fileSave();
   void fileSetup();
+  void fileCheckUpload();
   void loadBackground();
   void about();
   // Opens a file as "Open ..." does (drops and the command line come here too).
@@ -120,6 +122,9 @@ class TMainFrm : public QMainWindow {
   TSetupDlg* setupDialog() const { return setupDlg_; }
   TAboutDlg* aboutDialog() const { return aboutDlg_; }
   TColladaDlg* colladaDialog() const { return colladaDlg_; }
+  TUploadCheckDlg* uploadCheckDialog() const { return uploadCheckDlg_; }
+  // The upload check's line after a Collada save.
+  QLabel* uploadStatusField() const { return uploadStatus_; }
 
  signals:
   // A deferred pass has run and its pictures are handed to the views.
@@ -206,6 +211,8 @@ class TMainFrm : public QMainWindow {
   TNewDlg* newDlg_ = nullptr;
   TAboutDlg* aboutDlg_ = nullptr;
   TSetupDlg* setupDlg_ = nullptr;
+  TUploadCheckDlg* uploadCheckDlg_ = nullptr;
+  QLabel* uploadStatus_ = nullptr;
 };
 
 }  // namespace turnel

@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {"info", 1, 1, CmdInfo},
     {"texture", 2, 2, CmdTexture},
     {"apply", 2, 2, CmdApply},
+    {"check", 1, 1, CmdCheck},
 };
 
 QString formatList(bool writers) {
@@ -62,6 +63,14 @@ QString helpText() {
              "                     (edit-mode Normal|Warp, update, edit-level Near|Middle|Far,\n"
              "                     set KEY=VALUE, new TYPE WxH, open FILE), or snapshot FILE.png,\n"
              "                     texture FILE.png, status.\n"
+             "  check IN [--json]  Report what the virtual world's mesh uploader will make of\n"
+             "                     an export: for a shape file, the Collada set that exporting\n"
+             "                     IN with the current settings would write (nothing is\n"
+             "                     written); for SET.dae, the documents of that set as written.\n"
+             "                     Per level of detail and physics mesh: triangles, faces,\n"
+             "                     materials, size, box against the high level, triangles\n"
+             "                     without area; then each finding with what to do.\n"
+             "                     --json prints the report as JSON.\n"
              "\n"
              "Options (every command):\n"
              "  --defaults         Use the built-in settings; do not read Setup.ini.\n"
@@ -82,7 +91,8 @@ QString helpText() {
              "Reads: %1\n"
              "Writes: %2\n"
              "\n"
-             "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n")
+             "Exit status: 0 success, 1 a file could not be read or written, 2 usage error,\n"
+             "3 check found errors or warnings.\n")
       .arg(formatList(false), formatList(true));
 }
 
@@ -150,6 +160,9 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
     } else if (name == QStringLiteral("--quads")) {
       if (!noValue()) return false;
       o.quads = true;
+    } else if (name == QStringLiteral("--json")) {
+      if (!noValue()) return false;
+      o.json = true;
     } else if (name == QStringLiteral("--overlay")) {
       if (!noValue()) return false;
       o.overlay = true;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace turnel::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // an input could not be read or an output written
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCheckFindings = 3;  // check: errors or warnings found
 
 struct Options {
   bool defaults = false;                            // --defaults
@@ -27,6 +29,7 @@ struct Options {
   int requestedType = kDefaultType;                 // --type auto|sphere|torus|plane|cylinder
   bool quads = false;                               // --quads: OBJ as quadrangles
   bool overlay = false;                             // --overlay: texture with the mesh overlay
+  bool json = false;                                // --json: check prints JSON
   int viewWidth = 640, viewHeight = 640;            // --view WxH (apply)
   QStringList script;                               // -c COMMAND and --script FILE lines (apply)
   QStringList scriptOrigins;                        // where each script line came from
@@ -56,5 +59,9 @@ int CmdConvert(const Options& o, const Streams& io);
 int CmdInfo(const Options& o, const Streams& io);
 int CmdTexture(const Options& o, const Streams& io);
 int CmdApply(const Options& o, const Streams& io);
+int CmdCheck(const Options& o, const Streams& io);
+// A fresh shape as the editor starts with: 33 x 33 sphere, nothing selected, locked or
+// grouped, object size 1.
+std::unique_ptr<TCS> StartShape();
 
 }  // namespace turnel::cli

@@ -38,9 +38,9 @@ class CliPrompt final : public UserPrompt {
   bool asked_ = false;
 };
 
-// A fresh shape as the editor starts with: 33 x 33 sphere, nothing selected, locked or
-// grouped, object size 1.
-std::unique_ptr<TCS> startShape() {
+}  // namespace
+
+std::unique_ptr<TCS> StartShape() {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
   CSSnapshot(*cs);
@@ -48,8 +48,6 @@ std::unique_ptr<TCS> startShape() {
   ObjectSizeSet();
   return cs;
 }
-
-}  // namespace
 
 int CheckWritable(const QString& out, const Streams& io) {
   if (ShapeFormatForSave(out)) return kExitOk;
@@ -138,7 +136,7 @@ int CmdNew(const Options& o, const Streams& io) {
   }
   if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
 
-  auto cs = startShape();
+  auto cs = StartShape();
   CSNew(*cs, type, w + 1, h + 1);
   CSSnapshot(*cs);
   return SaveShape(*cs, out, o, io);
@@ -148,13 +146,13 @@ int CmdConvert(const Options& o, const Streams& io) {
   const QString& in = o.positional[0];
   const QString& out = o.positional[1];
   if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
-  auto cs = startShape();
+  auto cs = StartShape();
   if (const int rc = LoadShape(*cs, in, o, io); rc != kExitOk) return rc;
   return SaveShape(*cs, out, o, io);
 }
 
 int CmdInfo(const Options& o, const Streams& io) {
-  auto cs = startShape();
+  auto cs = StartShape();
   if (const int rc = LoadShape(*cs, o.positional[0], o, io); rc != kExitOk) return rc;
 
   TCS& s = *cs;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -175,6 +177,13 @@ class HardAngleOverride {
 
 }  // namespace
 
+double ColladaNodeScale(double scale) {
+  // The widest written extent is 1.00000 - (-0.99219); five decimals, rounded down.
+  constexpr double kWidest = 1.0 + 0.99219;
+  const double most = std::floor(64 / kWidest * 1e5) / 1e5;
+  return std::min(std::round(scale * 128 / 255 * 1e5) / 1e5, most);
+}
+
 ColladaNames ColladaNamesFor(const QString& basePath, const QString& texturePath) {
   ColladaNames n;
   n.name = Underscored(ExtractFileName(basePath));
@@ -326,7 +335,7 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o.line("<library_visual_scenes>");
   o.line("  <visual_scene id=\"Scene\">");
   o << "    <node id=\"" << name << "\">" << kCrLf;
-  const double s = scale * 128 / 255;
+  const double s = ColladaNodeScale(scale);
   o << "      <scale>";
   for (int k = 0; k < 3; ++k) {
     if (k) o << " ";
@@ -507,17 +516,20 @@ ColladaFileOptions ColladaFileOptions::FromSettings() {
 void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
                  QStringList* written) {
   const QString base = ChangeFileExt(daePath, QString());
-  TLODMesh mesh;
   LODWork work;
   TextBuffer buffer;  // one text buffer for every file of the export
   auto wrote = [&](const QString& path) {
     if (written) written->append(path);
   };
+  // All four levels are built first: a level that cannot stand in for the one above
+  // takes that level's mesh (LODMeshSetBuild). They are written lowest first.
+  std::array<TLODMesh, 4> meshes;
+  TLODMesh& mesh = meshes[0];
   if (gSettings.SaveLOD) {
-    for (int level = 3; level >= 0; --level) {
-      LODMeshBuild(cs, level, mesh, work);
-      wrote(DocumentWrite(buffer, base, QString::fromLatin1(kLevelSuffix[level]), texturePath, mesh));
-    }
+    LODMeshSetBuild(cs, LODOptionsFromSettings(), meshes, work);
+    for (int level = 3; level >= 0; --level)
+      wrote(DocumentWrite(buffer, base, QString::fromLatin1(kLevelSuffix[level]), texturePath,
+                          meshes[std::size_t(level)]));
   } else {
     LODMeshBuild(cs, 0, mesh, work);
     wrote(DocumentWrite(buffer, base, QString(), texturePath, mesh));

@@ -29,6 +29,11 @@ struct ColladaNames {
 // folder) and the texture path (may be empty).
 ColladaNames ColladaNamesFor(const QString& basePath, const QString& texturePath);
 
+// The node scale written for a "Scale" setting: "Scale" x 128 / 255 with five decimals,
+// but never so large that a shape spanning the whole cube ([-0.99219, 1.00000] as
+// written) comes out wider than the 64 m a prim may have.
+double ColladaNodeScale(double scale);
+
 // The document text: CR LF lines, UTF-8 with a byte-order mark, numbers by FileFormat.
 // Numbers the written entries of the mesh arrays into their p fields. author and date are
 // inserted as given apart from XML escaping. Cost: one pass per array, no per-entry

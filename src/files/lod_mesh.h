@@ -2,12 +2,14 @@
 // control-point grid, with optional merging of flat regular cell runs, seam welding,
 // degenerate-triangle removal and crease-angle normals; and the box of the physics shape.
 //
-// The builders read the "Collada" settings ("Hard Angle", "Optimize Mesh") at call time.
+// The builders take "Hard Angle" and "Optimize Mesh" as a LODOptions record; the older
+// entry points without one read the "Collada" settings at call time.
 // Every buffer lives in TLODMesh and LODWork and keeps its capacity between builds, so
 // building the four levels of one export allocates only on the first (largest) build.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -62,12 +64,24 @@ struct TLODMesh {
   void release();
 };
 
+// What a build needs of the "Collada" settings.
+struct LODOptions {
+  double hardAngle = 75;  // crease angle of the normals, degrees
+  int optimizeMesh = 0;   // 0 none, 1 keeping the texture map, 2 free
+};
+LODOptions LODOptionsFromSettings();
+
 // The sampled work grid: I x J points, P indexed [column][row] (stored column-major).
+// srcI[q] and srcJ[r] are the shape's column and row that grid point (q, r) samples.
 struct LODGrid {
   TScType ScType = SCTYPE_SPHERE;
   std::int32_t I = 0;
   std::int32_t J = 0;
+  std::int32_t srcMaxI = 1;  // the shape's last column and row index (I-1, J-1)
+  std::int32_t srcMaxJ = 1;
   std::vector<TDbl3D> P;
+  std::vector<std::int32_t> srcI;
+  std::vector<std::int32_t> srcJ;
   TDbl3D& at(int q, int r) { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
   const TDbl3D& at(int q, int r) const { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
 };
@@ -102,12 +116,25 @@ struct LODWork {
 };
 
 // Point counts of the work grid for a level (0 = full grid, 1..3 coarser; others are
-// clamped to that range), given the shape's point counts. Never less than 2 per side.
-// O(1).
+// clamped to that range), given the shape's point counts. Each side keeps at least four
+// cells (or all the shape has, when fewer) and never has more than the level above, so a
+// wrapped side always closes round and no level has more cells than the one above.
+// O(level).
 std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level);
 
-// Samples the shape's grid at the level's spacing into grid. O(I'·J').
+// Samples the shape's grid at the level's spacing into grid. Coarser levels then move the
+// nearest sampled column and row onto the points where the shape reaches its extremes on
+// each axis, so that every level keeps the full bounding box. O(I·J).
 void LODGridSample(const TCS& cs, int level, LODGrid& grid);
+
+// The value a coordinate is written as: rounded to five decimals.
+inline double LODWritten(double v) { return std::round(v * 1e5) / 1e5; }
+
+// A triangle without area: its height is below a hundred-millionth of its longest edge
+// (exactly collinear corners included). Such triangles block a physics upload. O(1).
+bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
+// The same test on the corners as computed and as written.
+bool LODTriangleFlat(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
 
 // Face normals, corner normals (only when withCorners; they decide merges) and the
 // degenerate-cell test for every cell of grid. cosA is the cosine of the crease angle.
@@ -124,19 +151,37 @@ void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells);
 // direct remap table. O(I'·J').
 void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mesh, LODWork& work);
 
-// Drops triangles that welding collapsed, vertices and texture coordinates no triangle
+// Drops triangles that welding collapsed or that have no area (as computed and as
+// written with five decimals), vertices and texture coordinates no triangle
 // uses, and makes one normal per triangle corner: the normalised sum of the face
 // normals of the triangles at that vertex within the crease angle. Uses a CSR
 // vertex-to-triangle index; O(F + sum over vertices of degree²).
 void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work);
 
-// The mesh of one level of detail (0 "high" .. 3 "lowest") with the current
-// "Hard Angle" and "Optimize Mesh" settings.
+// The mesh of one level of detail (0 "high" .. 3 "lowest").
+void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh, LODWork& work);
+// The same with the current "Hard Angle" and "Optimize Mesh" settings.
 void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh, LODWork& work);
 void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh);
 
+// Triangles in use and the bounding box of the vertices they use (lo > hi when none).
+struct LODMeshExtent {
+  int triangles = 0;
+  TDbl3D lo{1, 1, 1};
+  TDbl3D hi{-1, -1, -1};
+};
+LODMeshExtent LODMeshMeasure(const TLODMesh& mesh);
+
+// The four levels an export writes, meshes[0] "high" .. meshes[3] "lowest". A level that
+// would come out empty, with more triangles than the level above, or flat on an axis
+// where the level above is not, takes the level above's mesh instead. O(sum of levels).
+void LODMeshSetBuild(const TCS& cs, const LODOptions& options, std::array<TLODMesh, 4>& meshes,
+                     LODWork& work);
+
 // The bounding box of the grid as eight vertices and twelve triangles, normals with the
-// current "Hard Angle" (the exporter sets it to 180). O(I·J) for the bounds.
+// given crease angle (the exporter uses 180). O(I·J) for the bounds.
+void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& work);
+// The same with the current "Hard Angle" setting (the exporter sets it to 180).
 void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh, LODWork& work);
 void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh);
 

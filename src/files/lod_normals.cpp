@@ -7,11 +7,13 @@
 namespace turnel {
 
 void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
-  // Triangles that welding folded onto an edge.
+  // Triangles that welding folded onto an edge, and any left without area.
   std::size_t used = 0;
   for (TFRec& f : mesh.F) {
     if (!f.isUse) continue;
-    if (f.vp[0] == f.vp[1] || f.vp[1] == f.vp[2] || f.vp[0] == f.vp[2]) {
+    if (f.vp[0] == f.vp[1] || f.vp[1] == f.vp[2] || f.vp[0] == f.vp[2] ||
+        LODTriangleFlat(mesh.V[std::size_t(f.vp[0])].v, mesh.V[std::size_t(f.vp[1])].v,
+                        mesh.V[std::size_t(f.vp[2])].v)) {
       f.isUse = false;
       f.n = {0, 0, 0};
       f.area = 0;

@@ -1,4 +1,7 @@
 // Vertex, texture-coordinate and triangle arrays of a work grid, and the seam welding.
+#include <algorithm>
+#include <cmath>
+
 #include "files/lod_mesh.h"
 
 namespace turnel {
@@ -9,6 +12,38 @@ inline bool Distinct(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
   return !Dbl3DSame(a, b) && !Dbl3DSame(b, c) && !Dbl3DSame(a, c);
 }
 
+inline TDbl3D Written(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
+
+}  // namespace
+
+bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
+  TDbl3D ab = Dbl3DSub(b, a);
+  TDbl3D ac = Dbl3DSub(c, a);
+  TDbl3D bc = Dbl3DSub(c, b);
+  // Measured in units of the largest coordinate difference, so that neither huge nor
+  // tiny coordinates overflow or vanish.
+  double m = 0;
+  for (std::size_t k = 0; k < 3; ++k)
+    m = std::max({m, std::fabs(ab[k]), std::fabs(ac[k]), std::fabs(bc[k])});
+  if (m == 0) return true;
+  if (!std::isfinite(m)) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    ab[k] /= m;
+    ac[k] /= m;
+    bc[k] /= m;
+  }
+  const auto sq = [](const TDbl3D& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
+  const double longest = std::max({sq(ab), sq(ac), sq(bc)});
+  // |ab x ac| is twice the area, and the area is half the longest edge times the height.
+  return Dbl3DLength(Dbl3DCross(ab, ac)) <= 1e-8 * longest;
+}
+
+bool LODTriangleFlat(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
+  return LODZeroArea(a, b, c) || LODZeroArea(Written(a), Written(b), Written(c));
+}
+
+namespace {
+
 void SetTriangle(TFRec& f, const TLODMesh& mesh, bool valid, std::int32_t v0, std::int32_t v1,
                  std::int32_t v2) {
   f.vp = {v0, v1, v2};
@@ -17,7 +52,9 @@ void SetTriangle(TFRec& f, const TLODMesh& mesh, bool valid, std::int32_t v0, st
   const TDbl3D& p0 = mesh.V[std::size_t(v0)].v;
   const TDbl3D& p1 = mesh.V[std::size_t(v1)].v;
   const TDbl3D& p2 = mesh.V[std::size_t(v2)].v;
-  f.isUse = valid && Distinct(p0, p1, p2);
+  // Collinear corners (a straight run folded into one cell) draw nothing and block a
+  // physics upload.
+  f.isUse = valid && Distinct(p0, p1, p2) && !LODTriangleFlat(p0, p1, p2);
   if (f.isUse) {
     f.n = Dbl3DTriNormal(p0, p1, p2);
     f.area = Dbl3DLength(Dbl3DCross(Dbl3DSub(p1, p0), Dbl3DSub(p2, p0))) / 2;
@@ -75,7 +112,10 @@ void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mes
       v.p = 0;
       TTRec& t = mesh.T[k];
       t.isUse = true;
-      t.t = {double(q) / double(I - 1), double(r) / double(J - 1)};
+      // The sampled point's own place in the texture: the same as q / (I-1) on an even
+      // sample, and still exact where a sample was moved onto an extreme.
+      t.t = {double(grid.srcI[std::size_t(q)]) / double(grid.srcMaxI),
+             double(grid.srcJ[std::size_t(r)]) / double(grid.srcMaxJ)};
       t.p = 0;
     }
   }

@@ -6,7 +6,7 @@
 
 namespace turnel {
 
-void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh, LODWork& work) {
+void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& work) {
   TDbl3D lo{1, 1, 1};
   TDbl3D hi{kCoordMin, kCoordMin, kCoordMin};
   const int I = std::clamp<int>(cs.CPMaxI, 0, kGridMax);
@@ -47,7 +47,11 @@ void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh, LODWork& work) {
       f.area = Dbl3DLength(Dbl3DCross(Dbl3DSub(p1, p0), Dbl3DSub(p2, p0))) / 2;
     }
   }
-  LODMeshFinish(mesh, gSettings.HardAngle, work);
+  LODMeshFinish(mesh, hardAngle, work);
+}
+
+void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh, LODWork& work) {
+  PhysicsBoxBuild(cs, gSettings.HardAngle, mesh, work);
 }
 
 void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh) {

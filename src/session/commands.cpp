@@ -20,6 +20,7 @@ constexpr std::array kActions{
     TActionDef{A::AFileLoad, "AFileLoad", "Open ...", "", 0, nullptr, true},
     TActionDef{A::AFileSaveLast, "AFileSaveLast", "Save Last", "Ctrl+S", 0, nullptr, true},
     TActionDef{A::AFileSave, "AFileSave", "Save ...", "Ctrl+Alt+S", 0, nullptr, true},
+    TActionDef{A::AFileCheckUpload, "AFileCheckUpload", "Check for Upload ...", "", 0, nullptr, true},
     TActionDef{A::AFileSetup, "AFileSetup", "Setup ...", "", 0, nullptr, true},
     TActionDef{A::AFileExit, "AFileExit", "Exit", "Ctrl+X", 0, nullptr, true},
     TActionDef{A::AEditUndo, "AEditUndo", "Undo", "Ctrl+Z", 0, nullptr, false},

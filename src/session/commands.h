@@ -12,7 +12,7 @@ class TSession;
 
 enum class TAction {
   // File
-  AFileNew, AFileLoad, AFileSaveLast, AFileSave, AFileSetup, AFileExit,
+  AFileNew, AFileLoad, AFileSaveLast, AFileSave, AFileCheckUpload, AFileSetup, AFileExit,
   // Edit
   AEditUndo, AEditRedo,
   AEditRotate0, AEditRotate1, AEditAlignH, AEditAlignV,

@@ -348,11 +348,17 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
     documentPath_ = saved;
     MarkUnmodified();
   }
+  if (st == SaveStatus::Saved && type == kSaveCollada) UploadStatus = UploadStatusLine(CheckForUpload().report);
   return st;
 }
 
 QString TSession::LastSaveSummary() const {
   return SavedFilesSummary(LastSave.planned, LastSave.written);
+}
+
+UploadCheckRun TSession::CheckForUpload() const {
+  const QString last = LastFileName();
+  return UploadCheckShape(CS(), last.isEmpty() ? QString() : ExtractFileName(last));
 }
 
 void TSession::SetupApplied(bool dividedBefore) {

@@ -16,6 +16,7 @@
 #include "preview/preview_mesh.h"
 #include "preview/texture.h"
 #include "session/shape_files.h"
+#include "session/upload_check_run.h"
 
 namespace turnel {
 
@@ -128,6 +129,11 @@ class TSession {
   SaveReport LastSave;
   // "Saved vase-high.dae and 5 more files" after a save that wrote files, else "".
   QString LastSaveSummary() const;
+  // "Check for Upload ...": the check of the shape as a Collada export with the current
+  // options would write it (nothing is written).
+  UploadCheckRun CheckForUpload() const;
+  // After a Collada save, the check's one line for the status bar; empty before.
+  QString UploadStatus;
   // The last file name ("SclpFile").
   QString LastFileName() const;
 

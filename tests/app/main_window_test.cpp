@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -37,6 +38,7 @@
 #include "app/edit_view.h"
 #include "app/main_window.h"
 #include "app/new_dialog.h"
+#include "app/upload_check_dialog.h"
 #include "model/cs_type.h"
 #include "model/object_size.h"
 #include "session/shape_files.h"
@@ -134,6 +136,9 @@ class ScriptedDialogs : public TDialogSeam {
     return colladaAnswer;
   }
   void RunAbout(TAboutDlg&) override { calls.push_back(call("about")); }
+  void RunUploadCheck(TUploadCheckDlg& dialog) override {
+    calls.push_back(call("upload-check", dialog.windowTitle(), dialog.reportView()->toPlainText()));
+  }
 
   std::vector<Call> callsOf(const QString& kind) const {
     std::vector<Call> out;
@@ -323,7 +328,7 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
 
   const QStringList file = entries(topMenu(*w, "File"));
   EXPECT_EQ(file.filter(QRegularExpression("^[^-]")),
-            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Setup ...", "Exit"}));
+            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Check for Upload ...", "Setup ...", "Exit"}));
   EXPECT_EQ(entries(topMenu(*w, "Edit")),
             (QStringList{"Undo", "Redo", "-", "Align", "Rotate", "Equal Intervals",
                          "Equal Distance", "Twist", "Maximize", "Lock / Unlock", "Select",
@@ -727,6 +732,7 @@ TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsBeforeTheOverwriteQuestion) {
   settle(*w);
   EXPECT_EQ(dialogs_.callsOf("collada").size(), 1u);
   EXPECT_TRUE(QDir(home_.path()).entryList({"*.dae", "*.png"}).isEmpty());
+  EXPECT_TRUE(w->uploadStatusField()->text().isEmpty());
 
   dialogs_.fileAnswers = {dataPath("mesh.dae")};
   dialogs_.colladaAnswer = true;
@@ -734,6 +740,8 @@ TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsBeforeTheOverwriteQuestion) {
   settle(*w);
   EXPECT_EQ(dialogs_.callsOf("collada").size(), 2u);
   EXPECT_FALSE(QDir(home_.path()).entryList({"*.dae"}).isEmpty());
+  // The start sphere uploads cleanly; the status bar says so after the save.
+  EXPECT_EQ(w->uploadStatusField()->text(), QStringLiteral("Upload check: no problems"));
 
   // Saved again: the options first (they decide the files), then one question that
   // names the files they would replace.
@@ -847,6 +855,22 @@ TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
   w->action(TAction::AFileSave)->trigger();
   settle(*w);
   EXPECT_TRUE(dialogs_.colladaObj2Enabled);
+}
+
+TEST_F(MainWindowTest, CheckForUploadShowsTheReportOfTheShape) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  w->action(TAction::AFileCheckUpload)->trigger();
+  settle(*w);
+  const auto shown = dialogs_.callsOf("upload-check");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, QStringLiteral("Check for Upload"));
+  EXPECT_TRUE(shown[0].text.startsWith("Upload check of the shape as exported with Scale 1, Hard Angle 75, "
+                                       "Optimize Mesh 0\n")) << shown[0].text.toStdString();
+  EXPECT_TRUE(shown[0].text.contains(QRegularExpression("\nhigh +1984 +1 +1 +0 ")));
+  EXPECT_TRUE(shown[0].text.contains("No problems found."));
+  // Nothing was written.
+  EXPECT_TRUE(QDir(home_.path()).entryList({"*.dae"}).isEmpty());
 }
 
 TEST_F(MainWindowTest, NewRunsTheDialogAndBuildsTheChosenGrid) {

@@ -298,7 +298,10 @@ TEST_F(Collada, ScaleLine) {
   const ColladaNames names = ColladaNamesFor(path("s"), QString());
   struct Case { double scale; const char* line; } cases[] = {
       {1, "      <scale>0.50196 0.50196 0.50196</scale>\r\n"},
-      {64, "      <scale>32.12549 32.12549 32.12549</scale>\r\n"}};
+      // 32.12549 would make a shape spanning the cube 64.00008 m wide, past the 64 m a
+      // prim may have: the largest written scale keeps it at 63.99999 m.
+      {64, "      <scale>32.12544 32.12544 32.12544</scale>\r\n"},
+      {60, "      <scale>30.11765 30.11765 30.11765</scale>\r\n"}};
   for (const auto& c : cases) {
     const QByteArray doc = ColladaDocumentBytes(names, "u", "d", c.scale, mesh);
     EXPECT_TRUE(doc.contains(c.line)) << c.scale;

@@ -381,3 +381,46 @@ TEST_F(LODMesh, PhysicsBoxOfFlatShapeDropsCollapsedTriangles) {
   EXPECT_EQ(c.n, 12);
   ExpectConsistent(m);
 }
+
+TEST_F(LODMesh, TrianglesWithCollinearCornersAreDropped) {
+  // One cell whose first triangle has its corners on one line: only the second is kept.
+  gSettings.OptimizeMesh = 0;
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_PLANE, 2, 2);
+  cs->CP[0][0] = {0, 0, 0};
+  cs->CP[1][0] = {0.25, 0, 0};
+  cs->CP[1][1] = {0.5, 0, 0};
+  cs->CP[0][1] = {0, 0.5, 0};
+  TLODMesh m;
+  LODMeshBuild(*cs, 0, m);
+  ExpectConsistent(m);
+  EXPECT_FALSE(m.F[0].isUse);
+  EXPECT_TRUE(m.F[1].isUse);
+  EXPECT_EQ(CountUsed(m).f, 1);
+}
+
+TEST_F(LODMesh, LowerLevelsSampleTheWidestPoints) {
+  // A sphere pushed out at one column and one row off the lower levels' sample grid:
+  // the medium and low levels move a sample onto it and keep the full box; the texture
+  // coordinates follow the sampled points. The lowest level would have to give up the
+  // equator row (the widest on the other axes) and keeps its grid: the check reports it.
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  cs->CP[5][13] = {0.99, cs->CP[5][13][1], cs->CP[5][13][2]};
+  LODWork work;
+  std::array<TLODMesh, 4> meshes;
+  LODMeshSetBuild(*cs, LODOptions{}, meshes, work);
+  EXPECT_LT(LODMeshMeasure(meshes[3]).hi[0], 0.99);
+  for (int level = 1; level < 3; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_DOUBLE_EQ(LODMeshMeasure(meshes[std::size_t(level)]).hi[0], 0.99);
+    bool found = false;
+    for (std::size_t v = 0; v < meshes[std::size_t(level)].V.size(); ++v) {
+      if (meshes[std::size_t(level)].V[v].v[0] != 0.99) continue;
+      found = true;
+      EXPECT_DOUBLE_EQ(meshes[std::size_t(level)].T[v].t[0], 5.0 / 32);
+      EXPECT_DOUBLE_EQ(meshes[std::size_t(level)].T[v].t[1], 13.0 / 32);
+    }
+    EXPECT_TRUE(found);
+  }
+}

@@ -1,0 +1,30 @@
+// turnel4-cli check: the pre-upload check of a shape file or a written Collada set.
+#include <QFileInfo>
+
+#include "cli/cli.h"
+#include "session/upload_check_run.h"
+
+namespace turnel::cli {
+
+int CmdCheck(const Options& o, const Streams& io) {
+  const QString& in = o.positional[0];
+  UploadCheckRun run;
+  if (QFileInfo(in).suffix().compare(QLatin1String("dae"), Qt::CaseInsensitive) == 0) {
+    run = UploadCheckColladaSet(in);
+    if (!run.ok) {
+      PrintLine(io.err, QStringLiteral("turnel4-cli: cannot check ") + run.error);
+      return kExitFailure;
+    }
+  } else {
+    auto cs = StartShape();
+    if (const int rc = LoadShape(*cs, in, o, io); rc != kExitOk) return rc;
+    run = UploadCheckShape(*cs, QFileInfo(in).fileName());
+  }
+  const QByteArray text =
+      o.json ? UploadReportJson(run.report, run.title) : UploadReportText(run.report, run.title).toLocal8Bit();
+  std::fwrite(text.constData(), 1, std::size_t(text.size()), io.out);
+  std::fflush(io.out);
+  return run.report.needsAttention() ? kExitCheckFindings : kExitOk;
+}
+
+}  // namespace turnel::cli

@@ -1,0 +1,424 @@
+#include "files/upload_check.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <set>
+
+#include "files/lod_mesh.h"
+
+namespace turnel {
+
+namespace {
+
+constexpr const char* kAxis[3] = {"x", "y", "z"};
+// Below this a box side counts as flat; a lower level smaller than the high one by more
+// than this part is stretched visibly.
+constexpr double kFlat = 1e-9;
+constexpr double kStretchTolerance = 1.001;
+
+std::uint64_t Mix(std::uint64_t h, std::uint32_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDull;
+}
+
+QString Num(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+QString Size3(const TDbl3D& s) {
+  return Num(s[0], 3) + QStringLiteral(" x ") + Num(s[1], 3) + QStringLiteral(" x ") + Num(s[2], 3);
+}
+
+// The distinct vertices of the face being filled: an open-addressing set of keys sized
+// for one face, emptied by bumping a generation instead of clearing. No allocation per key.
+class FaceVertices {
+ public:
+  FaceVertices() : key_(kSlots), gen_(kSlots, 0) {}
+  void clear() {
+    ++generation_;
+    size_ = 0;
+  }
+  std::size_t size() const { return size_; }
+  bool contains(std::uint64_t k) const { return gen_[find(k)] == generation_; }
+  void insert(std::uint64_t k) {
+    const std::size_t at = find(k);
+    if (gen_[at] == generation_) return;
+    gen_[at] = generation_;
+    key_[at] = k;
+    ++size_;
+  }
+
+ private:
+  // Twice a face's vertex limit, a power of two: probes stay short.
+  static constexpr std::size_t kSlots = std::size_t(1) << 18;
+  std::size_t find(std::uint64_t k) const {
+    std::size_t at = std::size_t(k ^ (k >> 29)) & (kSlots - 1);
+    while (gen_[at] == generation_ && key_[at] != k) at = (at + 1) & (kSlots - 1);
+    return at;
+  }
+  std::vector<std::uint64_t> key_;
+  std::vector<std::uint32_t> gen_;
+  std::uint32_t generation_ = 1;
+  std::size_t size_ = 0;
+};
+
+// Faces of one block: a new face starts when the next triangle would take the current
+// one past the uploader's vertex limit.
+int BlockFaces(const UploadBlock& b, FaceVertices& seen) {
+  const std::size_t n = std::min(b.corners.size(), b.keys.size()) / 3 * 3;
+  if (n == 0) return 0;
+  int faces = 1;
+  seen.clear();
+  for (std::size_t k = 0; k < n; k += 3) {
+    std::size_t fresh = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::uint64_t key = b.keys[k + c];
+      bool repeat = seen.contains(key);
+      for (std::size_t d = 0; d < c; ++d) repeat = repeat || b.keys[k + d] == key;
+      fresh += repeat ? 0 : 1;
+    }
+    if (seen.size() + fresh > std::size_t(kUploadFaceVertices)) {
+      ++faces;
+      seen.clear();
+    }
+    for (std::size_t c = 0; c < 3; ++c) seen.insert(b.keys[k + c]);
+  }
+  return faces;
+}
+
+UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
+  UploadMeshReport r;
+  r.present = m.present;
+  r.file = m.file;
+  r.geometry = m.geometry;
+  if (!m.present) return r;
+  std::set<QString> materials;
+  bool any = false;
+  const std::size_t np = m.positions.size();
+  for (const UploadBlock& b : m.blocks) {
+    const std::size_t n = b.corners.size() / 3 * 3;
+    int used = 0;
+    for (std::size_t k = 0; k < n; k += 3) {
+      const std::int32_t c[3] = {b.corners[k], b.corners[k + 1], b.corners[k + 2]};
+      // Readers check indices; a builder that did not is not trusted either.
+      if (std::size_t(c[0]) >= np || std::size_t(c[1]) >= np || std::size_t(c[2]) >= np) continue;
+      ++used;
+      const TDbl3D* p[3] = {&m.positions[std::size_t(c[0])], &m.positions[std::size_t(c[1])],
+                            &m.positions[std::size_t(c[2])]};
+      if (LODZeroArea(*p[0], *p[1], *p[2])) ++r.zeroArea;
+      for (const TDbl3D* q : p) {
+        for (std::size_t a = 0; a < 3; ++a) {
+          if (!any || (*q)[a] < r.lo[a]) r.lo[a] = (*q)[a];
+          if (!any || (*q)[a] > r.hi[a]) r.hi[a] = (*q)[a];
+        }
+        any = true;
+      }
+    }
+    r.triangles += used;
+    if (used > 0) materials.insert(b.material);
+    r.faces += BlockFaces(b, seen);
+  }
+  r.materials = int(materials.size());
+  for (std::size_t a = 0; a < 3; ++a) r.size[a] = r.hi[a] - r.lo[a];
+  return r;
+}
+
+std::set<QString> Materials(const UploadMesh& m) {
+  std::set<QString> s;
+  for (const UploadBlock& b : m.blocks)
+    if (b.corners.size() >= 3) s.insert(b.material);
+  return s;
+}
+
+class Findings {
+ public:
+  explicit Findings(std::vector<UploadFinding>& out) : out_(out) {}
+  void add(UploadSeverity s, const char* code, int mesh, const QString& reason, const QString& action) {
+    out_.push_back(UploadFinding{s, code, mesh, reason, action});
+  }
+
+ private:
+  std::vector<UploadFinding>& out_;
+};
+
+QString Name(int level) { return QString::fromLatin1(UploadLevelName(level)); }
+
+// A lower level or the physics mesh against the high level's box.
+void CompareBox(const UploadMeshReport& high, UploadMeshReport& r, int level, Findings& f) {
+  for (std::size_t a = 0; a < 3; ++a) {
+    const double hs = high.size[a];
+    const double s = r.size[a];
+    if (hs <= kFlat) continue;
+    r.smallerPercent[a] = (hs - s) / hs * 100;
+    r.stretch[a] = s > kFlat ? hs / s : 0;
+  }
+  if (r.triangles == 0 || high.triangles == 0) return;
+  for (std::size_t a = 0; a < 3; ++a) {
+    if (high.size[a] <= kFlat) continue;
+    if (r.size[a] <= kFlat) {
+      f.add(UploadSeverity::Error, "lod-flat", level,
+            QStringLiteral("The %1 mesh is flat on %2 where the high level measures %3 m.")
+                .arg(Name(level), kAxis[a], Num(high.size[a], 3)),
+            QStringLiteral("Give this level more rows and columns, or let the uploader use the high level for it."));
+    } else if (r.stretch[a] > kStretchTolerance) {
+      f.add(UploadSeverity::Warning, "lod-smaller", level,
+            QStringLiteral("The %1 mesh is %2 % narrower on %3 than the high level; the uploader stretches it by %4.")
+                .arg(Name(level), Num(r.smallerPercent[a], 2), kAxis[a], Num(r.stretch[a], 3)),
+            QStringLiteral("Make the widest points lie on the level's sample grid, or let the uploader use the high level for it."));
+    }
+  }
+}
+
+}  // namespace
+
+const char* UploadLevelName(int level) {
+  static constexpr const char* kNames[kUploadMeshes] = {"high", "medium", "low", "lowest", "physics"};
+  return level >= 0 && level < kUploadMeshes ? kNames[level] : "?";
+}
+
+const char* UploadSeverityName(UploadSeverity s) {
+  switch (s) {
+    case UploadSeverity::Error: return "error";
+    case UploadSeverity::Warning: return "warning";
+    default: return "note";
+  }
+}
+
+std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal, const TDbl2D& uv) {
+  std::uint64_t h = 0x243F6A8885A308D3ull;
+  for (double v : position) h = Mix(h, std::bit_cast<std::uint32_t>(float(v) + 0.0f));
+  for (double v : normal) h = Mix(h, std::bit_cast<std::uint32_t>(float(v) + 0.0f));
+  for (double v : uv) h = Mix(h, std::bit_cast<std::uint32_t>(float(v) + 0.0f));
+  return h;
+}
+
+int UploadReport::count(UploadSeverity s) const {
+  return int(std::count_if(findings.begin(), findings.end(), [s](const UploadFinding& f) { return f.severity == s; }));
+}
+
+bool UploadReport::needsAttention() const {
+  return count(UploadSeverity::Error) > 0 || count(UploadSeverity::Warning) > 0;
+}
+
+UploadReport UploadCheck(const UploadSet& set) {
+  UploadReport rep;
+  FaceVertices seen;
+  for (int k = 0; k < kUploadMeshes; ++k) rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
+  Findings f(rep.findings);
+  const UploadMeshReport& high = rep.mesh[kUploadHigh];
+
+  if (high.triangles == 0) {
+    f.add(UploadSeverity::Error, "empty-lod", kUploadHigh,
+          high.present ? QStringLiteral("The high level has no triangles.")
+                       : QStringLiteral("The set has no high level."),
+          QStringLiteral("Export a shape whose points do not all coincide."));
+  }
+
+  int above = kUploadHigh;
+  for (int level = kUploadMedium; level <= kUploadLowest; ++level) {
+    UploadMeshReport& r = rep.mesh[std::size_t(level)];
+    if (!r.present) {
+      f.add(UploadSeverity::Note, "missing-lod", level,
+            QStringLiteral("The set has no %1 level; the uploader makes its own from the high level.").arg(Name(level)),
+            QStringLiteral("Export with \"Save lowest/low/medium/high LoD\" on to upload your own."));
+      continue;
+    }
+    if (r.triangles == 0) {
+      f.add(UploadSeverity::Error, "empty-lod", level,
+            QStringLiteral("The %1 level has no triangles, so the uploader has nothing to match.").arg(Name(level)),
+            QStringLiteral("Export again with this version, or let the uploader make this level."));
+      continue;
+    }
+    const UploadMeshReport& up = rep.mesh[std::size_t(above)];
+    if (r.triangles > up.triangles && up.triangles > 0) {
+      f.add(UploadSeverity::Error, "lod-more-triangles", level,
+            QStringLiteral("The %1 level has %2 triangles, more than the %3 level's %4.")
+                .arg(Name(level))
+                .arg(r.triangles)
+                .arg(Name(above))
+                .arg(up.triangles),
+            QStringLiteral("Let the uploader make this level, or load the %1 level for it.").arg(Name(above)));
+    }
+    CompareBox(high, r, level, f);
+    if (r.geometry != high.geometry && high.present) {
+      f.add(UploadSeverity::Warning, "geometry-name", level,
+            QStringLiteral("The %1 level's geometry is \"%2\", the high level's \"%3\": the uploader matches them by name.")
+                .arg(Name(level), r.geometry, high.geometry),
+            QStringLiteral("Give every level the same geometry name."));
+    }
+    const auto own = Materials(set.mesh[std::size_t(level)]);
+    const auto top = Materials(set.mesh[kUploadHigh]);
+    if (!std::includes(top.begin(), top.end(), own.begin(), own.end())) {
+      f.add(UploadSeverity::Warning, "lod-materials", level,
+            QStringLiteral("The %1 level uses materials the high level does not have.").arg(Name(level)),
+            QStringLiteral("Use the high level's materials in every level."));
+    }
+    above = level;
+  }
+
+  UploadMeshReport& phys = rep.mesh[kUploadPhysics];
+  if (!phys.present) {
+    f.add(UploadSeverity::Note, "no-physics", kUploadPhysics, QStringLiteral("The set has no physics mesh."),
+          QStringLiteral("Export with \"Save Cube Phisics Shape\" on, or choose a physics shape in the uploader."));
+  } else if (phys.triangles == 0) {
+    f.add(UploadSeverity::Error, "empty-lod", kUploadPhysics, QStringLiteral("The physics mesh has no triangles."),
+          QStringLiteral("Export again with \"Save Cube Phisics Shape\" on, or choose another physics shape."));
+  } else {
+    CompareBox(high, phys, kUploadPhysics, f);
+  }
+
+  for (int level = 0; level < kUploadMeshes; ++level) {
+    const UploadMeshReport& r = rep.mesh[std::size_t(level)];
+    if (r.zeroArea > 0) {
+      const bool physics = level == kUploadPhysics;
+      f.add(physics ? UploadSeverity::Error : UploadSeverity::Warning, "zero-area", level,
+            physics ? QStringLiteral("The physics mesh has %1 triangles without area; they block the upload.").arg(r.zeroArea)
+                    : QStringLiteral("The %1 level has %2 triangles without area; used as a physics shape it blocks the upload.")
+                          .arg(Name(level))
+                          .arg(r.zeroArea),
+            QStringLiteral("Export again with this version, which leaves them out, or use another physics shape."));
+    }
+    if (r.faces > kUploadMaxFaces) {
+      f.add(UploadSeverity::Warning, "too-many-faces", level,
+            QStringLiteral("The %1 mesh makes %2 faces; a model holds %3, the rest spill into a further model.")
+                .arg(Name(level))
+                .arg(r.faces)
+                .arg(kUploadMaxFaces),
+            QStringLiteral("Use a smaller grid, or a larger \"Hard Angle\" so that neighbours share normals."));
+    }
+  }
+
+  if (high.triangles > 0) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      const double s = high.size[a];
+      if (s > kPrimSizeMax) {
+        f.add(UploadSeverity::Error, "too-large", kUploadHigh,
+              QStringLiteral("The shape is %1 m on %2, more than the %3 m a prim may measure.")
+                  .arg(Num(s, 5), kAxis[a], Num(kPrimSizeMax, 0)),
+              QStringLiteral("Lower \"Scale\" in the Collada options."));
+      } else if (s <= kFlat) {
+        f.add(UploadSeverity::Note, "flat-shape", kUploadHigh,
+              QStringLiteral("The shape is flat on %1; the world makes it %2 m thick.").arg(kAxis[a], Num(kPrimSizeMin, 2)),
+              QStringLiteral("Nothing to do unless it should have a thickness."));
+      } else if (s < kPrimSizeMin) {
+        f.add(UploadSeverity::Warning, "too-small", kUploadHigh,
+              QStringLiteral("The shape is %1 m on %2, less than the %3 m a prim measures at least.")
+                  .arg(Num(s, 5), kAxis[a], Num(kPrimSizeMin, 2)),
+              QStringLiteral("Widen the shape on that axis or raise \"Scale\"."));
+      }
+    }
+  }
+  const TDbl3D& os = set.objectSize;
+  if (os[0] != 1 || os[1] != 1 || os[2] != 1) {
+    f.add(UploadSeverity::Note, "object-size", -1,
+          QStringLiteral("\"ObjectSize\" is %1, but the Collada documents leave it out.").arg(Size3(os)),
+          QStringLiteral("Set the size in the world after the upload, or use \"Scale\"."));
+  }
+
+  std::stable_sort(rep.findings.begin(), rep.findings.end(),
+                   [](const UploadFinding& a, const UploadFinding& b) { return int(a.severity) > int(b.severity); });
+  return rep;
+}
+
+QString UploadReportText(const UploadReport& report, const QString& title) {
+  QStringList lines;
+  lines << title << QString();
+  lines << QStringLiteral("Mesh      Triangles  Faces  Materials  Zero-area  Size in m (x, y, z)      Box against high (x, y, z)");
+  for (int level = 0; level < kUploadMeshes; ++level) {
+    const UploadMeshReport& r = report.mesh[std::size_t(level)];
+    QString line = QString::fromLatin1(UploadLevelName(level)).leftJustified(8);
+    if (!r.present) {
+      lines << line + QStringLiteral("  (not in the set)");
+      continue;
+    }
+    line += QString::number(r.triangles).rightJustified(11) + QString::number(r.faces).rightJustified(7) +
+            QString::number(r.materials).rightJustified(11) + QString::number(r.zeroArea).rightJustified(11) +
+            QStringLiteral("  ") + Size3(r.size).leftJustified(25);
+    if (level == kUploadHigh || r.triangles == 0) {
+      line += QStringLiteral("-");
+    } else {
+      QStringList box;
+      for (std::size_t a = 0; a < 3; ++a)
+        box << (r.stretch[a] == 0 ? QStringLiteral("flat") : QStringLiteral("%1 %").arg(Num(-r.smallerPercent[a], 2)));
+      line += box.join(QStringLiteral(", "));
+    }
+    lines << line.trimmed();
+  }
+  lines << QString();
+  if (report.findings.empty()) {
+    lines << QStringLiteral("No problems found.");
+  } else {
+    for (const UploadFinding& f : report.findings) {
+      lines << QString::fromLatin1(UploadSeverityName(f.severity)).leftJustified(8) + f.reason;
+      lines << QStringLiteral("        ") + f.action;
+    }
+    lines << QString();
+    lines << QStringLiteral("%1 errors, %2 warnings, %3 notes.")
+                 .arg(report.count(UploadSeverity::Error))
+                 .arg(report.count(UploadSeverity::Warning))
+                 .arg(report.count(UploadSeverity::Note));
+  }
+  return lines.join(u'\n') + u'\n';
+}
+
+QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
+  const auto triple = [](const TDbl3D& v) { return QJsonArray{v[0], v[1], v[2]}; };
+  QJsonArray meshes;
+  for (int level = 0; level < kUploadMeshes; ++level) {
+    const UploadMeshReport& r = report.mesh[std::size_t(level)];
+    QJsonObject m{{"mesh", UploadLevelName(level)}, {"present", r.present}};
+    if (r.present) {
+      m.insert("file", r.file);
+      m.insert("geometry", r.geometry);
+      m.insert("triangles", r.triangles);
+      m.insert("faces", r.faces);
+      m.insert("materials", r.materials);
+      m.insert("zeroAreaTriangles", r.zeroArea);
+      m.insert("min", triple(r.lo));
+      m.insert("max", triple(r.hi));
+      m.insert("size", triple(r.size));
+      if (level != kUploadHigh) {
+        m.insert("smallerThanHighPercent", triple(r.smallerPercent));
+        m.insert("stretch", triple(r.stretch));
+      }
+    }
+    meshes.append(m);
+  }
+  QJsonArray findings;
+  for (const UploadFinding& f : report.findings) {
+    findings.append(QJsonObject{{"severity", UploadSeverityName(f.severity)},
+                                {"code", QString::fromStdString(f.code)},
+                                {"mesh", f.mesh < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(UploadLevelName(f.mesh))},
+                                {"reason", f.reason},
+                                {"action", f.action}});
+  }
+  const QJsonObject root{{"check", title},
+                         {"meshes", meshes},
+                         {"findings", findings},
+                         {"errors", report.count(UploadSeverity::Error)},
+                         {"warnings", report.count(UploadSeverity::Warning)},
+                         {"notes", report.count(UploadSeverity::Note)}};
+  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QString UploadStatusLine(const UploadReport& report) {
+  const int e = report.count(UploadSeverity::Error);
+  const int w = report.count(UploadSeverity::Warning);
+  const int n = report.count(UploadSeverity::Note);
+  const auto part = [](int k, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(k).arg(QLatin1String(k == 1 ? one : many));
+  };
+  QStringList parts;
+  if (e) parts << part(e, "error", "errors");
+  if (w) parts << part(w, "warning", "warnings");
+  if (parts.isEmpty() && n) parts << part(n, "note", "notes");
+  if (parts.isEmpty()) return QStringLiteral("Upload check: no problems");
+  return QStringLiteral("Upload check: ") + parts.join(QStringLiteral(", ")) +
+         QStringLiteral(" \u2014 File > Check for Upload");
+}
+
+}  // namespace turnel

@@ -1,0 +1,111 @@
+// The pre-upload check: what the virtual world's mesh uploader will make of a set of
+// meshes (four levels of detail and a physics mesh), and what in it would fail or come
+// out wrong. The check works on neutral meshes, so any writer's set can be fed to it:
+// readers (collada_check.h for Collada documents) or builders turn a set into an
+// UploadSet, UploadCheck analyses it, and the report prints as text or JSON.
+//
+// The uploader's rules it applies:
+// - a triangle block becomes a new face once it passes 65,532 distinct combinations of
+//   position, normal and texture coordinate; a model holds at most 8 faces;
+// - lower levels and the physics mesh are matched to the high level by geometry name and
+//   stretched to its bounding box, so a smaller box comes out distorted;
+// - an empty level has nothing to match; a lower level must not have more triangles;
+// - triangles without area in a physics mesh block the upload;
+// - a prim measures 0.01 m .. 64 m on each axis.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/dbl3d.h"
+
+namespace turnel {
+
+inline constexpr int kUploadFaceVertices = 65532;
+inline constexpr int kUploadMaxFaces = 8;
+inline constexpr double kPrimSizeMin = 0.01;
+inline constexpr double kPrimSizeMax = 64;
+
+// The meshes of a set, in the order the report lists them.
+enum UploadLevel : int { kUploadHigh, kUploadMedium, kUploadLow, kUploadLowest, kUploadPhysics, kUploadMeshes };
+// "high", "medium", "low", "lowest", "physics".
+const char* UploadLevelName(int level);
+
+// One triangle block (a Collada <triangles> or <polylist>, a glTF primitive).
+struct UploadBlock {
+  QString material;
+  std::vector<std::int32_t> corners;  // index into UploadMesh::positions, 3 per triangle
+  // One per corner: equal keys mean the same (position, normal, texture coordinate)
+  // values, i.e. one vertex of the uploaded face. UploadVertexKey makes them.
+  std::vector<std::uint64_t> keys;
+};
+
+struct UploadMesh {
+  bool present = false;           // the set has this mesh at all
+  QString file;                   // where it was read from ("" when built in memory)
+  QString geometry;               // the name the uploader matches levels by
+  std::vector<TDbl3D> positions;  // metres, with the document's transform applied
+  std::vector<UploadBlock> blocks;
+};
+
+struct UploadSet {
+  std::array<UploadMesh, kUploadMeshes> mesh;
+  // The shape's "ObjectSize" (the Collada documents do not carry it); 1 x 1 x 1 for sets
+  // read from files.
+  TDbl3D objectSize{1, 1, 1};
+};
+
+// A key for one uploaded vertex from its values (as the uploader's single precision sees
+// them); absent normals or texture coordinates are passed as zeros.
+std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal, const TDbl2D& uv);
+
+enum class UploadSeverity { Note, Warning, Error };
+const char* UploadSeverityName(UploadSeverity s);  // "note", "warning", "error"
+
+struct UploadFinding {
+  UploadSeverity severity = UploadSeverity::Note;
+  std::string code;  // stable name for scripts ("empty-lod", "zero-area", ...)
+  int mesh = -1;     // the UploadLevel it concerns, -1 for the whole set
+  QString reason;    // one line: what is wrong
+  QString action;    // one line: what to do about it
+};
+
+struct UploadMeshReport {
+  bool present = false;
+  QString file;
+  QString geometry;
+  int triangles = 0;
+  int faces = 0;      // after the 65,532-vertex split
+  int materials = 0;  // distinct materials of its blocks
+  int zeroArea = 0;   // triangles without area
+  TDbl3D lo{}, hi{};  // bounding box, metres (zero when there are no triangles)
+  TDbl3D size{};      // hi - lo
+  // Against the high level, per axis: how much smaller the box is in percent, and the
+  // factor the uploader stretches it by (1 = same size; 0 where this mesh is flat).
+  TDbl3D smallerPercent{};
+  TDbl3D stretch{1, 1, 1};
+};
+
+struct UploadReport {
+  std::array<UploadMeshReport, kUploadMeshes> mesh;
+  std::vector<UploadFinding> findings;  // errors first, then warnings, then notes
+  int count(UploadSeverity s) const;
+  // Errors or warnings: the CLI's exit status 3.
+  bool needsAttention() const;
+};
+
+// Analyses a set. Cost: one pass over every mesh's corners plus a hash set per face
+// for the vertex split.
+UploadReport UploadCheck(const UploadSet& set);
+
+// The report as readable text (a table of the meshes, then the findings), as JSON, and
+// as the one status bar line shown after a Collada save.
+QString UploadReportText(const UploadReport& report, const QString& title);
+QByteArray UploadReportJson(const UploadReport& report, const QString& title);
+QString UploadStatusLine(const UploadReport& report);
+
+}  // namespace turnel

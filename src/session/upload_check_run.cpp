@@ -1,0 +1,37 @@
+#include "session/upload_check_run.h"
+
+#include "files/collada_check.h"
+#include "model/object_size.h"
+#include "settings/settings.h"
+
+namespace turnel {
+
+UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name) {
+  ColladaCheckOptions o;
+  o.lod = LODOptions{gSettings.HardAngle, gSettings.OptimizeMesh};
+  o.scale = gSettings.Scale;
+  o.saveLOD = gSettings.SaveLOD;
+  o.savePhysics = gSettings.SaveCubePhisics;
+  o.objectSize = gObjectSize.ObjectSize;
+  UploadSet set;
+  ColladaCheckBuildSet(cs, o, set);
+  UploadCheckRun run;
+  run.ok = true;
+  run.title = QStringLiteral("Upload check of %1 as exported with Scale %2, Hard Angle %3, Optimize Mesh %4")
+                  .arg(name.isEmpty() ? QStringLiteral("the shape") : name)
+                  .arg(o.scale)
+                  .arg(o.lod.hardAngle)
+                  .arg(o.lod.optimizeMesh);
+  run.report = UploadCheck(set);
+  return run;
+}
+
+UploadCheckRun UploadCheckColladaSet(const QString& path) {
+  UploadCheckRun run;
+  UploadSet set;
+  run.ok = ColladaCheckReadSet(path, set, &run.error, &run.title);
+  if (run.ok) run.report = UploadCheck(set);
+  return run;
+}
+
+}  // namespace turnel

@@ -1,0 +1,25 @@
+// The pre-upload check as the window and turnel4-cli run it: of the shape, as a Collada
+// export with the current "Collada" settings and "ObjectSize" would write it (nothing is
+// written), or of a Collada set already on disk.
+#pragma once
+
+#include <QString>
+
+#include "files/upload_check.h"
+#include "model/cs_type.h"
+
+namespace turnel {
+
+struct UploadCheckRun {
+  bool ok = false;    // false: the set could not be read (error says why)
+  QString error;
+  QString title;      // first line of the report
+  UploadReport report;
+};
+
+// name: what the report calls the shape (a file name, or "" for the shape in the editor).
+UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name);
+// A written set, found from any of its documents (see ColladaCheckReadSet).
+UploadCheckRun UploadCheckColladaSet(const QString& path);
+
+}  // namespace turnel
