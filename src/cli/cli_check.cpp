@@ -1,4 +1,4 @@
-// turnel4-cli check: the pre-upload check of a shape file or a written Collada set.
+// turnel4-cli check: the pre-upload check of a shape file or a written Collada or glTF set.
 #include <QFileInfo>
 
 #include "cli/cli.h"
@@ -9,7 +9,9 @@ namespace turnel::cli {
 int CmdCheck(const Options& o, const Streams& io) {
   const QString& in = o.positional[0];
   UploadCheckRun run;
-  if (QFileInfo(in).suffix().compare(QLatin1String("dae"), Qt::CaseInsensitive) == 0) {
+  const QString suffix = QFileInfo(in).suffix();
+  if (suffix.compare(QLatin1String("dae"), Qt::CaseInsensitive) == 0 ||
+      suffix.compare(QLatin1String("glb"), Qt::CaseInsensitive) == 0) {
     run = UploadCheckColladaSet(in);
     if (!run.ok) {
       PrintLine(io.err, QStringLiteral("turnel4-cli: cannot check ") + run.error);

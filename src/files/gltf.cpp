@@ -128,24 +128,13 @@ void WriteChecked(const QString& path, const QByteArray& bytes) {
   if (!SaveFileBytes(path, bytes, &error)) throw std::runtime_error(error.toStdString());
 }
 
-// Holds "Hard Angle" at a value while the physics box is built, whatever happens.
-class HardAngleHold {
- public:
-  explicit HardAngleHold(double angle) : saved_(gSettings.HardAngle) { gSettings.HardAngle = angle; }
-  ~HardAngleHold() { gSettings.HardAngle = saved_; }
-  HardAngleHold(const HardAngleHold&) = delete;
-  HardAngleHold& operator=(const HardAngleHold&) = delete;
-
- private:
-  double saved_;
-};
-
 constexpr const char* kLevelSuffix[4] = {"", "medium", "low", "lowest"};
 
 }  // namespace
 
 GltfOptions GltfOptionsFromSettings() {
   GltfOptions o;
+  o.lod = LODOptionsFromSettings();
   o.scale = gSettings.Scale;
   o.saveLOD = gSettings.SaveLOD;
   o.savePhysics = gSettings.SaveCubePhisics;
@@ -154,7 +143,7 @@ GltfOptions GltfOptionsFromSettings() {
 
 QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double scale,
                              const TLODMesh& mesh, GltfWork& work) {
-  BuildVertices(mesh, scale * 128 / 255, work);
+  BuildVertices(mesh, ColladaNodeScale(scale), work);
   const qsizetype nv = qsizetype(work.tex.size());
   const qsizetype ni = qsizetype(work.index.size());
 
@@ -257,22 +246,24 @@ void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
               const GltfOptions& options, QStringList* written) {
   const QString base = ChangeFileExt(glbPath, QString());
   const QString name = ColladaNamesFor(base, QString()).name;
-  TLODMesh mesh;
+  std::array<TLODMesh, 4> meshes;
   LODWork lod;
   GltfWork work;
-  auto write = [&](const char* suffix) {
+  auto write = [&](const char* suffix, const TLODMesh& mesh) {
     const QString path = UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb");
     WriteChecked(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
     if (written) written->append(path);
   };
-  for (int level = options.saveLOD ? 3 : 0; level >= 0; --level) {
-    LODMeshBuild(cs, level, mesh, lod);
-    write(kLevelSuffix[level]);
+  if (options.saveLOD) {
+    LODMeshSetBuild(cs, options.lod, meshes, lod);
+    for (int level = 3; level >= 0; --level) write(kLevelSuffix[level], meshes[std::size_t(level)]);
+  } else {
+    LODMeshBuild(cs, 0, options.lod, meshes[0], lod);
+    write("", meshes[0]);
   }
   if (options.savePhysics) {
-    HardAngleHold box(180);
-    PhysicsBoxBuild(cs, mesh, lod);
-    write("phisics");
+    PhysicsBoxBuild(cs, 180, meshes[0], lod);
+    write("phisics", meshes[0]);
   }
 }
 

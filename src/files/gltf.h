@@ -25,7 +25,8 @@ namespace turnel {
 
 // What an export writes; the "Collada" settings fill it (GltfOptionsFromSettings).
 struct GltfOptions {
-  double scale = 1;          // "Scale"; the documents are scale * 128 / 255 the grid's size
+  LODOptions lod;            // "Hard Angle", "Optimize Mesh"
+  double scale = 1;          // "Scale"; the documents are ColladaNodeScale(scale) the grid's size
   bool saveLOD = true;       // four levels, or one document of the full grid
   bool savePhysics = true;   // the physics box document
 };
@@ -45,7 +46,7 @@ struct GltfWork {
   QByteArray bin;                   // the binary chunk
 };
 
-// One .glb document of mesh: node `name`, mesh name + "-Mesh", material name +
+// One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name`, mesh name + "-Mesh", material name +
 // "-Material" with png (may be empty: no texture) as base colour. A corner's position,
 // normal and texture coordinate become one glTF vertex; equal corners share it. Indices
 // are 16-bit unless more than 65535 vertices need 32 bits. A mesh without triangles gives
@@ -60,10 +61,10 @@ QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double 
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
 
 // Builds and writes every document of glbPath (numbered names when "File OverWrite" is
-// off, as every other writer); png is embedded in each. *written (when given) gets each
-// file as it is written. Throws std::runtime_error naming a file that cannot be written;
-// earlier files stay. The "Hard Angle" setting is 180 while the physics box is built and
-// restored after.
+// off, as every other writer); png is embedded in each. The levels are the Collada
+// export's (LODMeshSetBuild), the physics box has a crease angle of 180. *written (when
+// given) gets each file as it is written. Throws std::runtime_error naming a file that
+// cannot be written; earlier files stay.
 void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
               const GltfOptions& options, QStringList* written = nullptr);
 

@@ -348,7 +348,8 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
     documentPath_ = saved;
     MarkUnmodified();
   }
-  if (st == SaveStatus::Saved && type == kSaveCollada) UploadStatus = UploadStatusLine(CheckForUpload().report);
+  if (st == SaveStatus::Saved && (type == kSaveCollada || type == kSaveGltf))
+    UploadStatus = UploadStatusLine(CheckForUpload().report);
   return st;
 }
 

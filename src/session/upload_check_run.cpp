@@ -1,6 +1,9 @@
 #include "session/upload_check_run.h"
 
+#include <QFileInfo>
+
 #include "files/collada_check.h"
+#include "files/gltf_check.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
 
@@ -29,7 +32,9 @@ UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name) {
 UploadCheckRun UploadCheckColladaSet(const QString& path) {
   UploadCheckRun run;
   UploadSet set;
-  run.ok = ColladaCheckReadSet(path, set, &run.error, &run.title);
+  const bool gltf = QFileInfo(path).suffix().compare(QLatin1String("glb"), Qt::CaseInsensitive) == 0;
+  run.ok = gltf ? GltfCheckReadSet(path, set, &run.error, &run.title)
+                : ColladaCheckReadSet(path, set, &run.error, &run.title);
   if (run.ok) run.report = UploadCheck(set);
   return run;
 }

@@ -19,7 +19,8 @@ struct UploadCheckRun {
 
 // name: what the report calls the shape (a file name, or "" for the shape in the editor).
 UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name);
-// A written set, found from any of its documents (see ColladaCheckReadSet).
+// A written set, found from any of its documents: Collada (ColladaCheckReadSet) or, for a
+// .glb path, glTF (GltfCheckReadSet).
 UploadCheckRun UploadCheckColladaSet(const QString& path);
 
 }  // namespace turnel

@@ -115,3 +115,24 @@ TEST_F(GltfCli, UpAxisScaleAndSettings) {
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(files("t*.glb"), (QStringList{"t-phisics.glb", "t.glb"}));
 }
+
+// The upload check reads a .glb set from any of its documents, with the same findings as
+// the shape exported as Collada.
+TEST_F(GltfCli, CheckReadsTheGlbSet) {
+  ASSERT_EQ(run({"new", "sphere", "32x32", "ball.xml", "--defaults"}).code, 0);
+  ASSERT_EQ(run({"convert", "ball.xml", "ball.glb", "--defaults"}).code, 0);
+  const CliResult shape = run({"check", "ball.xml", "--defaults"});
+  const CliResult set = run({"check", "ball-low.glb", "--defaults"});
+  EXPECT_EQ(set.code, 0) << set.out.toStdString() << set.err.toStdString();
+  EXPECT_TRUE(set.out.startsWith("Upload check of ball.glb and 4 more files\n")) << set.out.toStdString();
+  EXPECT_EQ(set.out.section('\n', 1), shape.out.section('\n', 1));
+  EXPECT_EQ(run({"check", "ball.glb", "--defaults"}).out, set.out);
+
+  QFile broken(cli.path("bad.glb"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("glTF not really");
+  broken.close();
+  const CliResult bad = run({"check", "bad.glb", "--defaults"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_TRUE(bad.err.contains("bad.glb")) << bad.err.toStdString();
+}

@@ -139,7 +139,7 @@ TEST_F(Gltf, DocumentOfASmallGrid) {
   EXPECT_TRUE(m.textured);
   ASSERT_EQ(m.triangles.size(), 2u);
   ASSERT_EQ(m.positions.size(), 4u);  // corners shared: one normal (Hard Angle 180)
-  const float s = float(2.0 * 128 / 255);
+  const float s = float(ColladaNodeScale(2));
   // Grid point (q, r) at (x, y, z) is (x, z, -y)·s with texture row 1 - r.
   for (std::size_t k = 0; k < 4; ++k) {
     const auto& p = m.positions[k];
@@ -225,7 +225,9 @@ TEST_F(Gltf, SetOfDocuments) {
             (QStringList{path("my vase.v1.glb"), path("my vase.v1-medium.glb"), path("my vase.v1-low.glb"),
                          path("my vase.v1-lowest.glb"), path("my vase.v1-phisics.glb")}));
   EXPECT_EQ(gSettings.HardAngle, 75);  // restored after the physics box
-  TLODMesh mesh;
+  std::array<TLODMesh, 4> levels;  // what the Collada export writes
+  LODWork lod;
+  LODMeshSetBuild(*cs, LODOptionsFromSettings(), levels, lod);
   for (int k = 0; k < written.size(); ++k) {
     GltfScene scene;
     QString error;
@@ -235,8 +237,7 @@ TEST_F(Gltf, SetOfDocuments) {
     EXPECT_EQ(scene.meshes[0].meshName, "my_vase_v1-Mesh");
     EXPECT_TRUE(scene.meshes[0].textured);
     if (k < 4) {
-      LODMeshBuild(*cs, 3 - k, mesh);
-      EXPECT_EQ(int(scene.meshes[0].triangles.size()), UsedTriangles(mesh)) << k;
+      EXPECT_EQ(int(scene.meshes[0].triangles.size()), UsedTriangles(levels[std::size_t(3 - k)])) << k;
     } else {
       EXPECT_EQ(scene.meshes[0].triangles.size(), 12u);
     }

@@ -1,0 +1,94 @@
+#include "files/gltf_check.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+#include "files/gltf_read.h"
+
+namespace turnel {
+
+bool GltfCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error) {
+  mesh = UploadMesh{};
+  GltfScene scene;
+  QString why;
+  if (!GltfRead(path, scene, &why)) {
+    if (error) *error = QStringLiteral("\"%1\": %2").arg(path, why);
+    return false;
+  }
+  mesh.present = true;
+  mesh.file = path;
+  for (const GltfMeshData& m : scene.meshes) {
+    // The uploader matches levels by the name of the (first) mesh.
+    if (mesh.geometry.isEmpty()) mesh.geometry = m.meshName;
+    const auto base = std::int32_t(mesh.positions.size());
+    for (const auto& p : m.positions) mesh.positions.push_back({p[0], p[1], p[2]});
+    for (const GltfPrimitive& prim : m.primitives) {
+      UploadBlock block;
+      block.material = prim.material;
+      block.corners.reserve(3 * prim.triangles);
+      block.keys.reserve(3 * prim.triangles);
+      for (std::size_t t = prim.firstTriangle; t < prim.firstTriangle + prim.triangles; ++t) {
+        for (const std::uint32_t v : m.triangles[t]) {
+          const auto& p = m.positions[v];
+          const TDbl3D n = m.normals.empty() ? TDbl3D{} : TDbl3D{m.normals[v][0], m.normals[v][1], m.normals[v][2]};
+          const TDbl2D uv = m.uvs.empty() ? TDbl2D{} : TDbl2D{m.uvs[v][0], m.uvs[v][1]};
+          block.corners.push_back(base + std::int32_t(v));
+          block.keys.push_back(UploadVertexKey({p[0], p[1], p[2]}, n, uv));
+        }
+      }
+      mesh.blocks.push_back(std::move(block));
+    }
+  }
+  return true;
+}
+
+bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QString* title) {
+  set = UploadSet{};
+  const QFileInfo info(path);
+  const QString folder = info.path() + u'/';
+  QString base = info.completeBaseName();
+  static constexpr const char* kSuffix[kUploadMeshes] = {"", "medium", "low", "lowest", "phisics"};
+  for (int level = kUploadMedium; level < kUploadMeshes; ++level) {
+    bool chopped = false;
+    for (const QString& suffix : {QString::fromLatin1(kSuffix[level]), QStringLiteral("physics")}) {
+      if (!chopped && base.endsWith(u'-' + suffix, Qt::CaseInsensitive)) {
+        base.chop(suffix.size() + 1);
+        chopped = true;
+      }
+      if (level != kUploadPhysics) break;
+    }
+    if (chopped) break;
+  }
+  std::array<QString, kUploadMeshes> files;
+  files[kUploadHigh] = folder + base + QStringLiteral(".glb");
+  if (!QFileInfo(files[kUploadHigh]).isFile()) {
+    if (error) *error = QStringLiteral("\"%1\": no such file").arg(files[kUploadHigh]);
+    return false;
+  }
+  for (int level = kUploadMedium; level < kUploadMeshes; ++level) {
+    for (const QString& suffix : {QString::fromLatin1(kSuffix[level]), QStringLiteral("physics")}) {
+      const QString p = folder + base + u'-' + suffix + QStringLiteral(".glb");
+      if (QFileInfo(p).isFile()) {
+        files[std::size_t(level)] = p;
+        break;
+      }
+      if (level != kUploadPhysics) break;
+    }
+  }
+  int read = 0;
+  for (int level = 0; level < kUploadMeshes; ++level) {
+    const QString& p = files[std::size_t(level)];
+    if (p.isEmpty()) continue;
+    if (!GltfCheckReadDocument(p, set.mesh[std::size_t(level)], error)) return false;
+    ++read;
+  }
+  if (title) {
+    const QString first = QFileInfo(files[kUploadHigh]).fileName();
+    *title = read > 1 ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
+                      : QStringLiteral("Upload check of %1").arg(first);
+  }
+  return true;
+}
+
+}  // namespace turnel

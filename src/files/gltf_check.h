@@ -1,0 +1,22 @@
+// glTF sets for the pre-upload check (upload_check.h): a written set of .glb documents
+// read back into neutral meshes.
+#pragma once
+
+#include <QString>
+
+#include "files/upload_check.h"
+
+namespace turnel {
+
+// One document: every mesh its scene draws, with the node transforms applied; each
+// triangle primitive is one block. The positions are in metres as written (+Y up). False
+// with *error when the document cannot be read (gltf_read.h trusts nothing).
+bool GltfCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error);
+
+// The documents of one set, found from any one of them: "B.glb" (the high level),
+// "B-medium.glb", "B-low.glb", "B-lowest.glb" and "B-phisics.glb" (or "-physics"). A path
+// "B-<suffix>.glb" names the set B. False with *error when the high document is missing
+// or one cannot be read. *title names the set.
+bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QString* title = nullptr);
+
+}  // namespace turnel
