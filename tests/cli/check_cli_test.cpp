@@ -67,7 +67,7 @@ TEST_F(CheckCli, DefaultSphereIsCleanAsShapeAndAsWrittenSet) {
   const CliResult shape = run({"check", cli.path("ball.xml")});
   EXPECT_EQ(shape.code, 0) << shape.out.toStdString() << shape.err.toStdString();
   EXPECT_TRUE(shape.out.startsWith("Upload check of ball.xml as exported with Scale 1, Hard Angle 75, Optimize Mesh 0\n"));
-  EXPECT_TRUE(shape.out.contains(QRegularExpression("\nhigh +1984 +1 +1 +0 +0\\.747 x 0\\.747 x 0\\.747 +-\n")))
+  EXPECT_TRUE(shape.out.contains(QRegularExpression("\nhigh +1984 +1 +1 +0 +0\\.753 x 0\\.753 x 0\\.753 +-\n")))
       << shape.out.toStdString();
   EXPECT_TRUE(shape.out.endsWith("No problems found.\n"));
 

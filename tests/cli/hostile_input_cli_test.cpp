@@ -37,7 +37,8 @@ TEST_F(HostileCli, ConvertAndApplyAgreeOnAnUnknownExtension) {
   EXPECT_EQ(c.code, 1);
   EXPECT_EQ(a.code, 1);
   EXPECT_TRUE(c.err.startsWith(QStringLiteral("not a sculpt map: "))) << c.err.toStdString();
-  EXPECT_EQ(c.err, a.err);
+  // apply opens as the editor does, naming the file before the same reason.
+  EXPECT_EQ(a.err, QStringLiteral("Cannot open \"s.foo\": ") + c.err) << a.err.toStdString();
   EXPECT_FALSE(QFile::exists(path("out.xml")));
 }
 
