@@ -163,17 +163,6 @@ void SourceEnd(TextOut& o, const std::string& mesh, std::string_view kind, std::
   o.line("      </source>");
 }
 
-// Restores "Hard Angle" however the physics step ends.
-class HardAngleOverride {
- public:
-  explicit HardAngleOverride(double angle) : saved_(gSettings.HardAngle) { gSettings.HardAngle = angle; }
-  ~HardAngleOverride() { gSettings.HardAngle = saved_; }
-  HardAngleOverride(const HardAngleOverride&) = delete;
-  HardAngleOverride& operator=(const HardAngleOverride&) = delete;
-
- private:
-  double saved_;
-};
 
 }  // namespace
 
@@ -536,8 +525,8 @@ void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePa
   }
   if (gSettings.SaveOBJ2) ObjWrite(buffer, daePath, texturePath, mesh, written);
   if (gSettings.SaveCubePhisics) {
-    HardAngleOverride box(180);
-    PhysicsBoxBuild(cs, mesh, work);
+    // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
+    PhysicsBoxBuild(cs, 180, mesh, work);
     wrote(DocumentWrite(buffer, base, QString::fromLatin1(kPhysicsSuffix), texturePath, mesh));
   }
 }
