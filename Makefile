@@ -20,13 +20,15 @@ test: deps
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTURNEL_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@# The window tests run on a virtual X display of their own (never on the desktop),
-	@# so the 3-D preview renders through Mesa's software OpenGL.
+	@# so the 3-D preview renders through Mesa's software OpenGL. Now and then a test
+	@# program cannot connect to that display at start ("could not connect to display"),
+	@# which aborts it before any test runs: a failed test gets one more run.
 	@cd build-asan && export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1; \
 	if command -v xvfb-run >/dev/null 2>&1; then \
 		env -u DISPLAY -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" \
-			ctest --output-on-failure -j $(JOBS); \
+			ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
 	else \
-		ctest --output-on-failure -j $(JOBS); \
+		ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
 	fi
 
 bench: deps
