@@ -1,6 +1,5 @@
 // The end of a drag as the window runs it: release (snapshot, undo push, full repaint of
 // the view, texture refresh), then the deferred pass (preview mesh, texture upload).
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include "session/session.h"
@@ -46,12 +45,3 @@ void BM_WholeRelease(benchmark::State& state) {
 BENCHMARK(BM_WholeRelease)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
