@@ -173,6 +173,11 @@ void CompareBox(const UploadMeshReport& high, UploadMeshReport& r, int level, Fi
   }
 }
 
+// "1 warning", "2 warnings".
+QString countOf(int k, const char* thing) {
+  return QStringLiteral("%1 %2%3").arg(k).arg(QLatin1String(thing)).arg(k == 1 ? "" : "s");
+}
+
 }  // namespace
 
 const char* UploadLevelName(int level) {
@@ -357,10 +362,9 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
       lines << QStringLiteral("        ") + f.action;
     }
     lines << QString();
-    lines << QStringLiteral("%1 errors, %2 warnings, %3 notes.")
-                 .arg(report.count(UploadSeverity::Error))
-                 .arg(report.count(UploadSeverity::Warning))
-                 .arg(report.count(UploadSeverity::Note));
+    lines << countOf(report.count(UploadSeverity::Error), "error") + QStringLiteral(", ") +
+                 countOf(report.count(UploadSeverity::Warning), "warning") + QStringLiteral(", ") +
+                 countOf(report.count(UploadSeverity::Note), "note") + QStringLiteral(".");
   }
   return lines.join(u'\n') + u'\n';
 }
@@ -409,13 +413,10 @@ QString UploadStatusLine(const UploadReport& report) {
   const int e = report.count(UploadSeverity::Error);
   const int w = report.count(UploadSeverity::Warning);
   const int n = report.count(UploadSeverity::Note);
-  const auto part = [](int k, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(k).arg(QLatin1String(k == 1 ? one : many));
-  };
   QStringList parts;
-  if (e) parts << part(e, "error", "errors");
-  if (w) parts << part(w, "warning", "warnings");
-  if (parts.isEmpty() && n) parts << part(n, "note", "notes");
+  if (e) parts << countOf(e, "error");
+  if (w) parts << countOf(w, "warning");
+  if (parts.isEmpty() && n) parts << countOf(n, "note");
   if (parts.isEmpty()) return QStringLiteral("Upload check: no problems");
   return QStringLiteral("Upload check: ") + parts.join(QStringLiteral(", ")) +
          QStringLiteral(" \u2014 File > Check for Upload");

@@ -168,7 +168,7 @@ TEST_F(CheckCli, HandMadeSetsWithEachFault) {
   EXPECT_TRUE(text.out.contains("\nerror   The physics mesh has 2 triangles without area; they block the upload.\n"
                                 "        Export again"))
       << text.out.toStdString();
-  EXPECT_TRUE(text.out.endsWith("\n1 errors, 0 warnings, 3 notes.\n"));
+  EXPECT_TRUE(text.out.endsWith("\n1 error, 0 warnings, 3 notes.\n"));
 }
 
 TEST_F(CheckCli, UnreadableInputsAreExitStatusOne) {
