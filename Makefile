@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz format clean
 
 all: build
 
@@ -47,6 +47,11 @@ bench: deps
 # targets at a time (default 1). `make test` replays the seed corpus of each target.
 fuzz: deps
 	@scripts/fuzz
+
+# Applies .clang-format to every C++ file of the project (clang-format comes with clang).
+format:
+	@git ls-files 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' \
+		'fuzz/*.h' 'fuzz/*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
