@@ -58,7 +58,8 @@ void timeCommand(benchmark::State& state, const QString& program, const QStringL
 
 // `convert big.obj big.dae`: the whole Collada export with its 4096 x 4096 texture PNG.
 void BM_ConvertObjToDae(benchmark::State& state) {
-  timeCommand(state, cli(), {"convert", Dir().filePath("big.obj"), Dir().filePath("big.dae"), "--force"});
+  timeCommand(state, cli(),
+              {"convert", Dir().filePath("big.obj"), Dir().filePath("big.dae"), "--force"});
 }
 BENCHMARK(BM_ConvertObjToDae)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -75,13 +76,15 @@ BENCHMARK(BM_AssimpExportObjToDae)->UseManualTime()->Iterations(3)->Unit(benchma
 
 // `convert big.xml big.obj`: the OBJ with its texture PNG.
 void BM_ConvertXmlToObj(benchmark::State& state) {
-  timeCommand(state, cli(), {"convert", Dir().filePath("big.xml"), Dir().filePath("out.obj"), "--force"});
+  timeCommand(state, cli(),
+              {"convert", Dir().filePath("big.xml"), Dir().filePath("out.obj"), "--force"});
 }
 BENCHMARK(BM_ConvertXmlToObj)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // `texture big.xml t.png`: the 4096 x 4096 texture PNG alone.
 void BM_TexturePng(benchmark::State& state) {
-  timeCommand(state, cli(), {"texture", Dir().filePath("big.xml"), Dir().filePath("t.png"), "--force"});
+  timeCommand(state, cli(),
+              {"texture", Dir().filePath("big.xml"), Dir().filePath("t.png"), "--force"});
 }
 BENCHMARK(BM_TexturePng)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

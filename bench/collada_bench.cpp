@@ -20,9 +20,9 @@
 
 #include "files/collada.h"
 #include "files/collada_check.h"
-#include "files/upload_check.h"
 #include "files/lod_mesh.h"
 #include "files/obj_file.h"
+#include "files/upload_check.h"
 #include "model/cs_type.h"
 #include "settings/settings.h"
 
@@ -50,7 +50,8 @@ void ExportAll(benchmark::State& state) {
   const QString tx = Dir().filePath("big-tx.png");
   for (auto _ : state) ColladaSave(*cs, dae, tx);
   qint64 bytes = 0;
-  for (const QFileInfo& f : QDir(Dir().path()).entryInfoList({QString("big%1-*").arg(state.range(0))}))
+  for (const QFileInfo& f :
+       QDir(Dir().path()).entryInfoList({QString("big%1-*").arg(state.range(0))}))
     bytes += f.size();
   state.counters["MB_written"] = double(bytes) / 1e6;
   gSettings = saved;

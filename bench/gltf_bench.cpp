@@ -34,7 +34,8 @@ QImage Texture() {
   QImage tex((kSide - 1) * 16, (kSide - 1) * 16, QImage::Format_ARGB32);
   for (int y = 0; y < tex.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(tex.scanLine(y));
-    for (int x = 0; x < tex.width(); ++x) row[x] = ((x / 16 + y / 16) % 2) ? 0xFFFFFFFFu : 0xFFE0E0E0u;
+    for (int x = 0; x < tex.width(); ++x)
+      row[x] = ((x / 16 + y / 16) % 2) ? 0xFFFFFFFFu : 0xFFE0E0E0u;
   }
   return tex;
 }
@@ -53,7 +54,8 @@ struct ExportSettings {
 
 qint64 BytesOf(const QString& pattern) {
   qint64 bytes = 0;
-  for (const QFileInfo& f : QDir(Dir().path()).entryInfoList({pattern}, QDir::Files)) bytes += f.size();
+  for (const QFileInfo& f : QDir(Dir().path()).entryInfoList({pattern}, QDir::Files))
+    bytes += f.size();
   return bytes;
 }
 
@@ -101,8 +103,9 @@ void Document(benchmark::State& state) {
   GltfWork work;
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    const QByteArray doc = gltf ? GltfDocumentBytes("big", QByteArray(), 1, mesh, work)
-                                : ColladaDocumentBytes(names, "user", "2013-04-05T17:08:09", 1, mesh);
+    const QByteArray doc =
+        gltf ? GltfDocumentBytes("big", QByteArray(), 1, mesh, work)
+             : ColladaDocumentBytes(names, "user", "2013-04-05T17:08:09", 1, mesh);
     bytes += doc.size();
   }
   state.SetLabel(gltf ? "glTF" : "Collada");

@@ -1,7 +1,7 @@
 // main() for benchmarks that paint or use Qt's image codecs: a QGuiApplication on the
 // offscreen platform, then Google Benchmark as usual.
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,11 +10,11 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <ctime>
 #include <sys/resource.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,7 +125,8 @@ double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 double ChildrenCpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_CHILDREN, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 // Argument: worker threads (0 = one per core). The counter cpu_ms is the processor
@@ -171,7 +172,11 @@ void BM_ImageMagickLanczos(benchmark::State& state) {
   state.counters["cpu_ms"] = (ChildrenCpuSeconds() - cpu0) * 1e3 / double(state.iterations());
   state.SetLabel(state.range(0) == 0 ? "png -> png" : "png -> raw");
 }
-BENCHMARK(BM_ImageMagickLanczos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_ImageMagickLanczos)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
 
 // Console output as usual, plus the wall time per iteration and bytes per second of

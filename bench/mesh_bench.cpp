@@ -28,7 +28,10 @@ void BM_PreviewMeshBuild257Near(benchmark::State& state) {
   }
   state.counters["vertices"] = double(mesh.Vertices.size());
 }
-BENCHMARK(BM_PreviewMeshBuild257Near)->Arg(0)->Arg(1)->ArgName("AutoMaximize")
+BENCHMARK(BM_PreviewMeshBuild257Near)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("AutoMaximize")
     ->Unit(benchmark::kMillisecond);
 
 void BM_OBJLoad257(benchmark::State& state) {
@@ -40,7 +43,8 @@ void BM_OBJLoad257(benchmark::State& state) {
   {
     const std::string text = OBJMeshText(*cs, triangles, QStringLiteral("big.mtl"));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(text.data(), qint64(text.size())) != qint64(text.size())) {
       state.SkipWithError("cannot write the OBJ file");
       return;
     }

@@ -6,9 +6,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "image/png_encode.h"
 #include "model/cs_type.h"
 #include "model/marks.h"
-#include "image/png_encode.h"
 #include "preview/texture.h"
 #include "preview/texture_shrink.h"
 #include "settings/settings.h"
@@ -114,7 +114,8 @@ void BM_TextureShrink(benchmark::State& state) {
   TTextures tx;
   TextureReset(tx, *cs);
   QImage small;
-  const int factor = TextureShrinkFactor(tx.TexturePreview.width(), tx.TexturePreview.height(), 1024);
+  const int factor =
+      TextureShrinkFactor(tx.TexturePreview.width(), tx.TexturePreview.height(), 1024);
   for (auto _ : state) {
     TextureShrinkInto(tx.TexturePreview, factor, small);
     benchmark::DoNotOptimize(small.constBits());

@@ -42,7 +42,8 @@ QString bigXml() {
   return path;
 }
 
-void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button,
+           Qt::MouseButtons held) {
   QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }
@@ -124,7 +125,12 @@ void BM_StartAndScreenshot(benchmark::State& state) {
   }
   state.counters["cpu_ms"] = cpu / n;
 }
-BENCHMARK(BM_StartAndScreenshot)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAndScreenshot)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,9 +37,10 @@ void Init() {
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
   SettingsReset();
-  const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                  : QDir::tempPath();
-  scratchFolder() = base + QStringLiteral("/turnel-fuzz-%1").arg(QCoreApplication::applicationPid());
+  const QString base =
+      QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+  scratchFolder() =
+      base + QStringLiteral("/turnel-fuzz-%1").arg(QCoreApplication::applicationPid());
   QDir().mkpath(scratchFolder());
   // Leaves no folder behind, whatever way the process ends normally.
   std::atexit([] { QDir(scratchFolder()).removeRecursively(); });
@@ -83,7 +84,8 @@ void CheckShape(const TCS& cs) {
     for (int j = 0; j < cs.CPMaxJ; ++j)
       for (double v : cs.CP[i][j]) {
         if (std::isfinite(v) && v >= -1.0 && v <= 1.0) continue;
-        std::fprintf(stderr, "point [%d][%d] of %d x %d has %.17g\n", i, j, cs.CPMaxI, cs.CPMaxJ, v);
+        std::fprintf(stderr, "point [%d][%d] of %d x %d has %.17g\n", i, j, cs.CPMaxI, cs.CPMaxJ,
+                     v);
         FUZZ_CHECK(std::isfinite(v) && v >= -1.0 && v <= 1.0);
       }
 }

@@ -16,8 +16,7 @@ namespace turnel::fuzz {
 
 // Prints what failed and aborts.
 [[noreturn]] void Fail(const char* what, const char* file, int line);
-#define FUZZ_CHECK(cond) \
-  ((cond) ? (void)0 : ::turnel::fuzz::Fail(#cond, __FILE__, __LINE__))
+#define FUZZ_CHECK(cond) ((cond) ? (void)0 : ::turnel::fuzz::Fail(#cond, __FILE__, __LINE__))
 
 // Once per process: the offscreen Qt application, built-in settings.
 void Init();

@@ -11,8 +11,8 @@ using namespace turnel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Init();
-  const QString path =
-      fuzz::WriteInput((std::string("in") + fuzz::PictureExtension(data, size)).c_str(), data, size);
+  const QString path = fuzz::WriteInput(
+      (std::string("in") + fuzz::PictureExtension(data, size)).c_str(), data, size);
   TFMXBitmapEx b;
   b.Image = QImage(3, 2, QImage::Format_ARGB32);
   b.Author = "before";

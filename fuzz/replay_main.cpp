@@ -16,7 +16,8 @@ namespace {
 
 void runFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
   // An exact-size copy, so that AddressSanitizer sees a read past the end.
   const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
   LLVMFuzzerTestOneInput(data.data(), data.size());

@@ -2,8 +2,8 @@
 // signature gives, with each requested sculpt type (sphere, torus, plane, cylinder,
 // detected) chosen by the input's size. A read gives a shape within the cube; a failed
 // one leaves the default sphere, the other layers untouched.
-#include "fuzz_support.h"
 #include "files/sculpt_map.h"
+#include "fuzz_support.h"
 
 using namespace turnel;
 
@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto cs = NewTCS();
   *cs = *start;
   const int requested = int(size % 5) - 1;  // -1 detects, 0..3 force a type
-  const QString path =
-      fuzz::WriteInput((std::string("in") + fuzz::PictureExtension(data, size)).c_str(), data, size);
+  const QString path = fuzz::WriteInput(
+      (std::string("in") + fuzz::PictureExtension(data, size)).c_str(), data, size);
   QString reason;
   if (LoadSculptMap(*cs, path, requested, &reason)) {
     fuzz::CheckShape(*cs);

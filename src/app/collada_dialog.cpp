@@ -32,7 +32,8 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   saveLod_ = new QCheckBox(QStringLiteral("Save lowest/low/medium/high LoD"), this);
   saveCube_ = new QCheckBox(QStringLiteral("Save Cube Phisics Shape"), this);
   optimize_ = new QComboBox(this);
-  optimize_->addItems({"Not optimize vertices", "Optimize vertices - Keep UVMap", "Optimize vertices"});
+  optimize_->addItems(
+      {"Not optimize vertices", "Optimize vertices - Keep UVMap", "Optimize vertices"});
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);

@@ -12,7 +12,8 @@ const QPixmap& CursorPixmap(TCursorName c) {
   const int k = (c >= 0 && c < kCursorCount) ? int(c) : int(ARROWW);
   if (!loaded[k]) {
     InitAppResources();
-    pixmaps[k] = QPixmap(QStringLiteral(":/cursors/%1.png").arg(QLatin1String(CursorTable()[k].Name)));
+    pixmaps[k] =
+        QPixmap(QStringLiteral(":/cursors/%1.png").arg(QLatin1String(CursorTable()[k].Name)));
     loaded[k] = true;
   }
   return pixmaps[k];

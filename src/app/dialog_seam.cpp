@@ -77,17 +77,16 @@ int ChosenFilterIndex(const QFileDialog& dialog, const QString& filter) {
   return int(QtNameFilters(filter).indexOf(dialog.selectedNameFilter())) + 1;
 }
 
-QString TDialogSeam::OpenFileName(QWidget* parent, const QString& title,
-                                  const QString& startPath, const QString& filter) {
+QString TDialogSeam::OpenFileName(QWidget* parent, const QString& title, const QString& startPath,
+                                  const QString& filter) {
   QFileDialog dialog(parent);
   SetUpOpenDialog(dialog, title, startPath, filter);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
 }
 
-QString TDialogSeam::SaveFileName(QWidget* parent, const QString& title,
-                                  const QString& startPath, const QString& filter,
-                                  int* filterIndex, bool confirmOverwrite) {
+QString TDialogSeam::SaveFileName(QWidget* parent, const QString& title, const QString& startPath,
+                                  const QString& filter, int* filterIndex, bool confirmOverwrite) {
   QFileDialog dialog(parent);
   SetUpSaveDialog(dialog, title, startPath, filter, filterIndex ? *filterIndex : 0,
                   confirmOverwrite);

@@ -50,8 +50,8 @@ class TDialogSeam {
   // (empty: the dialog's own start). Returns the chosen file, or an empty string when cancelled.
   virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& startPath,
                                const QString& filter);
-  // Save dialog, starting like the open dialog. *filterIndex (1-based) is preselected and receives the chosen entry;
-  // confirmOverwrite switches on the dialog's own question about existing files.
+  // Save dialog, starting like the open dialog. *filterIndex (1-based) is preselected and receives
+  // the chosen entry; confirmOverwrite switches on the dialog's own question about existing files.
   // Returns the chosen name, or an empty string when cancelled.
   virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& startPath,
                                const QString& filter, int* filterIndex, bool confirmOverwrite);

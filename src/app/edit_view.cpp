@@ -36,9 +36,7 @@ void EditView::setImageSource(const QImage* image) {
   update();
 }
 
-QRect EditView::cursorRect() const {
-  return QRect(cursorPos_, QSize(kCursorSize, kCursorSize));
-}
+QRect EditView::cursorRect() const { return QRect(cursorPos_, QSize(kCursorSize, kCursorSize)); }
 
 void EditView::setSoftCursor(TCursorName c, QPoint topLeft, bool visible) {
   if (c == cursor_ && topLeft == cursorPos_ && visible == cursorVisible_) return;
@@ -54,7 +52,8 @@ void EditView::paintEvent(QPaintEvent* event) {
   const QRect dirty = event->rect();
   p.fillRect(dirty, QColor(0xC0, 0xC0, 0xC0));
   if (image_ && !image_->isNull()) p.drawImage(dirty.topLeft(), *image_, dirty);
-  if (cursorVisible_ && dirty.intersects(cursorRect())) p.drawPixmap(cursorPos_, CursorPixmap(cursor_));
+  if (cursorVisible_ && dirty.intersects(cursorRect()))
+    p.drawPixmap(cursorPos_, CursorPixmap(cursor_));
 }
 
 TEditMouse EditView::mouseFrom(const QPointF& pos, Qt::KeyboardModifiers mods) const {

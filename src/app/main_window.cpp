@@ -138,7 +138,8 @@ void TMainFrm::writeSettings(bool report) {
   if (settingsWritten_) return;
   settingsWritten_ = true;
   std::string error;
-  if (!SettingsSave(isMaximized(), &error) && report && !error.empty()) notice(QString::fromStdString(error));
+  if (!SettingsSave(isMaximized(), &error) && report && !error.empty())
+    notice(QString::fromStdString(error));
 }
 
 // --- building ---
@@ -158,8 +159,8 @@ void TMainFrm::buildUi() {
     preview_ = new PreviewView(leftPane_);
     left->addWidget(preview_, 1);
   } else {
-    auto* none = new QLabel(QStringLiteral("No 3-D preview:\nthis display offers no OpenGL."),
-                            leftPane_);
+    auto* none =
+        new QLabel(QStringLiteral("No 3-D preview:\nthis display offers no OpenGL."), leftPane_);
     none->setAlignment(Qt::AlignCenter);
     none->setWordWrap(true);
     none->setAutoFillBackground(true);
@@ -329,8 +330,8 @@ void TMainFrm::buildActions() {
   }
 }
 
-QMenu* TMainFrm::addSubMenu(QMenu* parent, const QString& title,
-                            std::initializer_list<TAction> ids, TAction ruleFrom, bool hasRule) {
+QMenu* TMainFrm::addSubMenu(QMenu* parent, const QString& title, std::initializer_list<TAction> ids,
+                            TAction ruleFrom, bool hasRule) {
   QMenu* m = parent->addMenu(title);
   for (TAction id : ids) m->addAction(action(id));
   if (hasRule) ruledMenus_.emplace_back(m, ruleFrom);
@@ -400,8 +401,8 @@ void TMainFrm::buildMenus() {
   shape->addSeparator();
   shape->addAction(action(A::AShapeCrystallized));
   shape->addSeparator();
-  for (A id : {A::AShapeFillPillar, A::AShapeCushion, A::AShapeBevel, A::AShapeBall,
-               A::AShapeCap, A::AShapeCone})
+  for (A id : {A::AShapeFillPillar, A::AShapeCushion, A::AShapeBevel, A::AShapeBall, A::AShapeCap,
+               A::AShapeCone})
     shape->addAction(action(id));
 
   QMenu* view = menuBar_->addMenu(QStringLiteral("View"));
@@ -478,16 +479,36 @@ void TMainFrm::runAction(TAction id) {
     return;
   }
   switch (id) {
-    case A::AFileNew: fileNew(); break;
-    case A::AFileLoad: fileOpen(); break;
-    case A::AFileSaveLast: fileSaveLast(); break;
-    case A::AFileSave: fileSave(); break;
-    case A::AFileCheckUpload: fileCheckUpload(); break;
-    case A::AFileSetup: fileSetup(); break;
-    case A::AFileExit: close(); return;
-    case A::AViewBackgroundLoad: loadBackground(); break;
-    case A::AHelpAbout: about(); break;
-    default: ActionExecute(*session_, id); break;
+    case A::AFileNew:
+      fileNew();
+      break;
+    case A::AFileLoad:
+      fileOpen();
+      break;
+    case A::AFileSaveLast:
+      fileSaveLast();
+      break;
+    case A::AFileSave:
+      fileSave();
+      break;
+    case A::AFileCheckUpload:
+      fileCheckUpload();
+      break;
+    case A::AFileSetup:
+      fileSetup();
+      break;
+    case A::AFileExit:
+      close();
+      return;
+    case A::AViewBackgroundLoad:
+      loadBackground();
+      break;
+    case A::AHelpAbout:
+      about();
+      break;
+    default:
+      ActionExecute(*session_, id);
+      break;
   }
   afterCommand();
 }
@@ -561,13 +582,21 @@ void TMainFrm::refreshControls() {
       status_[std::size_t(k)]->setText(session_->Status[std::size_t(k)]);
   }
   if (coord_->text() != session_->CoordLabel) coord_->setText(session_->CoordLabel);
-  if (uploadStatus_->text() != session_->UploadStatus) uploadStatus_->setText(session_->UploadStatus);
+  if (uploadStatus_->text() != session_->UploadStatus)
+    uploadStatus_->setText(session_->UploadStatus);
   int level = -1;
   switch (gSettings.EditLevel) {
-    case 1: level = 0; break;
-    case 2: level = 1; break;
-    case 4: level = 2; break;
-    default: break;  // other values leave the list as it is
+    case 1:
+      level = 0;
+      break;
+    case 2:
+      level = 1;
+      break;
+    case 4:
+      level = 2;
+      break;
+    default:
+      break;  // other values leave the list as it is
   }
   if (level >= 0 && editLevel_->currentIndex() != level) editLevel_->setCurrentIndex(level);
   const int mode = session_->Page.RgMode == 1 ? 1 : 0;
@@ -737,18 +766,17 @@ bool TMainFrm::maybeSave() {
   if (!session_->IsModified()) return true;
   const QString path = session_->DocumentPath();
   const QString name = path.isEmpty() ? lit(kUntitled) : QFileInfo(path).fileName();
-  const auto answer = dialogs_->Message(
-      this, QMessageBox::Warning, lit(kSaveChangesTitle),
-      QStringLiteral("Save changes to %1?").arg(name),
-      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  const auto answer =
+      dialogs_->Message(this, QMessageBox::Warning, lit(kSaveChangesTitle),
+                        QStringLiteral("Save changes to %1?").arg(name),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   bool goOn = false;
   if (answer == QMessageBox::Discard) {
     goOn = true;
   } else if (answer == QMessageBox::Save) {
     // As "Save Last" would, or the save dialog before the first save; a failed or
     // cancelled save cancels the action.
-    goOn = session_->StType >= 0 ? saveFile(session_->LastFileName(), session_->StType)
-                                 : saveAs();
+    goOn = session_->StType >= 0 ? saveFile(session_->LastFileName(), session_->StType) : saveAs();
   }
   afterCommand();
   return goOn;
@@ -792,8 +820,8 @@ bool TMainFrm::saveAs() {
   }
   int index = std::clamp(gSettings.FilterIndex, 1, int(kSaveGltf));
   // The dialog asks nothing: the save's own question lists every file it would replace.
-  const QString name = dialogs_->SaveFileName(this, lit(kSaveTitle), start, lit(kSaveFilter),
-                                              &index, false);
+  const QString name =
+      dialogs_->SaveFileName(this, lit(kSaveTitle), start, lit(kSaveFilter), &index, false);
   if (name.isEmpty()) return false;
   index = std::clamp(index, 1, int(kSaveGltf));
   const bool saved = saveFile(name, index);
@@ -849,7 +877,8 @@ void TMainFrm::fileSetup() {
 void TMainFrm::loadBackground() {
   const QString last = QString::fromStdString(gSettings.BkgdFile);
   const QString start = QFileInfo(last).isFile() ? last : QString();
-  const QString title = QStringLiteral("Load ") + lit(kPageName) + QStringLiteral(" Background Picture");
+  const QString title =
+      QStringLiteral("Load ") + lit(kPageName) + QStringLiteral(" Background Picture");
   const QString name = dialogs_->OpenFileName(this, title, start, lit(kBackgroundFilter));
   if (!name.isEmpty()) session_->LoadBackground(name);
 }

@@ -21,7 +21,8 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   static const char* const kColours[3] = {"#ff0000", "#008000", "#0000ff"};
   for (int tag = 0; tag < 3; ++tag) {
     auto* label = new QLabel(QString::fromLatin1(kNames[tag]), this);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(kColours[tag]));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(kColours[tag]));
     auto* box = new QDoubleSpinBox(this);
     box->setObjectName(QStringLiteral("SpinBox%1").arg(kNames[tag]));
     box->setRange(0.001, 64);
@@ -32,7 +33,8 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
     // key: the main window hands the keyboard back to the edit view after a change.
     box->setKeyboardTracking(false);
     label->setBuddy(box);
-    connect(box, &QDoubleSpinBox::valueChanged, this, [this, tag](double v) { emit objectSizeChanged(tag, v); });
+    connect(box, &QDoubleSpinBox::valueChanged, this,
+            [this, tag](double v) { emit objectSizeChanged(tag, v); });
     spin_[tag] = box;
     row->addWidget(label);
     row->addWidget(box, 1);
@@ -56,7 +58,9 @@ void PreviewPanel::setCubeDisp(bool on) {
   cube_->setChecked(on);
 }
 
-TDbl3D PreviewPanel::objectSize() const { return {spin_[0]->value(), spin_[1]->value(), spin_[2]->value()}; }
+TDbl3D PreviewPanel::objectSize() const {
+  return {spin_[0]->value(), spin_[1]->value(), spin_[2]->value()};
+}
 
 bool PreviewPanel::cubeDisp() const { return cube_->isChecked(); }
 

@@ -118,11 +118,12 @@ int PreviewView::textureMaxSide() const {
 void PreviewView::setTexture(const QImage& image) {
   // Reduced here, so that the view holds no share of the caller's bitmap: the session
   // rewrites that in place after the next edit, which a share would turn into a copy.
-  const int factor = image.isNull() ? 1
-                                    : TextureShrinkFactor(image.width(), image.height(),
-                                                          textureMaxSide());
-  if (factor > 1 && image.depth() == 32) TextureShrinkInto(image, factor, texture_);
-  else texture_ = image;
+  const int factor =
+      image.isNull() ? 1 : TextureShrinkFactor(image.width(), image.height(), textureMaxSide());
+  if (factor > 1 && image.depth() == 32)
+    TextureShrinkInto(image, factor, texture_);
+  else
+    texture_ = image;
   textureDirty_ = true;
   update();
 }
@@ -166,7 +167,7 @@ void PreviewView::rebuildLines() {
   for (int k = 0; k < 8; ++k)
     c[k] = QVector3D((k & 1) ? hx : -hx, (k & 2) ? hy : -hy, (k & 4) ? hz : -hz);
   static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                    {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+                                   {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
   for (const auto& e : edges) pushLine(lineData_, c[e[0]], c[e[1]], 0xFFFFFFFF, 1.0f);
 }
 
@@ -300,7 +301,8 @@ void PreviewView::uploadTexture() {
   const bool mipmaps = !context()->isOpenGLES() || context()->format().majorVersion() >= 3 ||
                        (isPowerOfTwo(img.width()) && isPowerOfTwo(img.height()));
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

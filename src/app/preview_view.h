@@ -41,7 +41,8 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
   // Replaces the mesh (vertex positions and texture coordinates, three indices per
   // triangle; indices outside the vertex array drop their triangle) and repaints.
   void setMesh(const TPreviewMesh& mesh);
-  void setMesh(const std::vector<TPreviewVertex>& vertices, const std::vector<std::uint32_t>& indices);
+  void setMesh(const std::vector<TPreviewVertex>& vertices,
+               const std::vector<std::uint32_t>& indices);
   // The texture of the mesh (the preview texture bitmap); repaints. A null image shows
   // the mesh plain white. A big texture is kept halved (2 x 2 means, as mip levels are
   // made) while its sides exceed textureMaxSide().
@@ -116,8 +117,8 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
   unsigned ibo_ = 0;
   unsigned texId_ = 0;
   int indexCount_ = 0;
-  bool indices32_ = true;    // false: the context takes only 16-bit indices
-  bool drawExpanded_ = false;  // too many vertices for 16-bit indices: drawn unindexed
+  bool indices32_ = true;        // false: the context takes only 16-bit indices
+  bool drawExpanded_ = false;    // too many vertices for 16-bit indices: drawn unindexed
   std::vector<float> lineData_;  // x, y, z, r, g, b, a per line end
 };
 

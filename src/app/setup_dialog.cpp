@@ -35,7 +35,9 @@ QLocale numberLocale() {
   return loc;
 }
 
-QString numberText(double v) { return numberLocale().toString(v, 'g', QLocale::FloatingPointShortest); }
+QString numberText(double v) {
+  return numberLocale().toString(v, 'g', QLocale::FloatingPointShortest);
+}
 
 double parseOr(const QString& text, double fallback) {
   bool ok = false;
@@ -87,11 +89,18 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent) {
   gauss_->setSingleStep(0.01);
   gauss_->setDecimals(2);
 
-  static const char* const kCaptions[kCheckCount] = {
-      "Copy Protection by transparent", "Simplified Display", "Auto Rename", "Fixed to Axis",
-      "Auto Maximize", "Maximize with Symmetry", "Auto Split Background Image",
-      "The independent Bitmap tab", "Smart Scroll", "Output text for VASKO"};
-  for (int k = 0; k < kCheckCount; ++k) checks_[k] = new QCheckBox(QString::fromLatin1(kCaptions[k]), this);
+  static const char* const kCaptions[kCheckCount] = {"Copy Protection by transparent",
+                                                     "Simplified Display",
+                                                     "Auto Rename",
+                                                     "Fixed to Axis",
+                                                     "Auto Maximize",
+                                                     "Maximize with Symmetry",
+                                                     "Auto Split Background Image",
+                                                     "The independent Bitmap tab",
+                                                     "Smart Scroll",
+                                                     "Output text for VASKO"};
+  for (int k = 0; k < kCheckCount; ++k)
+    checks_[k] = new QCheckBox(QString::fromLatin1(kCaptions[k]), this);
   // Options of pages this program does not show: kept, but not offered.
   for (Check hidden : {AutoSplitBkImage, IndependentBitmapTab, SmartScroll, OutputTextForVASKO})
     checks_[hidden]->setVisible(false);
@@ -176,12 +185,18 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent) {
 
 QComboBox* TSetupDlg::comboBox(int number) const {
   switch (number) {
-    case 1: return rotation_;
-    case 2: return twist_;
-    case 3: return relocation_;
-    case 4: return shiftRotate_;
-    case 5: return tgaSize_;
-    default: return nullptr;
+    case 1:
+      return rotation_;
+    case 2:
+      return twist_;
+    case 3:
+      return relocation_;
+    case 4:
+      return shiftRotate_;
+    case 5:
+      return tgaSize_;
+    default:
+      return nullptr;
   }
 }
 
@@ -197,10 +212,12 @@ void TSetupDlg::showPenColors() {
 void TSetupDlg::showValues(const Settings& s) {
   selectOrAppend(rotation_, s.RotateDegreeF);
   selectOrAppend(twist_, s.TwistDegreeF);
-  int shift = s.GridRad > 0 ? shiftRotate_->findText(numberText(360.0 / s.GridRad), Qt::MatchExactly) : -1;
+  int shift =
+      s.GridRad > 0 ? shiftRotate_->findText(numberText(360.0 / s.GridRad), Qt::MatchExactly) : -1;
   shiftRotate_->setCurrentIndex(shift >= 0 ? shift : kShiftRotateFallbackItem);
   tgaSize_->setCurrentIndex(s.TgaSize == 64 ? 0 : 1);
-  relocation_->setCurrentIndex(s.RearrangeType >= 0 && s.RearrangeType < relocation_->count() ? s.RearrangeType : 0);
+  relocation_->setCurrentIndex(
+      s.RearrangeType >= 0 && s.RearrangeType < relocation_->count() ? s.RearrangeType : 0);
   gauss_->setValue(s.GaussRadius);
   checks_[CopyProtection]->setChecked(s.SculptTransparent);
   checks_[SimplifiedDisplay]->setChecked(s.SimplifiedDisplay);
@@ -222,7 +239,8 @@ void TSetupDlg::loadDefaults() {
   selectOrAppend(rotation_, 30);
   selectOrAppend(twist_, 60);
   relocation_->setCurrentIndex(1);  // "Linear"
-  shiftRotate_->setCurrentIndex(std::max(shiftRotate_->findText(numberText(36), Qt::MatchExactly), 0));
+  shiftRotate_->setCurrentIndex(
+      std::max(shiftRotate_->findText(numberText(36), Qt::MatchExactly), 0));
   tgaSize_->setCurrentIndex(0);  // "64x64"
   checks_[CopyProtection]->setChecked(false);
   checks_[AutoSplitBkImage]->setChecked(true);

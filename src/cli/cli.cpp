@@ -20,12 +20,8 @@ struct Command {
 
 // Later commands (texture, apply) are added here.
 const Command kCommands[] = {
-    {"new", 3, 3, CmdNew},
-    {"convert", 2, 2, CmdConvert},
-    {"info", 1, 1, CmdInfo},
-    {"texture", 2, 2, CmdTexture},
-    {"apply", 2, 2, CmdApply},
-    {"check", 1, 1, CmdCheck},
+    {"new", 3, 3, CmdNew},         {"convert", 2, 2, CmdConvert}, {"info", 1, 1, CmdInfo},
+    {"texture", 2, 2, CmdTexture}, {"apply", 2, 2, CmdApply},     {"check", 1, 1, CmdCheck},
 };
 
 QString formatList(bool writers) {
@@ -174,7 +170,8 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
       } else if (ScTypeFromName(value.toStdString(), type)) {
         o.requestedType = type;
       } else {
-        problem = QStringLiteral("--type is auto, sphere, torus, plane or cylinder, not \"%1\"").arg(value);
+        problem = QStringLiteral("--type is auto, sphere, torus, plane or cylinder, not \"%1\"")
+                      .arg(value);
         return false;
       }
     } else if (name == QStringLiteral("--view")) {
@@ -240,8 +237,9 @@ int applySettings(const Options& o, const Streams& io) {
   if (!o.settingsFile.isEmpty()) {
     const QFileInfo info(o.settingsFile);
     if (!info.isFile() || !SettingsLoad(o.settingsFile.toLocal8Bit().toStdString())) {
-      PrintLine(io.err, QStringLiteral("turnel4-cli: cannot read the settings file \"%1\"")
-                            .arg(o.settingsFile));
+      PrintLine(
+          io.err,
+          QStringLiteral("turnel4-cli: cannot read the settings file \"%1\"").arg(o.settingsFile));
       return kExitFailure;
     }
   } else if (!o.defaults) {
@@ -253,7 +251,8 @@ int applySettings(const Options& o, const Streams& io) {
     if (!SettingsApply(key.toStdString(), value.toStdString(), &valueRead))
       return usageError(io, QStringLiteral("unknown setting \"%1\"").arg(key));
     if (!valueRead)
-      return usageError(io, QStringLiteral("cannot read \"%1\" as the value of \"%2\"").arg(value, key));
+      return usageError(
+          io, QStringLiteral("cannot read \"%1\" as the value of \"%2\"").arg(value, key));
   }
   return kExitOk;
 }

@@ -21,19 +21,19 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCheckFindings = 3;  // check: errors or warnings found
 
 struct Options {
-  bool defaults = false;                            // --defaults
-  QString settingsFile;                             // --settings FILE
-  std::vector<std::pair<QString, QString>> sets;    // --set KEY=VALUE, in order
-  bool force = false;                               // --force
-  bool help = false;                                // --help
-  int requestedType = kDefaultType;                 // --type auto|sphere|torus|plane|cylinder
-  bool quads = false;                               // --quads: OBJ as quadrangles
-  bool overlay = false;                             // --overlay: texture with the mesh overlay
-  bool json = false;                                // --json: check prints JSON
-  int viewWidth = 640, viewHeight = 640;            // --view WxH (apply)
-  QStringList script;                               // -c COMMAND and --script FILE lines (apply)
-  QStringList scriptOrigins;                        // where each script line came from
-  QStringList positional;                           // command and its arguments
+  bool defaults = false;                          // --defaults
+  QString settingsFile;                           // --settings FILE
+  std::vector<std::pair<QString, QString>> sets;  // --set KEY=VALUE, in order
+  bool force = false;                             // --force
+  bool help = false;                              // --help
+  int requestedType = kDefaultType;               // --type auto|sphere|torus|plane|cylinder
+  bool quads = false;                             // --quads: OBJ as quadrangles
+  bool overlay = false;                           // --overlay: texture with the mesh overlay
+  bool json = false;                              // --json: check prints JSON
+  int viewWidth = 640, viewHeight = 640;          // --view WxH (apply)
+  QStringList script;                             // -c COMMAND and --script FILE lines (apply)
+  QStringList scriptOrigins;                      // where each script line came from
+  QStringList positional;                         // command and its arguments
 };
 
 // Where the commands write: stdout for results, stderr for messages.

@@ -53,8 +53,8 @@ int CmdApply(const Options& o, const Streams& io) {
   s.Idle();
   QString error;
   if (!s.OpenFile(in, &error)) {
-    PrintLine(io.err, error.isEmpty() ? QStringLiteral("turnel4-cli: cannot read \"%1\"").arg(in)
-                                      : error);
+    PrintLine(io.err,
+              error.isEmpty() ? QStringLiteral("turnel4-cli: cannot read \"%1\"").arg(in) : error);
     return kExitFailure;
   }
   s.Idle();
@@ -63,7 +63,8 @@ int CmdApply(const Options& o, const Streams& io) {
     const TScriptResult r = runner.Run(o.script[k]);
     if (!r.output.isEmpty()) PrintLine(io.out, r.output);
     if (r.code != 0) {
-      PrintLine(io.err, QStringLiteral("turnel4-cli: %1: %2").arg(o.scriptOrigins.value(k), r.message));
+      PrintLine(io.err,
+                QStringLiteral("turnel4-cli: %1: %2").arg(o.scriptOrigins.value(k), r.message));
       return r.code == 2 ? kExitUsage : kExitFailure;
     }
   }

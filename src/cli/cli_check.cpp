@@ -22,8 +22,8 @@ int CmdCheck(const Options& o, const Streams& io) {
     if (const int rc = LoadShape(*cs, in, o, io); rc != kExitOk) return rc;
     run = UploadCheckShape(*cs, QFileInfo(in).fileName());
   }
-  const QByteArray text =
-      o.json ? UploadReportJson(run.report, run.title) : UploadReportText(run.report, run.title).toLocal8Bit();
+  const QByteArray text = o.json ? UploadReportJson(run.report, run.title)
+                                 : UploadReportText(run.report, run.title).toLocal8Bit();
   std::fwrite(text.constData(), 1, std::size_t(text.size()), io.out);
   std::fflush(io.out);
   return run.report.needsAttention() ? kExitCheckFindings : kExitOk;

@@ -59,8 +59,8 @@ int CheckWritable(const QString& out, const Streams& io) {
 int LoadShape(TCS& cs, const QString& in, const Options& o, const Streams& io) {
   QString error;
   if (LoadShapeFile(cs, in, o.requestedType, &error)) return kExitOk;
-  PrintLine(io.err, error.isEmpty() ? QStringLiteral("turnel4-cli: cannot read \"%1\"").arg(in)
-                                    : error);
+  PrintLine(io.err,
+            error.isEmpty() ? QStringLiteral("turnel4-cli: cannot read \"%1\"").arg(in) : error);
   return kExitFailure;
 }
 
@@ -81,9 +81,10 @@ int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
       return kExitOk;
     case SaveStatus::Declined:
       if (report.existing.size() <= 1) {
-        PrintLine(io.err, QStringLiteral("turnel4-cli: \"%1\" already exists and \"File OverWrite\" "
-                                         "is on; use --force to replace it")
-                              .arg(report.existing.isEmpty() ? out : report.existing.front()));
+        PrintLine(io.err,
+                  QStringLiteral("turnel4-cli: \"%1\" already exists and \"File OverWrite\" "
+                                 "is on; use --force to replace it")
+                      .arg(report.existing.isEmpty() ? out : report.existing.front()));
       } else {
         PrintLine(io.err, QStringLiteral("turnel4-cli: \"%1\" already exist and \"File OverWrite\" "
                                          "is on; use --force to replace them")
@@ -96,8 +97,8 @@ int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
     case SaveStatus::Failed:
       break;
   }
-  PrintLine(io.err, error.isEmpty() ? QStringLiteral("turnel4-cli: cannot write \"%1\"").arg(out)
-                                    : error);
+  PrintLine(io.err,
+            error.isEmpty() ? QStringLiteral("turnel4-cli: cannot write \"%1\"").arg(out) : error);
   return kExitFailure;
 }
 
@@ -120,8 +121,9 @@ int CmdNew(const Options& o, const Streams& io) {
   const QString& out = o.positional[2];
   TScType type;
   if (!ScTypeFromName(typeText.toStdString(), type)) {
-    PrintLine(io.err, QStringLiteral("turnel4-cli: unknown type \"%1\" (sphere, torus, plane or cylinder)")
-                          .arg(typeText));
+    PrintLine(io.err,
+              QStringLiteral("turnel4-cli: unknown type \"%1\" (sphere, torus, plane or cylinder)")
+                  .arg(typeText));
     return kExitUsage;
   }
   static const QRegularExpression kSize(QStringLiteral("^([0-9]{1,3})[xX]([0-9]{1,3})$"));
@@ -129,9 +131,10 @@ int CmdNew(const Options& o, const Streams& io) {
   const int w = m.hasMatch() ? m.captured(1).toInt() : 0;
   const int h = m.hasMatch() ? m.captured(2).toInt() : 0;
   if (!IsOfferedFaceCount(w) || !IsOfferedFaceCount(h)) {
-    PrintLine(io.err, QStringLiteral("turnel4-cli: size \"%1\" is not WxH with W and H powers of two "
-                                     "from 4 to 256")
-                          .arg(sizeText));
+    PrintLine(io.err,
+              QStringLiteral("turnel4-cli: size \"%1\" is not WxH with W and H powers of two "
+                             "from 4 to 256")
+                  .arg(sizeText));
     return kExitUsage;
   }
   if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;

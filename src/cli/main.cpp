@@ -40,9 +40,10 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fputs("turnel4-cli: not enough memory; the command was stopped and no file was "
-               "written\n",
-               stderr);
+    std::fputs(
+        "turnel4-cli: not enough memory; the command was stopped and no file was "
+        "written\n",
+        stderr);
     return 1;
   }
 }

@@ -31,20 +31,44 @@ const TCursorInfo& CursorInfo(TCursorName c) {
 
 TCursorName CursorForCode(int code) {
   switch (code) {
-    case 0: return CRALL;
-    case 1: case 4: return CRNWSE;
-    case 2: case 3: return CRNESW;
-    case 5: case 6: return CRNS;
-    case 7: case 8: return CREW;
-    case 9: return ROTURN;
-    case 12: return ARROWB;
-    case 101: case 104: return BTNWSE;
-    case 102: case 103: return BTNESW;
-    case 105: case 106: return BTNS;
-    case 107: case 108: return BTEW;
-    case 201: case 204: return RONWSE;
-    case 202: case 203: return RONESW;
-    default: return ARROWW;
+    case 0:
+      return CRALL;
+    case 1:
+    case 4:
+      return CRNWSE;
+    case 2:
+    case 3:
+      return CRNESW;
+    case 5:
+    case 6:
+      return CRNS;
+    case 7:
+    case 8:
+      return CREW;
+    case 9:
+      return ROTURN;
+    case 12:
+      return ARROWB;
+    case 101:
+    case 104:
+      return BTNWSE;
+    case 102:
+    case 103:
+      return BTNESW;
+    case 105:
+    case 106:
+      return BTNS;
+    case 107:
+    case 108:
+      return BTEW;
+    case 201:
+    case 204:
+      return RONWSE;
+    case 202:
+    case 203:
+      return RONESW;
+    default:
+      return ARROWW;
   }
 }
 

@@ -12,15 +12,22 @@ namespace turnel {
 
 int EditKeyCode(int qtKey, bool keypad) {
   switch (qtKey) {
-    case Qt::Key_Left: return kKeyLeft;
-    case Qt::Key_Up: return kKeyUp;
-    case Qt::Key_Right: return kKeyRight;
-    case Qt::Key_Down: return kKeyDown;
+    case Qt::Key_Left:
+      return kKeyLeft;
+    case Qt::Key_Up:
+      return kKeyUp;
+    case Qt::Key_Right:
+      return kKeyRight;
+    case Qt::Key_Down:
+      return kKeyDown;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: return keypad ? kKeyNumPlus : kKeyPlus;
+    case Qt::Key_Equal:
+      return keypad ? kKeyNumPlus : kKeyPlus;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore: return keypad ? kKeyNumMinus : kKeyMinus;
-    default: return 0;
+    case Qt::Key_Underscore:
+      return keypad ? kKeyNumMinus : kKeyMinus;
+    default:
+      return 0;
   }
 }
 
@@ -51,7 +58,8 @@ void TEditBase::DefaultZoom() {
 void TEditBase::MainDisp(const TCS& CS, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
-  if (Image.width() != width || Image.height() != height || Image.format() != QImage::Format_ARGB32) {
+  if (Image.width() != width || Image.height() != height ||
+      Image.format() != QImage::Format_ARGB32) {
     Image = (width > 0 && height > 0) ? QImage(width, height, QImage::Format_ARGB32) : QImage();
   }
   DispPrepare();

@@ -61,14 +61,14 @@ class TEditBase {
 
   // --- state ---
   bool isDrag = false;
-  float Edit_X = 0;         // pan offset in pixels; 0 = centred
+  float Edit_X = 0;  // pan offset in pixels; 0 = centred
   float Edit_Y = 0;
-  double Edit_ZX = 0;       // image centre, refreshed before each full paint
+  double Edit_ZX = 0;  // image centre, refreshed before each full paint
   double Edit_ZY = 0;
   double Edit_Zoom = kZoomDefault;  // pixels per edit-plane unit
-  int ZOOM_Count = 0;       // wheel notifications since the last zoom step
-  float mx0 = 0, my0 = 0;   // press point; while panning, the last anchor
-  float mx1 = 0, my1 = 0;   // current corner of the rubber band
+  int ZOOM_Count = 0;               // wheel notifications since the last zoom step
+  float mx0 = 0, my0 = 0;           // press point; while panning, the last anchor
+  float mx1 = 0, my1 = 0;           // current corner of the rubber band
   int RangeMode = kRangeIdle;
   bool DispMoveFull = true;  // the drag repaint includes the section outline
   QImage XorBitmap;          // the view as it was when the rubber band started

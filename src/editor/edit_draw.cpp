@@ -37,7 +37,9 @@ QRectF box(const QPointF& p, double h) { return QRectF(p.x() - h, p.y() - h, 2 *
 int viewLevel() { return std::max(1, gSettings.ViewLevel); }
 
 // Blends one channel: colour c over d at alpha a (0..255).
-inline unsigned mixByte(unsigned c, unsigned d, unsigned a) { return (c * a + d * (255 - a) + 127) / 255; }
+inline unsigned mixByte(unsigned c, unsigned d, unsigned a) {
+  return (c * a + d * (255 - a) + 127) / 255;
+}
 
 inline void blendPixel(QRgb* px, QRgb colour, unsigned a) {
   const QRgb d = *px;
@@ -64,7 +66,8 @@ void blendVLine(QImage& img, double x, double y0, double y1, QRgb colour, unsign
   int b0 = int(std::floor(std::min(y0, y1))), b1 = int(std::floor(std::max(y0, y1)));
   b0 = std::max(b0, 0);
   b1 = std::min(b1, img.height() - 1);
-  for (int y = b0; y <= b1; ++y) blendPixel(reinterpret_cast<QRgb*>(img.scanLine(y)) + col, colour, a);
+  for (int y = b0; y <= b1; ++y)
+    blendPixel(reinterpret_cast<QRgb*>(img.scanLine(y)) + col, colour, a);
 }
 
 }  // namespace
@@ -205,8 +208,8 @@ void TScBase::NormalFramePaint(const TCS& CS, QPainter& c) {
 void TScBase::WarpFramePaint(const TCS& CS, QPainter& c) {
   if (CS.Count < 2) return;
   const TRengeD& R = CS.R1;
-  const QPointF outline[5] = {ToScreen(R.r00), ToScreen(R.r01), ToScreen(R.r11),
-                              ToScreen(R.r10), ToScreen(R.r00)};
+  const QPointF outline[5] = {ToScreen(R.r00), ToScreen(R.r01), ToScreen(R.r11), ToScreen(R.r10),
+                              ToScreen(R.r00)};
   c.setOpacity(kWarpOutlineOpacity);
   setPen(c, 0xFF808080u, 3);
   c.setBrush(Qt::NoBrush);
@@ -257,15 +260,29 @@ void TScTURNEL::DrawAxes(QPainter& c) {
   c.drawLine(O, ToScreen(Project({0, 0, 2})));
   setPen(c, AxisColors[5]);
   c.drawLine(O, ToScreen(Project({0, 0, -2})));
-  const long long k8 = (long long)std::nearbyint((TurnelRD + 6.243396571406612) / 3.141592653589793 * 4);
+  const long long k8 =
+      (long long)std::nearbyint((TurnelRD + 6.243396571406612) / 3.141592653589793 * 4);
   const int k = int(((k8 % 8) + 8) % 8);
   TColor fwd = 0xFFC0C0C0u, back = 0xFFC0C0C0u;
   switch (k) {
-    case 0: fwd = AxisColors[0]; back = AxisColors[1]; break;
-    case 2: fwd = AxisColors[2]; back = AxisColors[3]; break;
-    case 4: fwd = AxisColors[1]; back = AxisColors[0]; break;
-    case 6: fwd = AxisColors[3]; back = AxisColors[2]; break;
-    default: break;
+    case 0:
+      fwd = AxisColors[0];
+      back = AxisColors[1];
+      break;
+    case 2:
+      fwd = AxisColors[2];
+      back = AxisColors[3];
+      break;
+    case 4:
+      fwd = AxisColors[1];
+      back = AxisColors[0];
+      break;
+    case 6:
+      fwd = AxisColors[3];
+      back = AxisColors[2];
+      break;
+    default:
+      break;
   }
   setPen(c, fwd);
   c.drawLine(O, ToScreen({2, 0}));
@@ -333,7 +350,8 @@ void TScTURNEL::DrawMesh(const TCS& CS, QPainter& c) {
       c.drawPolygon(pts, n);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -75,7 +75,8 @@ void circleFit(const TDbl2D* p, int m, TDbl2D* out) {
   int start = 0;
   double far = -1;
   for (int k = 0; k < m; ++k) {
-    const double d = std::sqrt((p[k][0] - c[0]) * (p[k][0] - c[0]) + (p[k][1] - c[1]) * (p[k][1] - c[1]));
+    const double d =
+        std::sqrt((p[k][0] - c[0]) * (p[k][0] - c[0]) + (p[k][1] - c[1]) * (p[k][1] - c[1]));
     R += d;
     if (d > far) {
       far = d;
@@ -151,7 +152,8 @@ void TScTURNEL::TwistLevels(TCS& CS, double D, int s, int e) {
 bool TScTURNEL::EditTwist(TCS& CS, int degTag) {
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
   switch (CS.ScType) {
-    case SCTYPE_PLANE: return false;
+    case SCTYPE_PLANE:
+      return false;
     case SCTYPE_SPHERE:
     case SCTYPE_CYLINDER: {
       const double D = degTag * gSettings.TwistDegreeF;
@@ -233,9 +235,15 @@ bool TScTURNEL::EditSmooth(TCS& CS, int FIRType) {
             k = std::exp(-(s * s + t * t) / (2 * g * g)) / (std::sqrt(2 * kPi) * g);
             break;
           }
-          case 1: k = double((2 - std::abs(s)) * (2 - std::abs(t))); break;
-          case 2: k = t == 0 ? 1 : 0; break;
-          default: k = s == 0 ? 1 : 0; break;
+          case 1:
+            k = double((2 - std::abs(s)) * (2 - std::abs(t)));
+            break;
+          case 2:
+            k = t == 0 ? 1 : 0;
+            break;
+          default:
+            k = s == 0 ? 1 : 0;
+            break;
         }
         K[s + 1][t + 1] = k;
       }
@@ -440,10 +448,14 @@ bool TScTURNEL::EditEQDist(TCS& CS) {
 
 bool TScTURNEL::ShapeJCan(TScType ScType, int SType) {
   switch (SType) {
-    case 3: return ScType == SCTYPE_SPHERE || ScType == SCTYPE_CYLINDER;
-    case 4: return ScType != SCTYPE_TORUS;
-    case 5: return ScType == SCTYPE_SPHERE;
-    default: return SType >= 0 && SType <= 5;
+    case 3:
+      return ScType == SCTYPE_SPHERE || ScType == SCTYPE_CYLINDER;
+    case 4:
+      return ScType != SCTYPE_TORUS;
+    case 5:
+      return ScType == SCTYPE_SPHERE;
+    default:
+      return SType >= 0 && SType <= 5;
   }
 }
 
@@ -623,7 +635,8 @@ void TScTURNEL::ShapeJ(TCS& CS, int SType) {
       CSShiftIndices(CS, c, 0);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CSEditAfter(CS, false);
 }

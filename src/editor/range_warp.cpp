@@ -39,14 +39,22 @@ TATrans frameTransform(int code, const TRengeD& R0, const TRengeD& R1, const TDb
   const double a = d1[0], b = d1[1];
   const double W = f.umax - f.umin, H = f.vmax - f.vmin;
   switch (code) {
-    case 1: return scaleAbout(ratio(f.umax - a, W), ratio(f.vmax - b, H), f.umax, f.vmax);
-    case 2: return scaleAbout(ratio(f.umax - a, W), ratio(b - f.vmin, H), f.umax, f.vmin);
-    case 3: return scaleAbout(ratio(a - f.umin, W), ratio(f.vmax - b, H), f.umin, f.vmax);
-    case 4: return scaleAbout(ratio(a - f.umin, W), ratio(b - f.vmin, H), f.umin, f.vmin);
-    case 5: return scaleAbout(1, ratio(f.vmax - b, H), f.umin, f.vmax);
-    case 6: return scaleAbout(1, ratio(b - f.vmin, H), f.umin, f.vmin);
-    case 7: return scaleAbout(ratio(f.umax - a, W), 1, f.umax, f.vmin);
-    case 8: return scaleAbout(ratio(a - f.umin, W), 1, f.umin, f.vmin);
+    case 1:
+      return scaleAbout(ratio(f.umax - a, W), ratio(f.vmax - b, H), f.umax, f.vmax);
+    case 2:
+      return scaleAbout(ratio(f.umax - a, W), ratio(b - f.vmin, H), f.umax, f.vmin);
+    case 3:
+      return scaleAbout(ratio(a - f.umin, W), ratio(f.vmax - b, H), f.umin, f.vmax);
+    case 4:
+      return scaleAbout(ratio(a - f.umin, W), ratio(b - f.vmin, H), f.umin, f.vmin);
+    case 5:
+      return scaleAbout(1, ratio(f.vmax - b, H), f.umin, f.vmax);
+    case 6:
+      return scaleAbout(1, ratio(b - f.vmin, H), f.umin, f.vmin);
+    case 7:
+      return scaleAbout(ratio(f.umax - a, W), 1, f.umax, f.vmin);
+    case 8:
+      return scaleAbout(ratio(a - f.umin, W), 1, f.umin, f.vmin);
     case 9: {
       double r = FrameAngle(d1, R1.rp) - FrameAngle(d0, R1.rp);
       if (isGrid && gSettings.GridRad > 0) {
@@ -72,11 +80,18 @@ TATrans frameTransform(int code, const TRengeD& R0, const TRengeD& R1, const TDb
       const double k = (ratio(a - f.cu, f.umax - f.cu) + ratio(b - f.cv, f.vmax - f.cv)) / 2;
       return scaleAbout(k, k, f.cu, f.cv);
     }
-    case 105: return scaleAbout(1, ratio(f.cv - b, f.cv - f.vmin), f.cu, f.cv);
-    case 106: return scaleAbout(1, ratio(b - f.cv, f.vmax - f.cv), f.cu, f.cv);
-    case 107: return scaleAbout(ratio(f.cu - a, f.cu - f.umin), 1, f.cu, f.cv);
-    case 108: return scaleAbout(ratio(a - f.cu, f.umax - f.cu), 1, f.cu, f.cv);
-    case 201: case 202: case 203: case 204: {
+    case 105:
+      return scaleAbout(1, ratio(f.cv - b, f.cv - f.vmin), f.cu, f.cv);
+    case 106:
+      return scaleAbout(1, ratio(b - f.cv, f.vmax - f.cv), f.cu, f.cv);
+    case 107:
+      return scaleAbout(ratio(f.cu - a, f.cu - f.umin), 1, f.cu, f.cv);
+    case 108:
+      return scaleAbout(ratio(a - f.cu, f.umax - f.cu), 1, f.cu, f.cv);
+    case 201:
+    case 202:
+    case 203:
+    case 204: {
       // Corner pull: the opposite corner of R0 is the anchor.
       const TDbl2D* dragged[4] = {&R0.r00, &R0.r01, &R0.r10, &R0.r11};
       const TDbl2D* anchors[4] = {&R0.r11, &R0.r10, &R0.r01, &R0.r00};
@@ -84,23 +99,28 @@ TATrans frameTransform(int code, const TRengeD& R0, const TRengeD& R1, const TDb
       const TDbl2D& dc = *dragged[code - 201];
       return TATrans{an[0], an[1], dc[0] - an[0], dc[1] - an[1], d1[0] - an[0], d1[1] - an[1]};
     }
-    default: return TATrans{};
+    default:
+      return TATrans{};
   }
 }
 
 template <int Code>
-TATrans frameTransformOf(const TRengeD& R0, const TRengeD& R1, const TDbl2D& d0,
-                         const TDbl2D& d1, bool isGrid) {
+TATrans frameTransformOf(const TRengeD& R0, const TRengeD& R1, const TDbl2D& d0, const TDbl2D& d1,
+                         bool isGrid) {
   return frameTransform(Code, R0, R1, d0, d1, isGrid);
 }
 
 double bern(int k, double t) {
   const double u = 1 - t;
   switch (k) {
-    case 0: return u * u * u;
-    case 1: return 3 * t * u * u;
-    case 2: return 3 * t * t * u;
-    default: return t * t * t;
+    case 0:
+      return u * u * u;
+    case 1:
+      return 3 * t * u * u;
+    case 2:
+      return 3 * t * t * u;
+    default:
+      return t * t * t;
   }
 }
 
@@ -163,7 +183,8 @@ double FrameAngle(const TDbl2D& p, const TDbl2D& q) {
 TFrameOp FrameOpFor(int code) {
   switch (code) {
 #define TURNEL_FRAME_OP(n, apply) \
-  case n: return TFrameOp{&frameTransformOf<n>, &apply};
+  case n:                         \
+    return TFrameOp{&frameTransformOf<n>, &apply};
     TURNEL_FRAME_OP(1, AffineApply)
     TURNEL_FRAME_OP(2, AffineApply)
     TURNEL_FRAME_OP(3, AffineApply)
@@ -186,7 +207,8 @@ TFrameOp FrameOpFor(int code) {
     TURNEL_FRAME_OP(203, CornerPullApply)
     TURNEL_FRAME_OP(204, CornerPullApply)
 #undef TURNEL_FRAME_OP
-    default: return TFrameOp{};
+    default:
+      return TFrameOp{};
   }
 }
 
@@ -213,19 +235,32 @@ void RgFrameBuild(TRengeD& R, double umin, double vmin, double umax, double vmax
 
 TDbl2D& WarpHandle(TRengeD& R, int code) {
   switch (code) {
-    case 300: return R.r00;
-    case 301: return R.r01;
-    case 302: return R.r10;
-    case 303: return R.r11;
-    case 304: return R.b0;
-    case 305: return R.b1;
-    case 306: return R.b2;
-    case 307: return R.b3;
-    case 308: return R.b4;
-    case 309: return R.b5;
-    case 310: return R.b6;
-    case 311: return R.b7;
-    default: return R.rp;
+    case 300:
+      return R.r00;
+    case 301:
+      return R.r01;
+    case 302:
+      return R.r10;
+    case 303:
+      return R.r11;
+    case 304:
+      return R.b0;
+    case 305:
+      return R.b1;
+    case 306:
+      return R.b2;
+    case 307:
+      return R.b3;
+    case 308:
+      return R.b4;
+    case 309:
+      return R.b5;
+    case 310:
+      return R.b6;
+    case 311:
+      return R.b7;
+    default:
+      return R.rp;
   }
 }
 

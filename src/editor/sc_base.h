@@ -30,11 +30,11 @@ class TScBase : public TEditBase {
 
   // --- state ---
   TFramePainter D2DRgDisp = TFramePainter::Normal;
-  TRengeD R2{};      // copy of R1 taken when a warp handle is pressed
-  double bx = 1;     // per-axis pixel scale of the page (set by Setup)
+  TRengeD R2{};   // copy of R1 taken when a warp handle is pressed
+  double bx = 1;  // per-axis pixel scale of the page (set by Setup)
   double by = 1;
-  int _Grid = 0;     // grid step in 1/128 units, 0 = none
-  int CrSide = 0;    // the current column
+  int _Grid = 0;          // grid step in 1/128 units, 0 = none
+  int CrSide = 0;         // the current column
   bool isBitmap = false;  // the background picture is shown
   bool bkLoaded = false;  // a background picture has been loaded
   TFMXBitmapEx bgBitmap;  // the background picture (511 x 511 when loaded)
@@ -65,8 +65,8 @@ class TScBase : public TEditBase {
   void RgUpdate(TCS& CS);
   int RgChk0(const TCS& CS, float x, float y) const;
   int RgChk1(const TCS& CS, float x, float y) const;
-  void RgModify0(TCS& CS, float x0, float y0, float x1, float y1, TFTrans FTrans,
-                 TRTrans RTrans, bool isGrid);
+  void RgModify0(TCS& CS, float x0, float y0, float x1, float y1, TFTrans FTrans, TRTrans RTrans,
+                 bool isGrid);
   void RgModify1(TCS& CS);
   void RgMove(TCS& CS, float x0, float y0, float x1, float y1);
   // One step of a warp-handle drag (codes 300..311): moves the handle of R1, then bends.

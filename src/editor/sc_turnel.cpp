@@ -112,8 +112,7 @@ void CCKernel(const TDbl3D N[3][3], TDbl3D out[3][3]) {
   out[1][2] = avg4(n(0, 1), C, Fmp, Fpp);
   for (int k = 0; k < 3; ++k) {
     out[1][1][k] = (Fmm[k] + Fmp[k] + Fpm[k] + Fpp[k]) / 16 +
-                   (n(0, -1)[k] + n(-1, 0)[k] + n(1, 0)[k] + n(0, 1)[k] + 4 * C[k]) / 16 +
-                   C[k] / 4;
+                   (n(0, -1)[k] + n(-1, 0)[k] + n(1, 0)[k] + n(0, 1)[k] + 4 * C[k]) / 16 + C[k] / 4;
   }
 }
 
@@ -195,7 +194,8 @@ void TScTURNEL::CrIJSet(int MaxI, int MaxJ) {
   RowMarks.fill(crSelected);
   ColumnMarks.fill(crSelected);
   if (CrSide >= 0 && CrSide < int(ColumnMarks.size())) ColumnMarks[CrSide] = crCurrent;
-  if (CrSide == 0 && MaxI >= 1 && MaxI <= int(ColumnMarks.size())) ColumnMarks[MaxI - 1] = crCurrent;
+  if (CrSide == 0 && MaxI >= 1 && MaxI <= int(ColumnMarks.size()))
+    ColumnMarks[MaxI - 1] = crCurrent;
 }
 
 int TScTURNEL::EditCount(const TCS& CS) const {
@@ -236,8 +236,7 @@ bool TScTURNEL::PickOne(TCS& CS, float X, float Y, bool ss, bool& v) {
 bool TScTURNEL::BoxAnyUnselected(const TCS& CS, float X0, float Y0, float X1, float Y1) const {
   for (int j = 0; j < CS.CPMaxJ; ++j) {
     const auto px = ToScreenRound(Project(CS.CP[CrSide][j]));
-    if (px[0] >= X0 && px[0] <= X1 && px[1] >= Y0 && px[1] <= Y1 && !CS.SP[CrSide][j])
-      return true;
+    if (px[0] >= X0 && px[0] <= X1 && px[1] >= Y0 && px[1] <= Y1 && !CS.SP[CrSide][j]) return true;
   }
   return false;
 }

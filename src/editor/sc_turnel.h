@@ -53,8 +53,8 @@ class TScTURNEL : public TScBase {
   void Init(const TCS& CS) override;
   int EditCount(const TCS& CS) const override;
   void CrIJSet(int MaxI, int MaxJ) override;
-  TATrans RgTrans0(TCS& CS, const TDbl2D& d0, const TDbl2D& d1, TFTrans FTrans,
-                   TRTrans RTrans, bool isGrid) override;
+  TATrans RgTrans0(TCS& CS, const TDbl2D& d0, const TDbl2D& d1, TFTrans FTrans, TRTrans RTrans,
+                   bool isGrid) override;
   void RgTrans1(TCS& CS, TBTrans BTrans) override;
 
   // --- drawing (edit_draw.cpp) ---

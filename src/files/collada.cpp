@@ -47,7 +47,9 @@ class TextBuffer {
     *p = ' ';
     size_ += 1 + FileFormat::fixed(v, 5, p + 1);
   }
-  void fixed(double v, int decimals) { size_ += FileFormat::fixed(v, decimals, room(FileFormat::kMaxChars)); }
+  void fixed(double v, int decimals) {
+    size_ += FileFormat::fixed(v, decimals, room(FileFormat::kMaxChars));
+  }
   void integer(std::int64_t v) { size_ += FileFormat::integer(v, room(20)); }
 
  private:
@@ -163,7 +165,6 @@ void SourceEnd(TextOut& o, const std::string& mesh, std::string_view kind, std::
   o.line("      </source>");
 }
 
-
 }  // namespace
 
 double ColladaNodeScale(double scale) {
@@ -194,9 +195,10 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   const std::int32_t nt = Number(mesh.T);
   const std::int32_t nf = CountUsed(mesh.F);
   const std::size_t index = 1 + Digits(std::max({nv, nn, nt}));
-  TextOut o(out, 8192 + std::size_t(names.name.size() + author.size()) * 64 +
-                     kFixedChars * (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
-                     9 * index * std::size_t(nf));
+  TextOut o(out,
+            8192 + std::size_t(names.name.size() + author.size()) * 64 +
+                kFixedChars * (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
+                9 * index * std::size_t(nf));
   const std::string name = Xml(names.name);
   const std::string mesh_ = Xml(names.mesh);
   const std::string mat = Xml(names.mat);
@@ -300,9 +302,12 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o << "      <triangles count=\"";
   o.integer(nf);
   o << "\" material=\"" << mat << "\">" << kCrLf;
-  o << "        <input offset=\"0\" semantic=\"VERTEX\" source=\"#" << mesh_ << "-vertices\"/>" << kCrLf;
-  o << "        <input offset=\"1\" semantic=\"NORMAL\" source=\"#" << mesh_ << "-normals\"/>" << kCrLf;
-  o << "        <input offset=\"2\" semantic=\"TEXCOORD\" source=\"#" << mesh_ << "-map\"/>" << kCrLf;
+  o << "        <input offset=\"0\" semantic=\"VERTEX\" source=\"#" << mesh_ << "-vertices\"/>"
+    << kCrLf;
+  o << "        <input offset=\"1\" semantic=\"NORMAL\" source=\"#" << mesh_ << "-normals\"/>"
+    << kCrLf;
+  o << "        <input offset=\"2\" semantic=\"TEXCOORD\" source=\"#" << mesh_ << "-map\"/>"
+    << kCrLf;
   o << "        <p>";
   for (const TFRec& f : mesh.F) {
     if (!f.isUse) continue;
@@ -334,7 +339,8 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o << "      <instance_geometry url=\"#" << mesh_ << "\">" << kCrLf;
   o.line("        <bind_material>");
   o.line("          <technique_common>");
-  o << "            <instance_material symbol=\"" << mat << "\" target=\"#" << mat << "\">" << kCrLf;
+  o << "            <instance_material symbol=\"" << mat << "\" target=\"#" << mat << "\">"
+    << kCrLf;
   if (textured) {
     o << "              <bind_vertex_input input_semantic=\"TEXCOORD\" input_set=\"1\" semantic=\""
       << tex << "-ch\"/>" << kCrLf;
@@ -381,8 +387,9 @@ QString ObjWrite(TextBuffer& buffer, const QString& daePath, const QString& text
                  TLODMesh& mesh, QStringList* written = nullptr) {
   const QString objPath = UniqueFileName(obj2Base(daePath), ".obj");
   const QString mtlPath = UniqueFileName(ChangeFileExt(objPath, QString()), ".mtl");
-  const QString ref =
-      texturePath.isEmpty() ? QString() : RelativeRef(QFileInfo(objPath).absolutePath(), texturePath);
+  const QString ref = texturePath.isEmpty()
+                          ? QString()
+                          : RelativeRef(QFileInfo(objPath).absolutePath(), texturePath);
   const QByteArray mtl = ColladaMtlBytes(ref);
   WriteAtomic(mtlPath, std::string_view(mtl.constData(), std::size_t(mtl.size())));
   if (written) written->append(mtlPath);
@@ -423,7 +430,8 @@ void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh) {
   const std::int32_t nf = CountUsed(mesh.F);
   const std::size_t index = 1 + Digits(std::int64_t(std::max({nv, nn, nt})) + 1);
   TextOut o(out, 4096 + std::size_t(mtlName.size()) * 4 +
-                     (kFixedChars + 1) * (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
+                     (kFixedChars + 1) *
+                         (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
                      9 * index * std::size_t(nf));
   o.line("# Exported from KILNOR");
   o << "mtllib " << mtlName.toLocal8Bit().toStdString() << kCrLf;

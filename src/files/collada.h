@@ -58,9 +58,9 @@ QString ColladaObjWrite(const QString& daePath, const QString& texturePath, TLOD
 
 // Which files an export writes besides the texture and the documents of the grid.
 struct ColladaFileOptions {
-  bool lod = true;       // "Save LOD": four level-of-detail documents instead of one
-  bool obj2 = false;     // "Save OBJ2": the second OBJ and its material
-  bool physics = true;   // "Save Cube Phisics": the physics document
+  bool lod = true;      // "Save LOD": four level-of-detail documents instead of one
+  bool obj2 = false;    // "Save OBJ2": the second OBJ and its material
+  bool physics = true;  // "Save Cube Phisics": the physics document
   static ColladaFileOptions FromSettings();
 };
 

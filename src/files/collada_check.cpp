@@ -37,7 +37,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
 
 TDbl3D Apply(const Matrix& m, const TDbl3D& p) {
   TDbl3D q{};
-  for (std::size_t r = 0; r < 3; ++r) q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
+  for (std::size_t r = 0; r < 3; ++r)
+    q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
   return q;
 }
 
@@ -118,10 +119,14 @@ class Reader {
       const auto token = x_.readNext();
       if (token == QXmlStreamReader::EndElement) {
         const auto n = x_.name();
-        if (n == u"node" && !nodes.empty()) nodes.pop_back();
-        else if (n == u"geometry") geo = nullptr;
-        else if (n == u"source") source = nullptr;
-        else if (n == u"vertices" || n == u"triangles" || n == u"polylist") inputs = nullptr, block = nullptr;
+        if (n == u"node" && !nodes.empty())
+          nodes.pop_back();
+        else if (n == u"geometry")
+          geo = nullptr;
+        else if (n == u"source")
+          source = nullptr;
+        else if (n == u"vertices" || n == u"triangles" || n == u"polylist")
+          inputs = nullptr, block = nullptr;
         continue;
       }
       if (token != QXmlStreamReader::StartElement) continue;
@@ -140,7 +145,8 @@ class Reader {
         source = &geo->sources[a.value(QLatin1String("id")).toString()];
       } else if (n == u"float_array") {
         const QString id = a.value(QLatin1String("id")).toString();
-        if (!ParseNumbers(x_.readElementText(), numbers)) return fail(QStringLiteral("a number in <float_array> is not one"));
+        if (!ParseNumbers(x_.readElementText(), numbers))
+          return fail(QStringLiteral("a number in <float_array> is not one"));
         doc.arrays.insert(id, numbers);
         if (source && source->arrayRef.isEmpty()) source->arrayRef = id;
       } else if (source && n == u"accessor") {
@@ -165,15 +171,18 @@ class Reader {
         in.source = Ref(a.value(QLatin1String("source")).toString());
         in.offset = IntAttr(a, "offset", 0);
         in.set = IntAttr(a, "set", 0);
-        if (in.offset < 0 || in.offset > 64) return fail(QStringLiteral("an <input> has a bad offset"));
+        if (in.offset < 0 || in.offset > 64)
+          return fail(QStringLiteral("an <input> has a bad offset"));
         inputs->push_back(in);
       } else if (block && (n == u"p" || n == u"vcount")) {
         if (!ParseNumbers(x_.readElementText(), n == u"p" ? block->p : block->vcount))
           return fail(QStringLiteral("an index in <%1> is not a whole number").arg(n));
       } else if (n == u"node") {
         nodes.push_back(nodes.empty() ? kIdentity : nodes.back());
-      } else if (!nodes.empty() && (n == u"matrix" || n == u"translate" || n == u"rotate" || n == u"scale")) {
-        if (!ParseNumbers(x_.readElementText(), numbers)) return fail(QStringLiteral("a transform is not numbers"));
+      } else if (!nodes.empty() &&
+                 (n == u"matrix" || n == u"translate" || n == u"rotate" || n == u"scale")) {
+        if (!ParseNumbers(x_.readElementText(), numbers))
+          return fail(QStringLiteral("a transform is not numbers"));
         Matrix t = kIdentity;
         if (n == u"matrix" && numbers.size() == 16) {
           std::copy(numbers.begin(), numbers.end(), t.begin());
@@ -183,10 +192,25 @@ class Reader {
           t[0] = numbers[0], t[5] = numbers[1], t[10] = numbers[2];
         } else if (n == u"rotate" && numbers.size() == 4) {
           TDbl3D axis = Dbl3DNormalize({numbers[0], numbers[1], numbers[2]});
-          const double an = numbers[3] * std::numbers::pi / 180, c = std::cos(an), s = std::sin(an), k = 1 - c;
+          const double an = numbers[3] * std::numbers::pi / 180, c = std::cos(an), s = std::sin(an),
+                       k = 1 - c;
           const double x = axis[0], y = axis[1], z = axis[2];
-          t = {c + x * x * k, x * y * k - z * s, x * z * k + y * s, 0, y * x * k + z * s, c + y * y * k,
-               y * z * k - x * s, 0, z * x * k - y * s, z * y * k + x * s, c + z * z * k, 0, 0, 0, 0, 1};
+          t = {c + x * x * k,
+               x * y * k - z * s,
+               x * z * k + y * s,
+               0,
+               y * x * k + z * s,
+               c + y * y * k,
+               y * z * k - x * s,
+               0,
+               z * x * k - y * s,
+               z * y * k + x * s,
+               c + z * z * k,
+               0,
+               0,
+               0,
+               0,
+               1};
         } else {
           return fail(QStringLiteral("<%1> has the wrong number of values").arg(n));
         }
@@ -235,7 +259,8 @@ bool Resolve(const Document& doc, const Geometry& g, const QString& id, int widt
   return true;
 }
 
-bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, UploadMesh& mesh, QString* error) {
+bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, UploadMesh& mesh,
+                 QString* error) {
   const auto bad = [&](qint64 line, const QString& what) {
     if (error) *error = QStringLiteral("%1 in geometry \"%2\" (line %3)").arg(what, g.id).arg(line);
     return false;
@@ -248,26 +273,35 @@ bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, Upload
       stride = std::max(stride, in.offset + 1);
       if (in.semantic == u"VERTEX") {
         const auto vi = g.vertices.constFind(in.source);
-        if (vi == g.vertices.cend()) return bad(b.line, QStringLiteral("<vertices> \"%1\" is missing").arg(in.source));
+        if (vi == g.vertices.cend())
+          return bad(b.line, QStringLiteral("<vertices> \"%1\" is missing").arg(in.source));
         vOff = in.offset;
         for (const Input& vin : *vi) {
           if (vin.semantic == u"POSITION" && !Resolve(doc, g, vin.source, 3, pos))
-            return bad(b.line, QStringLiteral("positions \"%1\" are missing or too short").arg(vin.source));
+            return bad(b.line,
+                       QStringLiteral("positions \"%1\" are missing or too short").arg(vin.source));
           if (vin.semantic == u"NORMAL" && Resolve(doc, g, vin.source, 3, nor)) nOff = in.offset;
           if (vin.semantic == u"TEXCOORD" && Resolve(doc, g, vin.source, 2, tex)) tOff = in.offset;
         }
       } else if (in.semantic == u"NORMAL") {
-        if (!Resolve(doc, g, in.source, 3, nor)) return bad(b.line, QStringLiteral("normals \"%1\" are missing or too short").arg(in.source));
+        if (!Resolve(doc, g, in.source, 3, nor))
+          return bad(b.line,
+                     QStringLiteral("normals \"%1\" are missing or too short").arg(in.source));
         nOff = in.offset;
       } else if (in.semantic == u"TEXCOORD" && in.set < texSet) {
-        if (!Resolve(doc, g, in.source, 2, tex)) return bad(b.line, QStringLiteral("texture coordinates \"%1\" are missing or too short").arg(in.source));
+        if (!Resolve(doc, g, in.source, 2, tex))
+          return bad(
+              b.line,
+              QStringLiteral("texture coordinates \"%1\" are missing or too short").arg(in.source));
         tOff = in.offset;
         texSet = in.set;
       }
     }
-    if (vOff < 0 || !pos.data) return bad(b.line, QStringLiteral("a triangle block has no positions"));
+    if (vOff < 0 || !pos.data)
+      return bad(b.line, QStringLiteral("a triangle block has no positions"));
     const std::size_t base = mesh.positions.size();
-    for (std::int64_t i = 0; i < pos.count; ++i) mesh.positions.push_back(Apply(m, {pos.at(i, 0), pos.at(i, 1), pos.at(i, 2)}));
+    for (std::int64_t i = 0; i < pos.count; ++i)
+      mesh.positions.push_back(Apply(m, {pos.at(i, 0), pos.at(i, 1), pos.at(i, 2)}));
 
     UploadBlock out;
     out.material = b.material;
@@ -291,7 +325,8 @@ bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, Upload
       return true;
     };
     const std::int64_t groups = std::int64_t(b.p.size()) / stride;
-    if (std::int64_t(b.p.size()) % stride != 0) return bad(b.line, QStringLiteral("<p> does not hold whole corners"));
+    if (std::int64_t(b.p.size()) % stride != 0)
+      return bad(b.line, QStringLiteral("<p> does not hold whole corners"));
     std::vector<std::int64_t> sizes;
     if (b.polylist) {
       std::int64_t sum = 0;
@@ -355,7 +390,8 @@ bool ColladaCheckReadDocument(const QString& path, UploadMesh& mesh, QString* er
   for (const auto& [g, m] : shown) {
     if (!AddGeometry(doc, *g, Multiply(unit, m), mesh, &what)) return fail(what);
   }
-  mesh.geometry = shown.front().first->name.isEmpty() ? shown.front().first->id : shown.front().first->name;
+  mesh.geometry =
+      shown.front().first->name.isEmpty() ? shown.front().first->id : shown.front().first->name;
   mesh.present = true;
   return true;
 }
@@ -365,7 +401,8 @@ bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QS
   const QFileInfo info(path);
   const QString folder = info.path() + u'/';
   QString base = info.completeBaseName();
-  static constexpr const char* kSuffix[kUploadMeshes] = {"high", "medium", "low", "lowest", "phisics"};
+  static constexpr const char* kSuffix[kUploadMeshes] = {"high", "medium", "low", "lowest",
+                                                         "phisics"};
   bool suffixed = false;
   for (const char* s : kSuffix) {
     for (const QString& suffix : {QString::fromLatin1(s), QStringLiteral("physics")}) {
@@ -385,7 +422,8 @@ bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QS
   };
   std::array<QString, kUploadMeshes> files;
   for (int level = 0; level < kUploadMeshes; ++level) files[std::size_t(level)] = member(level);
-  const bool isSet = std::any_of(files.begin(), files.begin() + kUploadPhysics, [](const QString& s) { return !s.isEmpty(); });
+  const bool isSet = std::any_of(files.begin(), files.begin() + kUploadPhysics,
+                                 [](const QString& s) { return !s.isEmpty(); });
   if (!isSet) {
     // A single document (an export with "Save LOD" off, or another program's file).
     if (!info.isFile()) {
@@ -404,9 +442,11 @@ bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QS
     ++read;
   }
   if (title) {
-    const QString first = QFileInfo(files[kUploadHigh].isEmpty() ? path : files[kUploadHigh]).fileName();
-    *title = read > 1 ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
-                      : QStringLiteral("Upload check of %1").arg(first);
+    const QString first =
+        QFileInfo(files[kUploadHigh].isEmpty() ? path : files[kUploadHigh]).fileName();
+    *title = read > 1
+                 ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
+                 : QStringLiteral("Upload check of %1").arg(first);
   }
   return true;
 }
@@ -416,7 +456,8 @@ namespace {
 TDbl3D Written(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
 
 // One built mesh as its document would hold it.
-void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh, std::vector<std::int32_t>& number) {
+void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
+             std::vector<std::int32_t>& number) {
   mesh = UploadMesh{};
   mesh.present = true;
   mesh.geometry = QStringLiteral("Mesh");  // every document of an export has the same
@@ -434,7 +475,8 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh, std::vecto
     for (std::size_t k = 0; k < 3; ++k) {
       b.corners.push_back(number[std::size_t(f.vp[k])]);
       const TDbl2D& t = lod.T[std::size_t(f.tp[k])].t;
-      b.keys.push_back(UploadVertexKey(Written(lod.V[std::size_t(f.vp[k])].v), Written(lod.N[std::size_t(f.np[k])].n),
+      b.keys.push_back(UploadVertexKey(Written(lod.V[std::size_t(f.vp[k])].v),
+                                       Written(lod.N[std::size_t(f.np[k])].n),
                                        {LODWritten(t[0]), LODWritten(t[1])}));
     }
   }
@@ -443,8 +485,9 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh, std::vecto
 
 }  // namespace
 
-void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels, const TLODMesh* physics,
-                               const ColladaCheckOptions& options, UploadSet& set) {
+void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels,
+                               const TLODMesh* physics, const ColladaCheckOptions& options,
+                               UploadSet& set) {
   set = UploadSet{};
   set.objectSize = options.objectSize;
   const double s = ColladaNodeScale(options.scale);
@@ -463,7 +506,8 @@ void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, Upl
     LODMeshBuild(cs, 0, options.lod, meshes[0], work);
   TLODMesh box;
   if (options.savePhysics) PhysicsBoxBuild(cs, 180, box, work);
-  ColladaCheckSetFromMeshes(meshes, options.saveLOD, options.savePhysics ? &box : nullptr, options, set);
+  ColladaCheckSetFromMeshes(meshes, options.saveLOD, options.savePhysics ? &box : nullptr, options,
+                            set);
 }
 
 }  // namespace turnel

@@ -21,15 +21,16 @@ bool ColladaCheckReadDocument(const QString& path, UploadMesh& mesh, QString* er
 // "B-low.dae", "B-lowest.dae" and "B-phisics.dae" (or "-physics") for a path "B.dae" or
 // "B-<suffix>.dae"; a document without such siblings is the high level alone. False with
 // *error when no document of the set exists or one cannot be read. *title names the set.
-bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QString* title = nullptr);
+bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error,
+                         QString* title = nullptr);
 
 // What an export writes, as far as the check needs it.
 struct ColladaCheckOptions {
-  LODOptions lod;                  // "Hard Angle", "Optimize Mesh"
-  double scale = 1;                // "Scale"
-  bool saveLOD = true;             // "Save LOD": four levels, else the high level alone
-  bool savePhysics = true;         // "Save Cube Phisics"
-  TDbl3D objectSize{1, 1, 1};      // the shape's "ObjectSize"
+  LODOptions lod;              // "Hard Angle", "Optimize Mesh"
+  double scale = 1;            // "Scale"
+  bool saveLOD = true;         // "Save LOD": four levels, else the high level alone
+  bool savePhysics = true;     // "Save Cube Phisics"
+  TDbl3D objectSize{1, 1, 1};  // the shape's "ObjectSize"
 };
 
 // The set an export of cs with these options would write, built in memory: the same
@@ -38,7 +39,8 @@ void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, Upl
 
 // The same from meshes already built: levels (null: "Save LOD" off, high alone in
 // meshes[0]) and the physics box (null: none). O(meshes).
-void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels, const TLODMesh* physics,
-                               const ColladaCheckOptions& options, UploadSet& set);
+void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels,
+                               const TLODMesh* physics, const ColladaCheckOptions& options,
+                               UploadSet& set);
 
 }  // namespace turnel

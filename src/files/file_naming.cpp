@@ -95,8 +95,8 @@ void RenameNoticeClear() { gRenameNotice.clear(); }
 
 void RenameNoticeAdd(const QString& path) {
   if (!gRenameNotice.isEmpty()) gRenameNotice += QStringLiteral("\r\n");
-  gRenameNotice += QStringLiteral("File name was renamed to \"") + ExtractFileName(path) +
-                   QStringLiteral("\".");
+  gRenameNotice +=
+      QStringLiteral("File name was renamed to \"") + ExtractFileName(path) + QStringLiteral("\".");
 }
 
 void ShowRenameNotice() {

@@ -61,8 +61,8 @@ QString PartialSaveMessage(const QString& error, const QStringList& planned,
   QStringList missing;
   for (const QString& p : planned)
     if (!written.contains(p)) missing.append(p);
-  QString text = error + QStringLiteral("\r\nWritten: ") + fileNames(written, QStringLiteral(", ")) +
-                 u'.';
+  QString text =
+      error + QStringLiteral("\r\nWritten: ") + fileNames(written, QStringLiteral(", ")) + u'.';
   if (!missing.isEmpty())
     text += QStringLiteral(" Not written: ") + fileNames(missing, QStringLiteral(", ")) + u'.';
   return text;

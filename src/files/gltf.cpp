@@ -186,40 +186,49 @@ QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double 
       while (bin.size() % 4) bin.append('\0');
     }
     QJsonArray views{View(pos, nv * 12, kGlArrayBuffer), View(nrm, nv * 12, kGlArrayBuffer),
-                     View(tex, nv * 8, kGlArrayBuffer), View(idx, ni * indexSize, kGlElementArrayBuffer)};
+                     View(tex, nv * 8, kGlArrayBuffer),
+                     View(idx, ni * indexSize, kGlElementArrayBuffer)};
     QJsonObject positions{{"bufferView", 0}, {"componentType", kGlFloat}, {"count", double(nv)},
-                          {"type", "VEC3"}, {"min", Array3(lo)}, {"max", Array3(hi)}};
+                          {"type", "VEC3"},  {"min", Array3(lo)},         {"max", Array3(hi)}};
     QJsonArray accessors{
         positions,
-        QJsonObject{{"bufferView", 1}, {"componentType", kGlFloat}, {"count", double(nv)}, {"type", "VEC3"}},
-        QJsonObject{{"bufferView", 2}, {"componentType", kGlFloat}, {"count", double(nv)}, {"type", "VEC2"}},
+        QJsonObject{{"bufferView", 1},
+                    {"componentType", kGlFloat},
+                    {"count", double(nv)},
+                    {"type", "VEC3"}},
+        QJsonObject{{"bufferView", 2},
+                    {"componentType", kGlFloat},
+                    {"count", double(nv)},
+                    {"type", "VEC2"}},
         QJsonObject{{"bufferView", 3},
                     {"componentType", wide ? kGlUnsignedInt : kGlUnsignedShort},
                     {"count", double(ni)},
                     {"type", "SCALAR"}},
     };
-    root.insert("meshes",
-                QJsonArray{QJsonObject{
-                    {"name", name + "-Mesh"},
-                    {"primitives",
-                     QJsonArray{QJsonObject{
-                         {"attributes", QJsonObject{{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}},
-                         {"indices", 3},
-                         {"material", 0},
-                         {"mode", 4}}}}}});
+    root.insert(
+        "meshes",
+        QJsonArray{QJsonObject{
+            {"name", name + "-Mesh"},
+            {"primitives",
+             QJsonArray{QJsonObject{
+                 {"attributes", QJsonObject{{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}},
+                 {"indices", 3},
+                 {"material", 0},
+                 {"mode", 4}}}}}});
     QJsonObject pbr{{"metallicFactor", 0}, {"roughnessFactor", 1}};
     if (!png.isEmpty()) {
       const qsizetype image = AppendAligned(bin, png.constData(), png.size());
       views.append(View(image, png.size(), 0));
       pbr.insert("baseColorTexture", QJsonObject{{"index", 0}});
-      root.insert("images", QJsonArray{QJsonObject{
-                                {"name", name + "-tx"}, {"mimeType", "image/png"}, {"bufferView", 4}}});
+      root.insert("images",
+                  QJsonArray{QJsonObject{
+                      {"name", name + "-tx"}, {"mimeType", "image/png"}, {"bufferView", 4}}});
       root.insert("samplers", QJsonArray{QJsonObject{{"magFilter", kGlLinear},
                                                      {"minFilter", kGlLinearMipmapLinear}}});
       root.insert("textures", QJsonArray{QJsonObject{{"sampler", 0}, {"source", 0}}});
     }
-    root.insert("materials",
-                QJsonArray{QJsonObject{{"name", name + "-Material"}, {"pbrMetallicRoughness", pbr}}});
+    root.insert("materials", QJsonArray{QJsonObject{{"name", name + "-Material"},
+                                                    {"pbrMetallicRoughness", pbr}}});
     root.insert("accessors", accessors);
     root.insert("bufferViews", views);
     root.insert("buffers", QJsonArray{QJsonObject{{"byteLength", double(bin.size())}}});
@@ -250,7 +259,8 @@ void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
   LODWork lod;
   GltfWork work;
   auto write = [&](const char* suffix, const TLODMesh& mesh) {
-    const QString path = UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb");
+    const QString path =
+        UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb");
     WriteChecked(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
     if (written) written->append(path);
   };

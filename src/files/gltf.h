@@ -25,10 +25,10 @@ namespace turnel {
 
 // What an export writes; the "Collada" settings fill it (GltfOptionsFromSettings).
 struct GltfOptions {
-  LODOptions lod;            // "Hard Angle", "Optimize Mesh"
-  double scale = 1;          // "Scale"; the documents are ColladaNodeScale(scale) the grid's size
-  bool saveLOD = true;       // four levels, or one document of the full grid
-  bool savePhysics = true;   // the physics box document
+  LODOptions lod;           // "Hard Angle", "Optimize Mesh"
+  double scale = 1;         // "Scale"; the documents are ColladaNodeScale(scale) the grid's size
+  bool saveLOD = true;      // four levels, or one document of the full grid
+  bool savePhysics = true;  // the physics box document
 };
 
 GltfOptions GltfOptionsFromSettings();
@@ -36,17 +36,18 @@ GltfOptions GltfOptionsFromSettings();
 // Reused storage of the writer: the corner table that merges equal corners into glTF
 // vertices and the vertex and index data of one document.
 struct GltfWork {
-  std::vector<std::int32_t> head;   // per source vertex: its first glTF vertex, -1 none
-  std::vector<std::int32_t> next;   // per glTF vertex: the next one of the same source vertex
-  std::vector<std::int32_t> tex;    // per glTF vertex: its texture coordinate entry
-  std::vector<float> position;      // 3 per glTF vertex
-  std::vector<float> normal;        // 3 per glTF vertex
-  std::vector<float> uv;            // 2 per glTF vertex
-  std::vector<std::uint32_t> index; // 3 per triangle
-  QByteArray bin;                   // the binary chunk
+  std::vector<std::int32_t> head;    // per source vertex: its first glTF vertex, -1 none
+  std::vector<std::int32_t> next;    // per glTF vertex: the next one of the same source vertex
+  std::vector<std::int32_t> tex;     // per glTF vertex: its texture coordinate entry
+  std::vector<float> position;       // 3 per glTF vertex
+  std::vector<float> normal;         // 3 per glTF vertex
+  std::vector<float> uv;             // 2 per glTF vertex
+  std::vector<std::uint32_t> index;  // 3 per triangle
+  QByteArray bin;                    // the binary chunk
 };
 
-// One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name`, mesh name + "-Mesh", material name +
+// One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name`, mesh name +
+// "-Mesh", material name +
 // "-Material" with png (may be empty: no texture) as base colour. A corner's position,
 // normal and texture coordinate become one glTF vertex; equal corners share it. Indices
 // are 16-bit unless more than 65535 vertices need 32 bits. A mesh without triangles gives

@@ -31,7 +31,9 @@ bool GltfCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error
       for (std::size_t t = prim.firstTriangle; t < prim.firstTriangle + prim.triangles; ++t) {
         for (const std::uint32_t v : m.triangles[t]) {
           const auto& p = m.positions[v];
-          const TDbl3D n = m.normals.empty() ? TDbl3D{} : TDbl3D{m.normals[v][0], m.normals[v][1], m.normals[v][2]};
+          const TDbl3D n = m.normals.empty()
+                               ? TDbl3D{}
+                               : TDbl3D{m.normals[v][0], m.normals[v][1], m.normals[v][2]};
           const TDbl2D uv = m.uvs.empty() ? TDbl2D{} : TDbl2D{m.uvs[v][0], m.uvs[v][1]};
           block.corners.push_back(base + std::int32_t(v));
           block.keys.push_back(UploadVertexKey({p[0], p[1], p[2]}, n, uv));
@@ -85,8 +87,9 @@ bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QStri
   }
   if (title) {
     const QString first = QFileInfo(files[kUploadHigh]).fileName();
-    *title = read > 1 ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
-                      : QStringLiteral("Upload check of %1").arg(first);
+    *title = read > 1
+                 ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
+                 : QStringLiteral("Upload check of %1").arg(first);
   }
   return true;
 }

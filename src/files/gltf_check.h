@@ -17,6 +17,7 @@ bool GltfCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error
 // "B-medium.glb", "B-low.glb", "B-lowest.glb" and "B-phisics.glb" (or "-physics"). A path
 // "B-<suffix>.glb" names the set B. False with *error when the high document is missing
 // or one cannot be read. *title names the set.
-bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QString* title = nullptr);
+bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error,
+                      QString* title = nullptr);
 
 }  // namespace turnel

@@ -35,13 +35,15 @@ Mat4 Mul(const Mat4& a, const Mat4& b) {
   Mat4 m{};
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r)
-      for (int k = 0; k < 4; ++k) m[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
+      for (int k = 0; k < 4; ++k)
+        m[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
   return m;
 }
 
 // An array member of numbers of exactly n entries, or fallback when absent.
 template <std::size_t N>
-std::array<double, N> Numbers(const QJsonObject& o, const char* key, std::array<double, N> fallback) {
+std::array<double, N> Numbers(const QJsonObject& o, const char* key,
+                              std::array<double, N> fallback) {
   if (!o.contains(key)) return fallback;
   const QJsonArray a = o.value(key).toArray();
   if (a.size() != qsizetype(N)) Refuse(QStringLiteral("\"%1\" needs %2 numbers").arg(key).arg(N));
@@ -60,10 +62,22 @@ Mat4 NodeMatrix(const QJsonObject& node) {
   const auto q = Numbers<4>(node, "rotation", {0, 0, 0, 1});
   const auto s = Numbers<3>(node, "scale", {1, 1, 1});
   const double x = q[0], y = q[1], z = q[2], w = q[3];
-  const Mat4 r{1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
-               2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
-               2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
-               0,                       0,                       0,                       1};
+  const Mat4 r{1 - 2 * (y * y + z * z),
+               2 * (x * y + z * w),
+               2 * (x * z - y * w),
+               0,
+               2 * (x * y - z * w),
+               1 - 2 * (x * x + z * z),
+               2 * (y * z + x * w),
+               0,
+               2 * (x * z + y * w),
+               2 * (y * z - x * w),
+               1 - 2 * (x * x + y * y),
+               0,
+               0,
+               0,
+               0,
+               1};
   Mat4 m = r;
   for (int c = 0; c < 3; ++c)
     for (int k = 0; k < 3; ++k) m[std::size_t(c * 4 + k)] *= s[std::size_t(c)];
@@ -146,8 +160,9 @@ class Reader {
     for (std::size_t k = 0; k < nv; ++k) {
       std::array<float, 3> p{};
       for (int r = 0; r < 3; ++r)
-        p[std::size_t(r)] = float(m[std::size_t(r)] * pos[3 * k] + m[std::size_t(4 + r)] * pos[3 * k + 1] +
-                                  m[std::size_t(8 + r)] * pos[3 * k + 2] + m[std::size_t(12 + r)]);
+        p[std::size_t(r)] =
+            float(m[std::size_t(r)] * pos[3 * k] + m[std::size_t(4 + r)] * pos[3 * k + 1] +
+                  m[std::size_t(8 + r)] * pos[3 * k + 2] + m[std::size_t(12 + r)]);
       out.positions.push_back(p);
     }
     if (attr.contains("NORMAL")) {
@@ -157,7 +172,8 @@ class Reader {
         // The linear part, renormalised: exact for rotations and uniform scales.
         std::array<double, 3> n{};
         for (int r = 0; r < 3; ++r)
-          n[std::size_t(r)] = m[std::size_t(r)] * nrm[3 * k] + m[std::size_t(4 + r)] * nrm[3 * k + 1] +
+          n[std::size_t(r)] = m[std::size_t(r)] * nrm[3 * k] +
+                              m[std::size_t(4 + r)] * nrm[3 * k + 1] +
                               m[std::size_t(8 + r)] * nrm[3 * k + 2];
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         const double d = len > 0 ? len : 1;
@@ -166,7 +182,8 @@ class Reader {
     }
     if (attr.contains("TEXCOORD_0")) {
       const std::vector<float> uv = floats(attr.value("TEXCOORD_0"), "VEC2");
-      if (uv.size() / 2 != nv) Refuse(QStringLiteral("texture coordinates and positions differ in count"));
+      if (uv.size() / 2 != nv)
+        Refuse(QStringLiteral("texture coordinates and positions differ in count"));
       for (std::size_t k = 0; k < nv; ++k) out.uvs.push_back({uv[2 * k], uv[2 * k + 1]});
     }
     // A mesh whose primitives disagree on the attributes has no per-vertex list to give.
@@ -192,18 +209,22 @@ class Reader {
                                std::uint32_t(base + idx[k + 2])});
     }
     if (prim.contains("material")) {
-      const QJsonObject mat =
-          object(root_.value("materials").toArray(), index(prim.value("material"), "material"), "material");
+      const QJsonObject mat = object(root_.value("materials").toArray(),
+                                     index(prim.value("material"), "material"), "material");
       block.material = mat.value("name").toString();
       out.materials << block.material;
-      const QJsonObject tex = mat.value("pbrMetallicRoughness").toObject().value("baseColorTexture").toObject();
+      const QJsonObject tex =
+          mat.value("pbrMetallicRoughness").toObject().value("baseColorTexture").toObject();
       if (tex.contains("index")) {
-        const QJsonObject t = object(root_.value("textures").toArray(), index(tex.value("index"), "texture"), "texture");
+        const QJsonObject t = object(root_.value("textures").toArray(),
+                                     index(tex.value("index"), "texture"), "texture");
         if (t.contains("source")) {
-          const QJsonObject img = object(root_.value("images").toArray(), index(t.value("source"), "image"), "image");
+          const QJsonObject img =
+              object(root_.value("images").toArray(), index(t.value("source"), "image"), "image");
           if (img.contains("bufferView")) {
-            const QJsonObject view = object(root_.value("bufferViews").toArray(),
-                                            index(img.value("bufferView"), "buffer view"), "buffer view");
+            const QJsonObject view =
+                object(root_.value("bufferViews").toArray(),
+                       index(img.value("bufferView"), "buffer view"), "buffer view");
             out.textured = viewRange(view).second > 0;
           } else {
             out.textured = img.contains("uri");
@@ -216,10 +237,12 @@ class Reader {
 
   // [offset, length) of a buffer view inside the binary chunk.
   std::pair<qsizetype, qsizetype> viewRange(const QJsonObject& view) const {
-    if (index(view.value("buffer"), "buffer") != 0) Refuse(QStringLiteral("data outside the binary chunk"));
+    if (index(view.value("buffer"), "buffer") != 0)
+      Refuse(QStringLiteral("data outside the binary chunk"));
     const QJsonObject buffer = object(root_.value("buffers").toArray(), 0, "buffer");
     if (buffer.contains("uri")) Refuse(QStringLiteral("data in an outside file"));
-    const qsizetype offset = view.contains("byteOffset") ? index(view.value("byteOffset"), "byte offset") : 0;
+    const qsizetype offset =
+        view.contains("byteOffset") ? index(view.value("byteOffset"), "byte offset") : 0;
     const qsizetype length = index(view.value("byteLength"), "byte length");
     const qsizetype declared = index(buffer.value("byteLength"), "byte length");
     if (declared > bin_.size() || offset > declared || length > declared - offset)
@@ -236,37 +259,47 @@ class Reader {
   Span span(const QJsonObject& acc, qsizetype elementSize) const {
     if (acc.contains("sparse")) Refuse(QStringLiteral("sparse accessors are not read"));
     if (!acc.contains("bufferView")) Refuse(QStringLiteral("an accessor without data"));
-    const QJsonObject view =
-        object(root_.value("bufferViews").toArray(), index(acc.value("bufferView"), "buffer view"), "buffer view");
+    const QJsonObject view = object(root_.value("bufferViews").toArray(),
+                                    index(acc.value("bufferView"), "buffer view"), "buffer view");
     const auto [offset, length] = viewRange(view);
     const qsizetype count = index(acc.value("count"), "count");
-    const qsizetype at = acc.contains("byteOffset") ? index(acc.value("byteOffset"), "byte offset") : 0;
-    const qsizetype stride = view.contains("byteStride") ? index(view.value("byteStride"), "byte stride") : elementSize;
-    if (stride < elementSize || count > (qsizetype(1) << 31)) Refuse(QStringLiteral("a bad accessor layout"));
+    const qsizetype at =
+        acc.contains("byteOffset") ? index(acc.value("byteOffset"), "byte offset") : 0;
+    const qsizetype stride =
+        view.contains("byteStride") ? index(view.value("byteStride"), "byte stride") : elementSize;
+    if (stride < elementSize || count > (qsizetype(1) << 31))
+      Refuse(QStringLiteral("a bad accessor layout"));
     if (count > 0 && (at > length || (count - 1) * stride + elementSize > length - at))
       Refuse(QStringLiteral("an accessor past the end of its buffer view"));
     return {bin_.constData() + offset + at, stride, count};
   }
 
   std::vector<float> floats(const QJsonValue& ref, const char* type) const {
-    const QJsonObject acc = object(root_.value("accessors").toArray(), index(ref, "accessor"), "accessor");
+    const QJsonObject acc =
+        object(root_.value("accessors").toArray(), index(ref, "accessor"), "accessor");
     const int n = QLatin1String(type) == QLatin1String("VEC3") ? 3 : 2;
-    if (acc.value("type").toString() != QLatin1String(type) || acc.value("componentType").toInt() != kGlFloat)
+    if (acc.value("type").toString() != QLatin1String(type) ||
+        acc.value("componentType").toInt() != kGlFloat)
       Refuse(QStringLiteral("an attribute that is not of %1 floats").arg(type));
     const Span s = span(acc, 4 * n);
     std::vector<float> v(std::size_t(s.count) * std::size_t(n));
     for (qsizetype k = 0; k < s.count; ++k) {
       std::memcpy(&v[std::size_t(k * n)], s.data + k * s.stride, std::size_t(4 * n));
       for (int c = 0; c < n; ++c)
-        if (!std::isfinite(v[std::size_t(k * n + c)])) Refuse(QStringLiteral("an attribute value that is not finite"));
+        if (!std::isfinite(v[std::size_t(k * n + c)]))
+          Refuse(QStringLiteral("an attribute value that is not finite"));
     }
     return v;
   }
 
   std::vector<std::uint32_t> indices(const QJsonValue& ref) const {
-    const QJsonObject acc = object(root_.value("accessors").toArray(), index(ref, "accessor"), "accessor");
+    const QJsonObject acc =
+        object(root_.value("accessors").toArray(), index(ref, "accessor"), "accessor");
     const int type = acc.value("componentType").toInt();
-    const qsizetype size = type == kGlUnsignedByte ? 1 : type == kGlUnsignedShort ? 2 : type == kGlUnsignedInt ? 4 : 0;
+    const qsizetype size = type == kGlUnsignedByte    ? 1
+                           : type == kGlUnsignedShort ? 2
+                           : type == kGlUnsignedInt   ? 4
+                                                      : 0;
     if (acc.value("type").toString() != QLatin1String("SCALAR") || size == 0)
       Refuse(QStringLiteral("indices that are not unsigned integers"));
     const Span s = span(acc, size);
@@ -291,7 +324,8 @@ bool GltfParse(const QByteArray& bytes, GltfScene& scene, QString* error) {
   try {
     if (bytes.size() < kGlbHeaderSize + kGlbChunkHeaderSize || U32(bytes, 0) != kGlbMagic)
       Refuse(QStringLiteral("not a binary glTF file"));
-    if (U32(bytes, 4) != 2) Refuse(QStringLiteral("glTF container version %1, not 2").arg(U32(bytes, 4)));
+    if (U32(bytes, 4) != 2)
+      Refuse(QStringLiteral("glTF container version %1, not 2").arg(U32(bytes, 4)));
     const qsizetype total = U32(bytes, 8);
     if (total > bytes.size() || total < kGlbHeaderSize + kGlbChunkHeaderSize)
       Refuse(QStringLiteral("the file is shorter than its header says"));
@@ -302,10 +336,12 @@ bool GltfParse(const QByteArray& bytes, GltfScene& scene, QString* error) {
       const std::uint32_t type = U32(bytes, at + 4);
       at += kGlbChunkHeaderSize;
       if (len > total - at) Refuse(QStringLiteral("a chunk runs past the end of the file"));
-      if (chunk == 0 && type != kGlbChunkJson) Refuse(QStringLiteral("the first chunk is not JSON"));
+      if (chunk == 0 && type != kGlbChunkJson)
+        Refuse(QStringLiteral("the first chunk is not JSON"));
       if (chunk == 0) json = bytes.mid(at, len);
       // The binary chunk shares the file's bytes; unknown chunks are skipped.
-      if (chunk == 1 && type == kGlbChunkBin) bin = QByteArray::fromRawData(bytes.constData() + at, len);
+      if (chunk == 1 && type == kGlbChunkBin)
+        bin = QByteArray::fromRawData(bytes.constData() + at, len);
       at += len;
     }
     QJsonParseError parse{};

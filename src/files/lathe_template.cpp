@@ -15,8 +15,7 @@ namespace turnel {
 
 namespace {
 
-constexpr std::string_view kStart[3] = {"--TURNEL DATA V1", "--TURNEL DATA V2",
-                                        "--TURNEL DATA V3"};
+constexpr std::string_view kStart[3] = {"--TURNEL DATA V1", "--TURNEL DATA V2", "--TURNEL DATA V3"};
 constexpr std::string_view kEnd[3] = {"--END OF TURNEL DATA V1", "--END OF TURNEL DATA V2",
                                       "--END OF TURNEL DATA V3"};
 
@@ -30,8 +29,7 @@ int markerVersion(std::string_view line, const std::string_view (&markers)[3]) {
 // A field in the user's locale (no thousands separators); 127 when it is not a number.
 double localeNumber(const QLocale& locale, std::string_view field) {
   bool ok = false;
-  const double v =
-      locale.toDouble(QString::fromUtf8(field.data(), qsizetype(field.size())), &ok);
+  const double v = locale.toDouble(QString::fromUtf8(field.data(), qsizetype(field.size())), &ok);
   return ok && std::isfinite(v) ? v : 127.0;
 }
 

@@ -116,16 +116,24 @@ void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCell
       cell.farC = c;
       cell.farR = r;
       cell.N = {};
-      cell.active = !((Dbl3DSame(A, B) && Dbl3DSame(C, D)) || (Dbl3DSame(A, C) && Dbl3DSame(B, D)) ||
-                      (Dbl3DSame(A, D) && Dbl3DSame(B, C)));
+      cell.active = !((Dbl3DSame(A, B) && Dbl3DSame(C, D)) ||
+                      (Dbl3DSame(A, C) && Dbl3DSame(B, D)) || (Dbl3DSame(A, D) && Dbl3DSame(B, C)));
     }
   }
   if (!withCorners) return;
   switch (grid.ScType) {
-    case SCTYPE_TORUS: CornersTorusPlane(true, cosA, cells); break;
-    case SCTYPE_PLANE: CornersTorusPlane(false, cosA, cells); break;
-    case SCTYPE_CYLINDER: CornersSphereCylinder(true, cosA, cells); break;
-    default: CornersSphereCylinder(false, cosA, cells); break;
+    case SCTYPE_TORUS:
+      CornersTorusPlane(true, cosA, cells);
+      break;
+    case SCTYPE_PLANE:
+      CornersTorusPlane(false, cosA, cells);
+      break;
+    case SCTYPE_CYLINDER:
+      CornersSphereCylinder(true, cosA, cells);
+      break;
+    default:
+      CornersSphereCylinder(false, cosA, cells);
+      break;
   }
 }
 

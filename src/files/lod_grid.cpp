@@ -43,7 +43,8 @@ bool PinSample(std::vector<std::int32_t>& src, std::vector<char>& pinned, int in
 }
 
 // The extent of the sampled points per axis.
-TDbl3D SampledExtent(const TCS& cs, const std::vector<std::int32_t>& srcI, const std::vector<std::int32_t>& srcJ) {
+TDbl3D SampledExtent(const TCS& cs, const std::vector<std::int32_t>& srcI,
+                     const std::vector<std::int32_t>& srcJ) {
   TDbl3D lo = cs.CP[srcI[0]][srcJ[0]], hi = lo;
   for (int i : srcI)
     for (int j : srcJ)

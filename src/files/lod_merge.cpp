@@ -49,8 +49,8 @@ bool RegularStraight(const TDbl3D& a0, const TDbl3D& b0, const TDbl3D& a1, const
 }
 
 inline bool SameCorners(const LODCell& cell, const std::array<TDbl3D, 4>& n0) {
-  return Dbl3DSame(cell.N[0], n0[0]) && Dbl3DSame(cell.N[1], n0[1]) && Dbl3DSame(cell.N[2], n0[2]) &&
-         Dbl3DSame(cell.N[3], n0[3]);
+  return Dbl3DSame(cell.N[0], n0[0]) && Dbl3DSame(cell.N[1], n0[1]) &&
+         Dbl3DSame(cell.N[2], n0[2]) && Dbl3DSame(cell.N[3], n0[3]);
 }
 
 }  // namespace
@@ -77,7 +77,8 @@ void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells) {
         const int k = top + 1;
         const LODCell& cell = cells.at(i, k);
         if (!cell.active || !SameCorners(cell, n0) ||
-            !regular(P(i, k - 1), P(i + 1, k - 1), P(i, k), P(i + 1, k), P(i, k + 1), P(i + 1, k + 1)))
+            !regular(P(i, k - 1), P(i + 1, k - 1), P(i, k), P(i + 1, k), P(i, k + 1),
+                     P(i + 1, k + 1)))
           break;
         top = k;
       }
@@ -89,8 +90,8 @@ void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells) {
         for (int l = j; l <= top && joins; ++l) {
           const LODCell& cell = cells.at(last + 1, l);
           joins = cell.active && SameCorners(cell, n0) &&
-                  regular(P(last, l), P(last, l + 1), P(last + 1, l), P(last + 1, l + 1), P(last + 2, l),
-                          P(last + 2, l + 1));
+                  regular(P(last, l), P(last, l + 1), P(last + 1, l), P(last + 1, l + 1),
+                          P(last + 2, l), P(last + 2, l + 1));
         }
         if (!joins) break;
         ++last;

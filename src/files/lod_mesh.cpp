@@ -14,9 +14,12 @@ void TLODMesh::release() {
   TArF().swap(F);
 }
 
-LODOptions LODOptionsFromSettings() { return LODOptions{gSettings.HardAngle, gSettings.OptimizeMesh}; }
+LODOptions LODOptionsFromSettings() {
+  return LODOptions{gSettings.HardAngle, gSettings.OptimizeMesh};
+}
 
-void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh, LODWork& work) {
+void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh,
+                  LODWork& work) {
   const int mode = options.optimizeMesh;
   const bool optimise = mode == 1 || mode == 2;
   const double cosA = std::cos(options.hardAngle * std::numbers::pi / 180);

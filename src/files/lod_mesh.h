@@ -45,8 +45,8 @@ struct TFRec {
   std::array<std::int32_t, 3> vp{};
   std::array<std::int32_t, 3> np{};
   std::array<std::int32_t, 3> tp{};
-  TDbl3D n{};        // face normal, not normalised
-  double area = 0;   // the triangle's area
+  TDbl3D n{};       // face normal, not normalised
+  double area = 0;  // the triangle's area
 };
 
 using TArV = std::vector<TVRec>;
@@ -83,7 +83,9 @@ struct LODGrid {
   std::vector<std::int32_t> srcI;
   std::vector<std::int32_t> srcJ;
   TDbl3D& at(int q, int r) { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
-  const TDbl3D& at(int q, int r) const { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
+  const TDbl3D& at(int q, int r) const {
+    return P[std::size_t(q) * std::size_t(J) + std::size_t(r)];
+  }
 };
 
 // One grid cell (c, r). It covers the cells from (c, r) to (farC, farR) once merged.
@@ -102,7 +104,9 @@ struct LODCells {
   std::int32_t CJ = 0;  // cells up (J-1)
   std::vector<LODCell> cell;
   LODCell& at(int c, int r) { return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)]; }
-  const LODCell& at(int c, int r) const { return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)]; }
+  const LODCell& at(int c, int r) const {
+    return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)];
+  }
 };
 
 // Scratch storage reused by every build: work grid, cell table, seam remap and the
@@ -159,7 +163,8 @@ void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mes
 void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work);
 
 // The mesh of one level of detail (0 "high" .. 3 "lowest").
-void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh, LODWork& work);
+void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh,
+                  LODWork& work);
 // The same with the current "Hard Angle" and "Optimize Mesh" settings.
 void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh, LODWork& work);
 void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh);

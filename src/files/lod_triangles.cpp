@@ -12,7 +12,9 @@ inline bool Distinct(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
   return !Dbl3DSame(a, b) && !Dbl3DSame(b, c) && !Dbl3DSame(a, c);
 }
 
-inline TDbl3D Written(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
+inline TDbl3D Written(const TDbl3D& p) {
+  return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])};
+}
 
 }  // namespace
 

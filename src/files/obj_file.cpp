@@ -86,8 +86,8 @@ void writeGrid(const TCS& cs, bool triangles, bool symmetric, MeshText& m) {
   const TScType type = cs.ScType == SCTYPE_SPHERE ? SCTYPE_CYLINDER : cs.ScType;
   const bool plane = type == SCTYPE_PLANE;
   const bool torus = type == SCTYPE_TORUS;
-  const int columns = plane ? I : r;         // distinct vertex columns
-  const int rows = torus ? J - 1 : J;        // distinct vertex rows
+  const int columns = plane ? I : r;   // distinct vertex columns
+  const int rows = torus ? J - 1 : J;  // distinct vertex rows
   for (int b = 0; b < rows; ++b)
     for (int a = 0; a < columns; ++a) m.vertex(cs.CP[a][b], symmetric);
   for (int b = 0; b < J; ++b)
@@ -253,7 +253,8 @@ std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName) {
 
 QStringList OBJFileNames(const QString& path) {
   const QString base = ChangeFileExt(path, QString());
-  return {base + QStringLiteral(".obj"), base + QStringLiteral(".mtl"), base + QStringLiteral(".png")};
+  return {base + QStringLiteral(".obj"), base + QStringLiteral(".mtl"),
+          base + QStringLiteral(".png")};
 }
 
 void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture,
@@ -292,8 +293,8 @@ QString MTLTexturePath(const QString& mtlPath) {
   QString result;
   ForEachLine(data.text(), [&](std::string_view line) {
     if (SplitFields(line, fields) >= 2 && fields[0] == "map_Kd") {
-      result = RelativePathResolve(folder, QString::fromUtf8(fields[1].data(),
-                                                            qsizetype(fields[1].size())));
+      result = RelativePathResolve(
+          folder, QString::fromUtf8(fields[1].data(), qsizetype(fields[1].size())));
     }
   });
   return result;
@@ -314,10 +315,11 @@ int sphereByCount(TCS& cs, EachLine&& eachLine) {
     ++count;
     if (nf < 4) bad = true;
   });
-  struct Grid { int lines, I, J; };
-  static constexpr Grid kGrids[] = {{770, 257, 5},  {898, 129, 9},  {962, 65, 17},
-                                    {994, 33, 33},  {1010, 17, 65}, {1018, 9, 129},
-                                    {1022, 5, 257}};
+  struct Grid {
+    int lines, I, J;
+  };
+  static constexpr Grid kGrids[] = {{770, 257, 5},  {898, 129, 9},  {962, 65, 17}, {994, 33, 33},
+                                    {1010, 17, 65}, {1018, 9, 129}, {1022, 5, 257}};
   const Grid* g = nullptr;
   for (const Grid& k : kGrids)
     if (k.lines == count) g = &k;
@@ -368,14 +370,19 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QSt
   size_t nV = 0, nVT = 0;
   ForEachLine(text, [&](std::string_view line) {
     const std::string_view key = firstField(line);
-    if (key == "v") ++nV;
-    else if (key == "vt") ++nVT;
+    if (key == "v")
+      ++nV;
+    else if (key == "vt")
+      ++nVT;
   });
   const long long nv = static_cast<long long>(nV), nt = static_cast<long long>(nVT);
 
   // Second pass: vertices, raw texture coordinates, the first usable corner of every
   // texture entry (faces and corners in file order) and the material file.
-  struct UV { double u, v; bool ok; };
+  struct UV {
+    double u, v;
+    bool ok;
+  };
   std::vector<TDbl3D> vertices;
   std::vector<UV> uvs;
   vertices.reserve(nV);
@@ -409,12 +416,12 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QSt
       if (u > 0) cu = std::max(cu, std::nearbyint(1 / u));
       if (v > 0) cv = std::max(cv, std::nearbyint(1 / v));
     } else if (key == "v") {
-      vertices.push_back(nf >= 4 ? TDbl3D{numberField(fields[1]), numberField(fields[2]),
-                                          numberField(fields[3])}
-                                 : TDbl3D{0, 0, 0});
+      vertices.push_back(
+          nf >= 4 ? TDbl3D{numberField(fields[1]), numberField(fields[2]), numberField(fields[3])}
+                  : TDbl3D{0, 0, 0});
     } else if (key == "mtllib" && nf >= 2) {
-      mtlPath = RelativePathResolve(folder, QString::fromUtf8(fields[1].data(),
-                                                              qsizetype(fields[1].size())));
+      mtlPath = RelativePathResolve(
+          folder, QString::fromUtf8(fields[1].data(), qsizetype(fields[1].size())));
     }
   });
 
@@ -424,8 +431,9 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QSt
   if (!isPowerOfTwoIn4To256(cu) || !isPowerOfTwoIn4To256(cv)) {
     if (sphereByCount(cs, [&](auto&& f) { ForEachLine(text, f); }) != 0) {
       if (error)
-        *error = QStringLiteral("no grid in \"%1\": the texture coordinates form no grid and "
-                                "the vertex count fits no sphere; the shape is unchanged")
+        *error = QStringLiteral(
+                     "no grid in \"%1\": the texture coordinates form no grid and "
+                     "the vertex count fits no sphere; the shape is unchanged")
                      .arg(ExtractFileName(path));
       return -1;
     }
@@ -447,7 +455,8 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QSt
     if (!e.ok) continue;
     const double x = std::nearbyint(e.u * (I - 1)), y = std::nearbyint(e.v * (J - 1));
     if (x >= 0 && x <= I - 1 && y >= 0 && y <= J - 1)
-      cellOf[static_cast<size_t>(t)] = static_cast<std::int32_t>(y) * I + static_cast<std::int32_t>(x);
+      cellOf[static_cast<size_t>(t)] =
+          static_cast<std::int32_t>(y) * I + static_cast<std::int32_t>(x);
   }
   // Per grid point: the first entry in file order that lies there and that a face uses.
   std::vector<std::int32_t> cellVertex(static_cast<size_t>(I) * J, 0);

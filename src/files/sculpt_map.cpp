@@ -49,8 +49,8 @@ void placement(double mn, double mx, double objectSize, bool symmetric, double* 
   }
 }
 
-std::string placementLine(const QString& imageName, const std::string& type,
-                          const TDbl3D& mn, const TDbl3D& mx, bool autoMaximize) {
+std::string placementLine(const QString& imageName, const std::string& type, const TDbl3D& mn,
+                          const TDbl3D& mx, bool autoMaximize) {
   std::string line = imageName.toStdString();
   if (!autoMaximize) {
     line += ":<0.0,0.0,0.0>:<1.0,1.0,1.0>";
@@ -76,8 +76,7 @@ std::string placementLine(const QString& imageName, const std::string& type,
   return line;
 }
 
-bool writeTextLines(const QString& path, const std::vector<std::string>& lines,
-                    QString* error) {
+bool writeTextLines(const QString& path, const std::vector<std::string>& lines, QString* error) {
   std::string text;
   for (const std::string& l : lines) {
     text += l;
@@ -120,9 +119,7 @@ QString placementListName(const QString& fileName) {
 
 }  // namespace
 
-std::uint8_t SculptMapByte(double v) {
-  return clampByte(255 - std::nearbyint(128 - 128 * v));
-}
+std::uint8_t SculptMapByte(double v) { return clampByte(255 - std::nearbyint(128 - 128 * v)); }
 
 int SculptMapStep() {
   const int c = gSettings.TgaSize / 32;
@@ -130,8 +127,8 @@ int SculptMapStep() {
   return (c == 2 || c == 4 || c == 8 || c == 16) ? c : 2;
 }
 
-QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
-                           bool autoMaximize, TDbl3D* boxMin, TDbl3D* boxMax) {
+QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c, bool autoMaximize,
+                           TDbl3D* boxMin, TDbl3D* boxMax) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const int w = (ni - 1) * c, h = (nj - 1) * c;
   QImage image(w, h, QImage::Format_ARGB32);
@@ -214,8 +211,8 @@ bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error, QStringList
       if (written) written->append(name);
       // The type is read on the points that exist, a partial last block included.
       const int span = std::min(e, extent - s) + 1;
-      const std::string type = divided ? CSBlockTypeName(cs, 0, s, I, span)
-                                       : CSBlockTypeName(cs, s, 0, span, J);
+      const std::string type =
+          divided ? CSBlockTypeName(cs, 0, s, I, span) : CSBlockTypeName(cs, s, 0, span, J);
       lines.push_back(placementLine(withoutFolderAndExtension(name), type, mn, mx, autoMaximize));
     }
     if (gSettings.OutputTextForVASKO) {
@@ -249,13 +246,20 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
   if (width <= 0 || height <= 0) return fail(QStringLiteral("the picture is empty"));
   const std::int64_t w = width, h = height;
   int I = 0;
-  if (w == h) I = 33;
-  else if (w == 4 * h) I = 65;
-  else if (w == 16 * h) I = 129;
-  else if (w == 64 * h) I = 257;
-  else if (4 * w == h) I = 17;
-  else if (16 * w == h) I = 9;
-  else if (64 * w == h) I = 5;
+  if (w == h)
+    I = 33;
+  else if (w == 4 * h)
+    I = 65;
+  else if (w == 16 * h)
+    I = 129;
+  else if (w == 64 * h)
+    I = 257;
+  else if (4 * w == h)
+    I = 17;
+  else if (16 * w == h)
+    I = 9;
+  else if (64 * w == h)
+    I = 5;
   else
     return fail(QStringLiteral("a %1 x %2 picture has no sculpt map shape (width/height must be "
                                "1, 4, 16, 64, 1/4, 1/16 or 1/64)")
@@ -278,8 +282,8 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
   return true;
 }
 
-bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
-                        int requestedType, QString* reason) {
+bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author, int requestedType,
+                        QString* reason) {
   int I = 0, J = 0, c = 0;
   if (image.isNull() || !SculptMapGridSize(image.width(), image.height(), &I, &J, &c, reason)) {
     if (image.isNull() && reason) *reason = QStringLiteral("the picture is empty");
@@ -325,7 +329,8 @@ bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType, QString*
     // A name of no picture kind: a file that is missing or unusable says so first.
     QFile file;
     if (reason && OpenInputFile(file, fileName, kAnyFileSize, reason))
-      *reason = QStringLiteral("no picture could be read from \"%1\"").arg(ExtractFileName(fileName));
+      *reason =
+          QStringLiteral("no picture could be read from \"%1\"").arg(ExtractFileName(fileName));
     CSDefault(cs);
     return false;
   }

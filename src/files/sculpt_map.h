@@ -28,9 +28,8 @@ int SculptMapStep();
 // With autoMaximize each axis is scaled to the block's bounding box, returned in
 // boxMin/boxMax. Points of the block that lie outside the grid repeat the grid's last
 // column or row, so a partial last block never reads past the grid.
-QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
-                           bool autoMaximize, TDbl3D* boxMin = nullptr,
-                           TDbl3D* boxMax = nullptr);
+QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c, bool autoMaximize,
+                           TDbl3D* boxMin = nullptr, TDbl3D* boxMax = nullptr);
 
 // Writes the grid as sculpt map images (see SaveImageFile for the name rules). A grid of
 // at most 1024 faces is one image saved under fileName (which returns the name actually
@@ -66,13 +65,12 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
 // are stitched to the middle column. The selection, lock and group layers are kept.
 // A picture of a size that no grid has leaves the grid at the default sphere (CSDefault)
 // and returns false with *reason.
-bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
-                        int requestedType, QString* reason = nullptr);
+bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author, int requestedType,
+                        QString* reason = nullptr);
 
 // Loads the picture file (any format of the bitmap layer) and reads it as above. A file
 // that cannot be loaded or gives no picture also leaves the default sphere; false with
 // *reason telling why (the command-line tool prints "not a sculpt map: <reason>").
-bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType,
-                   QString* reason = nullptr);
+bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType, QString* reason = nullptr);
 
 }  // namespace turnel

@@ -10,8 +10,7 @@
 
 namespace turnel {
 
-bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes,
-                  QString* reason) {
+bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes, QString* reason) {
   data.bytes_.clear();
   data.skip_ = 0;
   QFile f;
@@ -64,7 +63,7 @@ int SplitFields(std::string_view s, std::vector<std::string_view>& fields) {
   while (k < n) {
     while (k < n && static_cast<unsigned char>(s[k]) <= ' ') ++k;
     const size_t start = k;
-    while (k < n && static_cast<unsigned char>(s[k]) > ' ') ++k;
+    while (k<n&& static_cast<unsigned char>(s[k])> ' ') ++k;
     if (k > start) fields.push_back(s.substr(start, k - start));
   }
   return static_cast<int>(fields.size());

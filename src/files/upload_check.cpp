@@ -137,7 +137,8 @@ std::set<QString> Materials(const UploadMesh& m) {
 class Findings {
  public:
   explicit Findings(std::vector<UploadFinding>& out) : out_(out) {}
-  void add(UploadSeverity s, const char* code, int mesh, const QString& reason, const QString& action) {
+  void add(UploadSeverity s, const char* code, int mesh, const QString& reason,
+           const QString& action) {
     out_.push_back(UploadFinding{s, code, mesh, reason, action});
   }
 
@@ -163,12 +164,15 @@ void CompareBox(const UploadMeshReport& high, UploadMeshReport& r, int level, Fi
       f.add(UploadSeverity::Error, "lod-flat", level,
             QStringLiteral("The %1 mesh is flat on %2 where the high level measures %3 m.")
                 .arg(Name(level), kAxis[a], Num(high.size[a], 3)),
-            QStringLiteral("Give this level more rows and columns, or let the uploader use the high level for it."));
+            QStringLiteral("Give this level more rows and columns, or let the uploader use the "
+                           "high level for it."));
     } else if (r.stretch[a] > kStretchTolerance) {
       f.add(UploadSeverity::Warning, "lod-smaller", level,
-            QStringLiteral("The %1 mesh is %2 % narrower on %3 than the high level; the uploader stretches it by %4.")
+            QStringLiteral("The %1 mesh is %2 % narrower on %3 than the high level; the uploader "
+                           "stretches it by %4.")
                 .arg(Name(level), Num(r.smallerPercent[a], 2), kAxis[a], Num(r.stretch[a], 3)),
-            QStringLiteral("Make the widest points lie on the level's sample grid, or let the uploader use the high level for it."));
+            QStringLiteral("Make the widest points lie on the level's sample grid, or let the "
+                           "uploader use the high level for it."));
     }
   }
 }
@@ -181,15 +185,19 @@ QString countOf(int k, const char* thing) {
 }  // namespace
 
 const char* UploadLevelName(int level) {
-  static constexpr const char* kNames[kUploadMeshes] = {"high", "medium", "low", "lowest", "physics"};
+  static constexpr const char* kNames[kUploadMeshes] = {"high", "medium", "low", "lowest",
+                                                        "physics"};
   return level >= 0 && level < kUploadMeshes ? kNames[level] : "?";
 }
 
 const char* UploadSeverityName(UploadSeverity s) {
   switch (s) {
-    case UploadSeverity::Error: return "error";
-    case UploadSeverity::Warning: return "warning";
-    default: return "note";
+    case UploadSeverity::Error:
+      return "error";
+    case UploadSeverity::Warning:
+      return "warning";
+    default:
+      return "note";
   }
 }
 
@@ -202,7 +210,8 @@ std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal, cons
 }
 
 int UploadReport::count(UploadSeverity s) const {
-  return int(std::count_if(findings.begin(), findings.end(), [s](const UploadFinding& f) { return f.severity == s; }));
+  return int(std::count_if(findings.begin(), findings.end(),
+                           [s](const UploadFinding& f) { return f.severity == s; }));
 }
 
 bool UploadReport::needsAttention() const {
@@ -212,7 +221,8 @@ bool UploadReport::needsAttention() const {
 UploadReport UploadCheck(const UploadSet& set) {
   UploadReport rep;
   FaceVertices seen;
-  for (int k = 0; k < kUploadMeshes; ++k) rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
+  for (int k = 0; k < kUploadMeshes; ++k)
+    rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
   Findings f(rep.findings);
   const UploadMeshReport& high = rep.mesh[kUploadHigh];
 
@@ -227,14 +237,17 @@ UploadReport UploadCheck(const UploadSet& set) {
   for (int level = kUploadMedium; level <= kUploadLowest; ++level) {
     UploadMeshReport& r = rep.mesh[std::size_t(level)];
     if (!r.present) {
-      f.add(UploadSeverity::Note, "missing-lod", level,
-            QStringLiteral("The set has no %1 level; the uploader makes its own from the high level.").arg(Name(level)),
-            QStringLiteral("Export with \"Save lowest/low/medium/high LoD\" on to upload your own."));
+      f.add(
+          UploadSeverity::Note, "missing-lod", level,
+          QStringLiteral("The set has no %1 level; the uploader makes its own from the high level.")
+              .arg(Name(level)),
+          QStringLiteral("Export with \"Save lowest/low/medium/high LoD\" on to upload your own."));
       continue;
     }
     if (r.triangles == 0) {
       f.add(UploadSeverity::Error, "empty-lod", level,
-            QStringLiteral("The %1 level has no triangles, so the uploader has nothing to match.").arg(Name(level)),
+            QStringLiteral("The %1 level has no triangles, so the uploader has nothing to match.")
+                .arg(Name(level)),
             QStringLiteral("Export again with this version, or let the uploader make this level."));
       continue;
     }
@@ -246,12 +259,14 @@ UploadReport UploadCheck(const UploadSet& set) {
                 .arg(r.triangles)
                 .arg(Name(above))
                 .arg(up.triangles),
-            QStringLiteral("Let the uploader make this level, or load the %1 level for it.").arg(Name(above)));
+            QStringLiteral("Let the uploader make this level, or load the %1 level for it.")
+                .arg(Name(above)));
     }
     CompareBox(high, r, level, f);
     if (r.geometry != high.geometry && high.present) {
       f.add(UploadSeverity::Warning, "geometry-name", level,
-            QStringLiteral("The %1 level's geometry is \"%2\", the high level's \"%3\": the uploader matches them by name.")
+            QStringLiteral("The %1 level's geometry is \"%2\", the high level's \"%3\": the "
+                           "uploader matches them by name.")
                 .arg(Name(level), r.geometry, high.geometry),
             QStringLiteral("Give every level the same geometry name."));
     }
@@ -259,7 +274,8 @@ UploadReport UploadCheck(const UploadSet& set) {
     const auto top = Materials(set.mesh[kUploadHigh]);
     if (!std::includes(top.begin(), top.end(), own.begin(), own.end())) {
       f.add(UploadSeverity::Warning, "lod-materials", level,
-            QStringLiteral("The %1 level uses materials the high level does not have.").arg(Name(level)),
+            QStringLiteral("The %1 level uses materials the high level does not have.")
+                .arg(Name(level)),
             QStringLiteral("Use the high level's materials in every level."));
     }
     above = level;
@@ -267,11 +283,16 @@ UploadReport UploadCheck(const UploadSet& set) {
 
   UploadMeshReport& phys = rep.mesh[kUploadPhysics];
   if (!phys.present) {
-    f.add(UploadSeverity::Note, "no-physics", kUploadPhysics, QStringLiteral("The set has no physics mesh."),
-          QStringLiteral("Export with \"Save Cube Phisics Shape\" on, or choose a physics shape in the uploader."));
+    f.add(UploadSeverity::Note, "no-physics", kUploadPhysics,
+          QStringLiteral("The set has no physics mesh."),
+          QStringLiteral("Export with \"Save Cube Phisics Shape\" on, or choose a physics shape in "
+                         "the uploader."));
   } else if (phys.triangles == 0) {
-    f.add(UploadSeverity::Error, "empty-lod", kUploadPhysics, QStringLiteral("The physics mesh has no triangles."),
-          QStringLiteral("Export again with \"Save Cube Phisics Shape\" on, or choose another physics shape."));
+    f.add(
+        UploadSeverity::Error, "empty-lod", kUploadPhysics,
+        QStringLiteral("The physics mesh has no triangles."),
+        QStringLiteral(
+            "Export again with \"Save Cube Phisics Shape\" on, or choose another physics shape."));
   } else {
     CompareBox(high, phys, kUploadPhysics, f);
   }
@@ -281,19 +302,26 @@ UploadReport UploadCheck(const UploadSet& set) {
     if (r.zeroArea > 0) {
       const bool physics = level == kUploadPhysics;
       f.add(physics ? UploadSeverity::Error : UploadSeverity::Warning, "zero-area", level,
-            physics ? QStringLiteral("The physics mesh has %1 triangles without area; they block the upload.").arg(r.zeroArea)
-                    : QStringLiteral("The %1 level has %2 triangles without area; used as a physics shape it blocks the upload.")
+            physics ? QStringLiteral(
+                          "The physics mesh has %1 triangles without area; they block the upload.")
+                          .arg(r.zeroArea)
+                    : QStringLiteral("The %1 level has %2 triangles without area; used as a "
+                                     "physics shape it blocks the upload.")
                           .arg(Name(level))
                           .arg(r.zeroArea),
-            QStringLiteral("Export again with this version, which leaves them out, or use another physics shape."));
+            QStringLiteral("Export again with this version, which leaves them out, or use another "
+                           "physics shape."));
     }
     if (r.faces > kUploadMaxFaces) {
-      f.add(UploadSeverity::Warning, "too-many-faces", level,
-            QStringLiteral("The %1 mesh makes %2 faces; a model holds %3, the rest spill into a further model.")
-                .arg(Name(level))
-                .arg(r.faces)
-                .arg(kUploadMaxFaces),
-            QStringLiteral("Use a smaller grid, or a larger \"Hard Angle\" so that neighbours share normals."));
+      f.add(
+          UploadSeverity::Warning, "too-many-faces", level,
+          QStringLiteral(
+              "The %1 mesh makes %2 faces; a model holds %3, the rest spill into a further model.")
+              .arg(Name(level))
+              .arg(r.faces)
+              .arg(kUploadMaxFaces),
+          QStringLiteral(
+              "Use a smaller grid, or a larger \"Hard Angle\" so that neighbours share normals."));
     }
   }
 
@@ -307,32 +335,39 @@ UploadReport UploadCheck(const UploadSet& set) {
               QStringLiteral("Lower \"Scale\" in the Collada options."));
       } else if (s <= kFlat) {
         f.add(UploadSeverity::Note, "flat-shape", kUploadHigh,
-              QStringLiteral("The shape is flat on %1; the world makes it %2 m thick.").arg(kAxis[a], Num(kPrimSizeMin, 2)),
+              QStringLiteral("The shape is flat on %1; the world makes it %2 m thick.")
+                  .arg(kAxis[a], Num(kPrimSizeMin, 2)),
               QStringLiteral("Nothing to do unless it should have a thickness."));
       } else if (s < kPrimSizeMin) {
-        f.add(UploadSeverity::Warning, "too-small", kUploadHigh,
-              QStringLiteral("The shape is %1 m on %2, less than the %3 m a prim measures at least.")
-                  .arg(Num(s, 5), kAxis[a], Num(kPrimSizeMin, 2)),
-              QStringLiteral("Widen the shape on that axis or raise \"Scale\"."));
+        f.add(
+            UploadSeverity::Warning, "too-small", kUploadHigh,
+            QStringLiteral("The shape is %1 m on %2, less than the %3 m a prim measures at least.")
+                .arg(Num(s, 5), kAxis[a], Num(kPrimSizeMin, 2)),
+            QStringLiteral("Widen the shape on that axis or raise \"Scale\"."));
       }
     }
   }
   const TDbl3D& os = set.objectSize;
   if (os[0] != 1 || os[1] != 1 || os[2] != 1) {
     f.add(UploadSeverity::Note, "object-size", -1,
-          QStringLiteral("\"ObjectSize\" is %1, but the Collada documents leave it out.").arg(Size3(os)),
+          QStringLiteral("\"ObjectSize\" is %1, but the Collada documents leave it out.")
+              .arg(Size3(os)),
           QStringLiteral("Set the size in the world after the upload, or use \"Scale\"."));
   }
 
   std::stable_sort(rep.findings.begin(), rep.findings.end(),
-                   [](const UploadFinding& a, const UploadFinding& b) { return int(a.severity) > int(b.severity); });
+                   [](const UploadFinding& a, const UploadFinding& b) {
+                     return int(a.severity) > int(b.severity);
+                   });
   return rep;
 }
 
 QString UploadReportText(const UploadReport& report, const QString& title) {
   QStringList lines;
   lines << title << QString();
-  lines << QStringLiteral("Mesh      Triangles  Faces  Materials  Zero-area  Size in m (x, y, z)      Box against high (x, y, z)");
+  lines << QStringLiteral(
+      "Mesh      Triangles  Faces  Materials  Zero-area  Size in m (x, y, z)      Box against high "
+      "(x, y, z)");
   for (int level = 0; level < kUploadMeshes; ++level) {
     const UploadMeshReport& r = report.mesh[std::size_t(level)];
     QString line = QString::fromLatin1(UploadLevelName(level)).leftJustified(8);
@@ -340,15 +375,18 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
       lines << line + QStringLiteral("  (not in the set)");
       continue;
     }
-    line += QString::number(r.triangles).rightJustified(11) + QString::number(r.faces).rightJustified(7) +
-            QString::number(r.materials).rightJustified(11) + QString::number(r.zeroArea).rightJustified(11) +
-            QStringLiteral("  ") + Size3(r.size).leftJustified(25);
+    line += QString::number(r.triangles).rightJustified(11) +
+            QString::number(r.faces).rightJustified(7) +
+            QString::number(r.materials).rightJustified(11) +
+            QString::number(r.zeroArea).rightJustified(11) + QStringLiteral("  ") +
+            Size3(r.size).leftJustified(25);
     if (level == kUploadHigh || r.triangles == 0) {
       line += QStringLiteral("-");
     } else {
       QStringList box;
       for (std::size_t a = 0; a < 3; ++a)
-        box << (r.stretch[a] == 0 ? QStringLiteral("flat") : QStringLiteral("%1 %").arg(Num(-r.smallerPercent[a], 2)));
+        box << (r.stretch[a] == 0 ? QStringLiteral("flat")
+                                  : QStringLiteral("%1 %").arg(Num(-r.smallerPercent[a], 2)));
       line += box.join(QStringLiteral(", "));
     }
     lines << line.trimmed();
@@ -394,11 +432,12 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
   }
   QJsonArray findings;
   for (const UploadFinding& f : report.findings) {
-    findings.append(QJsonObject{{"severity", UploadSeverityName(f.severity)},
-                                {"code", QString::fromStdString(f.code)},
-                                {"mesh", f.mesh < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(UploadLevelName(f.mesh))},
-                                {"reason", f.reason},
-                                {"action", f.action}});
+    findings.append(QJsonObject{
+        {"severity", UploadSeverityName(f.severity)},
+        {"code", QString::fromStdString(f.code)},
+        {"mesh", f.mesh < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(UploadLevelName(f.mesh))},
+        {"reason", f.reason},
+        {"action", f.action}});
   }
   const QJsonObject root{{"check", title},
                          {"meshes", meshes},

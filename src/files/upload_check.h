@@ -31,7 +31,14 @@ inline constexpr double kPrimSizeMin = 0.01;
 inline constexpr double kPrimSizeMax = 64;
 
 // The meshes of a set, in the order the report lists them.
-enum UploadLevel : int { kUploadHigh, kUploadMedium, kUploadLow, kUploadLowest, kUploadPhysics, kUploadMeshes };
+enum UploadLevel : int {
+  kUploadHigh,
+  kUploadMedium,
+  kUploadLow,
+  kUploadLowest,
+  kUploadPhysics,
+  kUploadMeshes
+};
 // "high", "medium", "low", "lowest", "physics".
 const char* UploadLevelName(int level);
 

@@ -36,10 +36,14 @@ namespace {
 
 const char* stitchingTypeName(TScType t) {
   switch (t) {
-    case SCTYPE_SPHERE: return "Sphere";
-    case SCTYPE_TORUS: return "Torus";
-    case SCTYPE_PLANE: return "Plane";
-    case SCTYPE_CYLINDER: return "Cylinder";
+    case SCTYPE_SPHERE:
+      return "Sphere";
+    case SCTYPE_TORUS:
+      return "Torus";
+    case SCTYPE_PLANE:
+      return "Plane";
+    case SCTYPE_CYLINDER:
+      return "Cylinder";
   }
   return "None";
 }
@@ -52,10 +56,14 @@ QByteArray escapedAuthor(const QString& name) {
   for (const QChar c : name) {
     const char16_t u = c.unicode();
     if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) continue;
-    if (u == u'&') out += QStringLiteral("&amp;");
-    else if (u == u'<') out += QStringLiteral("&lt;");
-    else if (u == u'>') out += QStringLiteral("&gt;");
-    else out += c;
+    if (u == u'&')
+      out += QStringLiteral("&amp;");
+    else if (u == u'<')
+      out += QStringLiteral("&lt;");
+    else if (u == u'>')
+      out += QStringLiteral("&gt;");
+    else
+      out += c;
   }
   return out.toUtf8();
 }
@@ -199,12 +207,18 @@ class DocumentReader {
     while (xml_.readNextStartElement()) {
       const QStringView name = xml_.name();
       bool ok = true;
-      if (name == u"object") ok = readObject();
-      else if (name == u"xyz_size") ok = readSize();
-      else if (name == u"vertex") ok = readVertices();
-      else if (name == u"vertex_locked") ok = readLocked();
-      else if (name == u"vertex_group") ok = readGroup();
-      else xml_.skipCurrentElement();
+      if (name == u"object")
+        ok = readObject();
+      else if (name == u"xyz_size")
+        ok = readSize();
+      else if (name == u"vertex")
+        ok = readVertices();
+      else if (name == u"vertex_locked")
+        ok = readLocked();
+      else if (name == u"vertex_group")
+        ok = readGroup();
+      else
+        xml_.skipCurrentElement();
       if (!ok) return false;
     }
     return !xml_.hasError();
@@ -256,9 +270,12 @@ class DocumentReader {
     if (w < 2 || w > kGridMax || h < 2 || h > kGridMax)
       return fail(QStringLiteral("grid size %1 x %2 is out of range (2..257).").arg(w).arg(h));
     TScType t = SCTYPE_SPHERE;
-    if (type == u"Torus") t = SCTYPE_TORUS;
-    else if (type == u"Plane") t = SCTYPE_PLANE;
-    else if (type == u"Cylinder") t = SCTYPE_CYLINDER;
+    if (type == u"Torus")
+      t = SCTYPE_TORUS;
+    else if (type == u"Plane")
+      t = SCTYPE_PLANE;
+    else if (type == u"Cylinder")
+      t = SCTYPE_CYLINDER;
     cs_.ScType = t;
     cs_.CPMaxI = w;
     cs_.CPMaxJ = h;
@@ -272,10 +289,10 @@ class DocumentReader {
     const QXmlStreamAttributes attrs = xml_.attributes();
     QStringView v[3];
     if (!attribute(attrs, QLatin1String("x"), v[0]) ||
-        !attribute(attrs, QLatin1String("y"), v[1]) ||
-        !attribute(attrs, QLatin1String("z"), v[2]))
+        !attribute(attrs, QLatin1String("y"), v[1]) || !attribute(attrs, QLatin1String("z"), v[2]))
       return false;
-    for (int k = 0; k < 3; ++k) parseNumber(v[k], gObjectSize.ObjectSize[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 3; ++k)
+      parseNumber(v[k], gObjectSize.ObjectSize[static_cast<std::size_t>(k)]);
     ObjectSizeSet();
     xml_.skipCurrentElement();
     return true;
@@ -452,13 +469,26 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetric
   Writer w(out);
   const auto& size = gObjectSize.ObjectSize;
   w.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")
-      .text("<document version=\"").text(kXMLVersion).text("\">\r\n")
-      .text("<author>").bytes(escapedAuthor(author)).text("</author>\r\n")
-      .text("  <object stitching_type=\"").text(stitchingTypeName(cs.ScType))
-      .text("\" width=\"").integer(cs.CPMaxI).text("\" height=\"").integer(cs.CPMaxJ)
+      .text("<document version=\"")
+      .text(kXMLVersion)
+      .text("\">\r\n")
+      .text("<author>")
+      .bytes(escapedAuthor(author))
+      .text("</author>\r\n")
+      .text("  <object stitching_type=\"")
+      .text(stitchingTypeName(cs.ScType))
+      .text("\" width=\"")
+      .integer(cs.CPMaxI)
+      .text("\" height=\"")
+      .integer(cs.CPMaxJ)
       .text("\" />\r\n")
-      .text("  <xyz_size x=\"").fixed(size[0], 1).text("\" y=\"").fixed(size[1], 1)
-      .text("\" z=\"").fixed(size[2], 1).text("\" />\r\n")
+      .text("  <xyz_size x=\"")
+      .fixed(size[0], 1)
+      .text("\" y=\"")
+      .fixed(size[1], 1)
+      .text("\" z=\"")
+      .fixed(size[2], 1)
+      .text("\" />\r\n")
       .text("  <vertex>\r\n");
   // 1.00787401 * 127/128 stays below 1; 1.00787402 (128/127 rounded) would not, and the
   // read would then shrink the whole axis a little.
@@ -469,8 +499,8 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetric
       const TDbl3D& p = cs.CP[i][j];
       const double x = std::min(p[0] * k, top), y = std::min(p[1] * k, top),
                    z = std::min(p[2] * k, top);
-      w.point(i, j).text(">").fixed(x, 8).text(" ").fixed(y, 8).text(" ").fixed(z, 8)
-          .text("</value>\r\n");
+      w.point(i, j).text(">").fixed(x, 8).text(" ").fixed(y, 8).text(" ").fixed(z, 8).text(
+          "</value>\r\n");
     }
   w.text("  </vertex>\r\n  <vertex_locked>\r\n");
   for (int j = 0; j < H; ++j)
@@ -556,7 +586,9 @@ bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error) {
     problem = QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString());
   } else if (file.size() > kXMLMaxBytes) {
     problem = QStringLiteral("\"%1\" is too large (%2 bytes, at most %3).")
-                  .arg(name).arg(file.size()).arg(kXMLMaxBytes);
+                  .arg(name)
+                  .arg(file.size())
+                  .arg(kXMLMaxBytes);
   }
   if (!problem.isEmpty()) {
     if (reset) CSDefault(cs);

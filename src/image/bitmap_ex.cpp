@@ -127,8 +127,10 @@ void TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
       const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
       if (format == "png") {
         const QByteArray png = EncodePng(Image);
-        if (png.isEmpty()) file.fail(QStringLiteral("Image is empty"));
-        else file.write(png);
+        if (png.isEmpty())
+          file.fail(QStringLiteral("Image is empty"));
+        else
+          file.write(png);
       } else {
         QImageWriter writer(file.device(), format);
         writer.setQuality(quality);

@@ -38,8 +38,9 @@ class TFMXBitmapEx {
   // cannot be opened or decoded; the bitmap is unchanged then.
   void LoadFromFileEx(const QString& fileName, float rotate = 0);
   // Saves by extension: PNG through EncodePng (alpha kept, `quality` unused), other
-  // Platform kinds with `quality` (-1 = the codec's default), Tga as 32-bit raw with alpha when hasAlpha else 24-bit run-length, with
-  // Author. Psd and Other write nothing. Atomic; throws ImageError on failure.
+  // Platform kinds with `quality` (-1 = the codec's default), Tga as 32-bit raw with alpha when
+  // hasAlpha else 24-bit run-length, with Author. Psd and Other write nothing. Atomic; throws
+  // ImageError on failure.
   void SaveToFileEx(const QString& fileName, int quality = -1) const;
 
   int width() const { return Image.width(); }

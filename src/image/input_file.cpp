@@ -43,8 +43,9 @@ bool ReadOpenFile(QFile& file, std::int64_t maxBytes, QByteArray& bytes, QString
   while (got < size) {
     const qint64 r = file.read(bytes.data() + got, size - got);
     if (r < 0)
-      return fail(reason, QStringLiteral("cannot read \"%1\": %2")
-                              .arg(file.fileName(), file.errorString()));
+      return fail(
+          reason,
+          QStringLiteral("cannot read \"%1\": %2").arg(file.fileName(), file.errorString()));
     if (r == 0) break;  // it shrank
     got += r;
   }

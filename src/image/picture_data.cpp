@@ -33,7 +33,7 @@ bool bmpRunsComplete(const Bytes& b, std::int64_t pos, std::int64_t rows, bool f
   while (b.has(pos, 2)) {
     const int count = b.at(pos), code = b.at(pos + 1);
     pos += 2;
-    if (count != 0) continue;  // a run: count pixels of one value
+    if (count != 0) continue;    // a run: count pixels of one value
     if (code == 1) return true;  // end of bitmap
     if (code == 0) {             // end of line
       if (++row >= rows) return true;
@@ -72,7 +72,8 @@ QString bmpProblem(const Bytes& b) {
                ? QString()
                : QStringLiteral("the BMP run-length data ends before the last row");
   }
-  if (compression != 0 && compression != 3 && compression != 6) return QString();  // JPEG, PNG inside
+  if (compression != 0 && compression != 3 && compression != 6)
+    return QString();  // JPEG, PNG inside
   const std::int64_t rowBytes = (std::llabs(w) * bpp + 31) / 32 * 4;
   // Qt refuses a header of such sizes itself; the product must not overflow here.
   if (rowBytes > (std::int64_t(1) << 31) || rows > (std::int64_t(1) << 31)) return QString();
@@ -91,7 +92,7 @@ QString jpegProblem(const Bytes& b) {
     if (!b.has(pos, 2)) return cut;
     const int m = b.at(pos + 1);
     pos += 2;
-    if (m == 0xD9) return QString();                       // end of image
+    if (m == 0xD9) return QString();                      // end of image
     if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // markers without a length
     if (!b.has(pos, 2)) return cut;
     const std::int64_t len = b.be16(pos);

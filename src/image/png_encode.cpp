@@ -51,7 +51,8 @@ void packRow(const std::uint32_t* src, int w, bool alpha, unsigned char* dst) {
 // filtered row will compress.
 std::uint64_t cost(const unsigned char* f, std::size_t n) {
   std::uint64_t s = 0;
-  for (std::size_t k = 0; k < n; ++k) s += std::uint64_t(std::abs(int(static_cast<signed char>(f[k]))));
+  for (std::size_t k = 0; k < n; ++k)
+    s += std::uint64_t(std::abs(int(static_cast<signed char>(f[k]))));
   return s;
 }
 
@@ -68,7 +69,8 @@ void filterRow(const unsigned char* raw, const unsigned char* prev, std::size_t 
   }
   unsigned char* sub = out + 1;
   for (int k = 0; k < bpp; ++k) sub[k] = raw[k];
-  for (std::size_t k = std::size_t(bpp); k < n; ++k) sub[k] = static_cast<unsigned char>(raw[k] - raw[k - bpp]);
+  for (std::size_t k = std::size_t(bpp); k < n; ++k)
+    sub[k] = static_cast<unsigned char>(raw[k] - raw[k - bpp]);
   out[0] = 1;
   if (!prev) return;
   for (std::size_t k = 0; k < n; ++k) scratch[k] = static_cast<unsigned char>(raw[k] - prev[k]);
@@ -96,15 +98,17 @@ QByteArray EncodePng(const QImage& image) {
   const std::uint32_t wh[2] = {std::uint32_t(w), std::uint32_t(h)};
   for (int k = 0; k < 2; ++k)
     for (int b = 0; b < 4; ++b) ihdr[4 * k + b] = static_cast<unsigned char>(wh[k] >> (24 - 8 * b));
-  ihdr[8] = 8;                 // bits per channel
-  ihdr[9] = alpha ? 6 : 2;     // RGBA or RGB
+  ihdr[8] = 8;                         // bits per channel
+  ihdr[9] = alpha ? 6 : 2;             // RGBA or RGB
   ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filters, not interlaced
   putChunk(out, "IHDR", ihdr, sizeof ihdr);
   if (src.dotsPerMeterX() > 0 && src.dotsPerMeterY() > 0) {
     unsigned char phys[9];
-    const std::uint32_t d[2] = {std::uint32_t(src.dotsPerMeterX()), std::uint32_t(src.dotsPerMeterY())};
+    const std::uint32_t d[2] = {std::uint32_t(src.dotsPerMeterX()),
+                                std::uint32_t(src.dotsPerMeterY())};
     for (int k = 0; k < 2; ++k)
-      for (int b = 0; b < 4; ++b) phys[4 * k + b] = static_cast<unsigned char>(d[k] >> (24 - 8 * b));
+      for (int b = 0; b < 4; ++b)
+        phys[4 * k + b] = static_cast<unsigned char>(d[k] >> (24 - 8 * b));
     phys[8] = 1;  // per metre
     putChunk(out, "pHYs", phys, sizeof phys);
   }

@@ -17,8 +17,8 @@ namespace {
 
 std::uint16_t Be16(const std::uint8_t* p) { return std::uint16_t((p[0] << 8) | p[1]); }
 std::uint32_t Be32(const std::uint8_t* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-         (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+         std::uint32_t(p[3]);
 }
 
 // Expands one PackBits row of n input bytes into exactly `rowSize` bytes. False when
@@ -63,8 +63,7 @@ int Read(ByteSource& src, QImage& bitmap) {
   // Bitmap mode is 1 bit per pixel, grayscale and RGB are 8; other pairings would make
   // a row too short for its pixels.
   const bool bitmapMode = file.ColorMode == 0 && file.Depth == 1;
-  if (!bitmapMode && !((file.ColorMode == 1 || file.ColorMode == 3) && file.Depth == 8))
-    return 0;
+  if (!bitmapMode && !((file.ColorMode == 1 || file.ColorMode == 3) && file.Depth == 8)) return 0;
   if (file.Channels == 0 || !ImageSizeAllowed(file.Width, file.Height)) return 0;
 
   // Colour mode data (must be empty), image resources, layer and mask information.

@@ -159,8 +159,10 @@ void VerticalRow(const std::uint8_t* const* rows, const std::int32_t* weights, i
 #if defined(__x86_64__) && defined(__GNUC__)
 // Finish() of four sums.
 __attribute__((target("avx2"))) inline __m128i Finish4Avx2(__m128i v, __m256d inv) {
-  const __m256d q = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(v), inv), _mm256_set1_pd(0x1p-30));
-  return _mm256_cvttpd_epi32(_mm256_max_pd(_mm256_min_pd(q, _mm256_set1_pd(255.0)), _mm256_setzero_pd()));
+  const __m256d q =
+      _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(v), inv), _mm256_set1_pd(0x1p-30));
+  return _mm256_cvttpd_epi32(
+      _mm256_max_pd(_mm256_min_pd(q, _mm256_set1_pd(255.0)), _mm256_setzero_pd()));
 }
 
 // The same with AVX2, two contributor rows at a time: their bytes interleaved as
@@ -176,7 +178,8 @@ __attribute__((target("avx2"))) void VerticalRowAvx2(const std::uint8_t* const* 
     const std::uint8_t* r0 = rows[k];
     const std::uint8_t* r1 = pair ? rows[k + 1] : nullptr;
     const std::int32_t w0 = weights[k], w1 = pair ? weights[k + 1] : 0;
-    const __m256i wp = _mm256_set1_epi32(std::int32_t(std::uint32_t(w1) << 16 | (std::uint32_t(w0) & 0xFFFF)));
+    const __m256i wp =
+        _mm256_set1_epi32(std::int32_t(std::uint32_t(w1) << 16 | (std::uint32_t(w0) & 0xFFFF)));
     std::size_t x = 0;
     for (; x + 16 <= bytes; x += 16) {
       const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x));
@@ -185,7 +188,8 @@ __attribute__((target("avx2"))) void VerticalRowAvx2(const std::uint8_t* const* 
       const __m256i hi = _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(v0, v1));
       auto* p = reinterpret_cast<__m256i*>(a + x);
       _mm256_storeu_si256(p, _mm256_add_epi32(_mm256_loadu_si256(p), _mm256_madd_epi16(lo, wp)));
-      _mm256_storeu_si256(p + 1, _mm256_add_epi32(_mm256_loadu_si256(p + 1), _mm256_madd_epi16(hi, wp)));
+      _mm256_storeu_si256(p + 1,
+                          _mm256_add_epi32(_mm256_loadu_si256(p + 1), _mm256_madd_epi16(hi, wp)));
     }
     for (; x < bytes; ++x) a[x] += w0 * std::int32_t(r0[x]) + (pair ? w1 * std::int32_t(r1[x]) : 0);
   }

@@ -35,7 +35,7 @@ struct TContributor {
 };
 
 struct TCList {
-  std::int32_t n = 0;            // number of contributors
+  std::int32_t n = 0;               // number of contributors
   const TContributor* p = nullptr;  // into the owning table's pool
 };
 

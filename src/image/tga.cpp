@@ -92,8 +92,8 @@ void ReadExtension(ByteSource& src, TTGAParamsVals& p) {
   p.TGA_ImageName = FieldText(e + 379, 41);
   const int month = Le16(e + 367), day = Le16(e + 369), year = Le16(e + 371);
   const int hour = Le16(e + 373), minute = Le16(e + 375), second = Le16(e + 377);
-  if (month != 0 && day != 0 && year != 0 && year < 2500 && month <= 12 && day <= 31 &&
-      hour < 24 && minute < 60 && second < 60 && QDate::isValid(year, month, day))
+  if (month != 0 && day != 0 && year != 0 && year < 2500 && month <= 12 && day <= 31 && hour < 24 &&
+      minute < 60 && second < 60 && QDate::isValid(year, month, day))
     p.TGA_Date = {year, month, day, hour, minute, second};
   p.TGA_Background = {e[473], e[472], e[471]};
   const int arNum = Le16(e + 474), arDen = Le16(e + 476);
@@ -274,10 +274,9 @@ bool ReadLayout(ByteSource& src, TTGAParamsVals& p, Layout& l, const QString& wh
 
   const std::uint8_t* hb = src.view(0, kTgaHeaderSize);
   if (hb == nullptr) Fail(what, "the file is shorter than a TGA header");
-  const Header h{hb[0],         hb[1],         hb[2],         Le16(hb + 5), hb[7],
-                 Le16(hb + 12), Le16(hb + 14), hb[16],        hb[17]};
-  if ((h.imageType != 2 && h.imageType != 10) || (h.depth != 24 && h.depth != 32))
-    return false;
+  const Header h{hb[0],         hb[1],         hb[2],  Le16(hb + 5), hb[7],
+                 Le16(hb + 12), Le16(hb + 14), hb[16], hb[17]};
+  if ((h.imageType != 2 && h.imageType != 10) || (h.depth != 24 && h.depth != 32)) return false;
 
   std::int64_t pos = kTgaHeaderSize;
   const std::uint8_t* id = src.view(pos, h.idLength);
@@ -392,7 +391,8 @@ class MemoryOut {
     a_.resize(qsizetype(expected));
   }
   void write(const std::uint8_t* p, std::int64_t n) {
-    if (used_ + n > a_.size()) a_.resize(qsizetype(std::max<std::int64_t>(used_ + n, 2 * a_.size())));
+    if (used_ + n > a_.size())
+      a_.resize(qsizetype(std::max<std::int64_t>(used_ + n, 2 * a_.size())));
     std::memcpy(a_.data() + used_, p, std::size_t(n));
     used_ += n;
   }
@@ -440,18 +440,19 @@ void CheckEncodable(const QImage& image) {
 std::int64_t EncodedBound(const QImage& image, const TTGAParamsVals& params) {
   const std::int64_t w = image.width(), h = image.height();
   const bool alpha = params.AlphaUsed;
-  const std::int64_t pixels = alpha ? w * h * 4
+  const std::int64_t pixels = alpha                   ? w * h * 4
                               : params.TGA_Compressed ? RleRowBound(w) * h
                                                       : w * h * 3;
-  return kTgaHeaderSize + std::min<std::int64_t>(params.TGA_Descriptor.size(), 254) + 1 +
-         pixels + kTgaExtensionSize + kTgaFooterSize;
+  return kTgaHeaderSize + std::min<std::int64_t>(params.TGA_Descriptor.size(), 254) + 1 + pixels +
+         kTgaExtensionSize + kTgaFooterSize;
 }
 
 // Writes the file layout row by row: header, ID, pixels, extension area, footer.
 template <typename Out>
 void Encode(const QImage& image, const TTGAParamsVals& params, Out& out) {
-  const QImage src =
-      image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+  const QImage src = image.format() == QImage::Format_ARGB32
+                         ? image
+                         : image.convertToFormat(QImage::Format_ARGB32);
   const int w = src.width(), h = src.height();
   const bool alpha = params.AlphaUsed;
   const bool rle = !alpha && params.TGA_Compressed;
@@ -523,8 +524,8 @@ void Encode(const QImage& image, const TTGAParamsVals& params, Out& out) {
 
 }  // namespace
 
-bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
-               TTGAParamsVals& params, const QString& what) {
+bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image, TTGAParamsVals& params,
+               const QString& what) {
   MemoryByteSource src(data, size);
   Layout l;
   if (!ReadLayout(src, params, l, what)) return false;

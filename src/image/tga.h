@@ -65,8 +65,8 @@ inline constexpr int kTgaFooterSize = 26;
 // Throws ImageError for a damaged file (truncated header or pixels, run-length packets
 // past the image, zero or oversized dimensions); `image` is untouched then too.
 // `what` names the data in error messages. Cost: one pass over the pixels.
-bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
-               TTGAParamsVals& params, const QString& what = QStringLiteral("TGA data"));
+bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image, TTGAParamsVals& params,
+               const QString& what = QStringLiteral("TGA data"));
 
 // Encodes `image` (any format; converted to ARGB32) as the writer lays a file out:
 // 32-bit raw when params.AlphaUsed, else 24-bit, run-length encoded when

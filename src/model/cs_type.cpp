@@ -126,9 +126,15 @@ int CSCountDistinct(const TCS& cs, const TASP256& layer) {
       countBlock(I - 1, 1, J - 1);
       n += layer[0][J - 1] ? 1 : 0;
       break;
-    case SCTYPE_TORUS: countBlock(I - 1, 0, J - 1); break;
-    case SCTYPE_CYLINDER: countBlock(I - 1, 0, J); break;
-    default: countBlock(I, 0, J); break;
+    case SCTYPE_TORUS:
+      countBlock(I - 1, 0, J - 1);
+      break;
+    case SCTYPE_CYLINDER:
+      countBlock(I - 1, 0, J);
+      break;
+    default:
+      countBlock(I, 0, J);
+      break;
   }
   return n;
 }
@@ -139,8 +145,7 @@ void CSCountSelected(TCS& cs) {
 }
 
 void CSSnapshot(TCS& cs) {
-  for (int i = 0; i < cs.CPMaxI; ++i)
-    std::copy_n(cs.CP[i].begin(), cs.CPMaxJ, cs.DP[i].begin());
+  for (int i = 0; i < cs.CPMaxI; ++i) std::copy_n(cs.CP[i].begin(), cs.CPMaxJ, cs.DP[i].begin());
   cs.R0 = cs.R1;
 }
 
@@ -190,10 +195,14 @@ double ZeroTiny(double v) { return std::fabs(v) <= 1e-40 ? 0.0 : v; }
 
 const char* ScTypeName(TScType t) {
   switch (t) {
-    case SCTYPE_SPHERE: return "SPHERE";
-    case SCTYPE_TORUS: return "TORUS";
-    case SCTYPE_PLANE: return "PLANE";
-    case SCTYPE_CYLINDER: return "CYLINDER";
+    case SCTYPE_SPHERE:
+      return "SPHERE";
+    case SCTYPE_TORUS:
+      return "TORUS";
+    case SCTYPE_PLANE:
+      return "PLANE";
+    case SCTYPE_CYLINDER:
+      return "CYLINDER";
   }
   return "SPHERE";
 }

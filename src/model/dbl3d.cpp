@@ -11,9 +11,13 @@ bool Dbl3DSame(const TDbl3D& a, const TDbl3D& b) {
 
 double Dbl3DLength(const TDbl3D& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
-TDbl3D Dbl3DAdd(const TDbl3D& a, const TDbl3D& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+TDbl3D Dbl3DAdd(const TDbl3D& a, const TDbl3D& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
 
-TDbl3D Dbl3DSub(const TDbl3D& a, const TDbl3D& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+TDbl3D Dbl3DSub(const TDbl3D& a, const TDbl3D& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 
 void Dbl3DAddTo(TDbl3D& a, const TDbl3D& b) {
   a[0] += b[0];

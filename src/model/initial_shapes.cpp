@@ -54,7 +54,8 @@ void plane(TCS& cs) {
   const double e = gSettings.MaximizeWithSymmetry ? 1.984375 : 1.9921875;
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j)
-      cs.CP[i][j] = {(double(i) / (I - 1)) * e - 0.9921875, 0.0, (double(j) / (J - 1)) * e - 0.9921875};
+      cs.CP[i][j] = {(double(i) / (I - 1)) * e - 0.9921875, 0.0,
+                     (double(j) / (J - 1)) * e - 0.9921875};
 }
 
 void cylinder(TCS& cs) {
@@ -73,10 +74,18 @@ void cylinder(TCS& cs) {
 
 void CSInitShape(TCS& cs) {
   switch (cs.ScType) {
-    case SCTYPE_SPHERE: sphere(cs); break;
-    case SCTYPE_TORUS: torus(cs); break;
-    case SCTYPE_PLANE: plane(cs); break;
-    case SCTYPE_CYLINDER: cylinder(cs); break;
+    case SCTYPE_SPHERE:
+      sphere(cs);
+      break;
+    case SCTYPE_TORUS:
+      torus(cs);
+      break;
+    case SCTYPE_PLANE:
+      plane(cs);
+      break;
+    case SCTYPE_CYLINDER:
+      cylinder(cs);
+      break;
   }
 }
 

@@ -42,10 +42,16 @@ int wrap(int a, int n) {
 void CSShiftIndices(TCS& cs, int a, int b) {
   int ni = cs.CPMaxI - 1, nj = cs.CPMaxJ;
   switch (cs.ScType) {
-    case SCTYPE_SPHERE: break;
-    case SCTYPE_TORUS: nj = cs.CPMaxJ - 1; break;
-    case SCTYPE_PLANE: ni = cs.CPMaxI; break;
-    case SCTYPE_CYLINDER: break;
+    case SCTYPE_SPHERE:
+      break;
+    case SCTYPE_TORUS:
+      nj = cs.CPMaxJ - 1;
+      break;
+    case SCTYPE_PLANE:
+      ni = cs.CPMaxI;
+      break;
+    case SCTYPE_CYLINDER:
+      break;
   }
   if (ni > 0 && nj > 0) {
     TACP256& t = PointBuffer();

@@ -14,8 +14,10 @@ namespace {
 inline std::uint64_t wordAt(const unsigned char* p, std::size_t n, std::size_t k) {
   std::uint64_t w = 0;
   const std::size_t at = 8 * k;
-  if (at + 8 <= n) std::memcpy(&w, p + at, 8);
-  else if (at < n) std::memcpy(&w, p + at, n - at);
+  if (at + 8 <= n)
+    std::memcpy(&w, p + at, 8);
+  else if (at < n)
+    std::memcpy(&w, p + at, n - at);
   return w;
 }
 
@@ -54,7 +56,8 @@ void encodeLayer(std::vector<std::uint64_t>& out, std::size_t bytes, Diff diff) 
 }
 
 template <typename T>
-void encodePlain(std::vector<std::uint64_t>& out, const std::vector<T>& a, const std::vector<T>& b) {
+void encodePlain(std::vector<std::uint64_t>& out, const std::vector<T>& a,
+                 const std::vector<T>& b) {
   const unsigned char* pa = bytesOf(a);
   const unsigned char* pb = bytesOf(b);
   const std::size_t na = a.size() * sizeof(T), nb = b.size() * sizeof(T);

@@ -1,6 +1,5 @@
 #include "preview/texture.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -116,8 +115,7 @@ void TextureSizeSet(TTextures& tx, const TCS& cs) {
   const int w = cs.TextureWidth, h = cs.TextureHeight;
   const bool shared = tx.TextureImage.constBits() == tx.TextureWork.constBits();
   for (QImage* img : {&tx.TextureWork, &tx.TextureImage, &tx.TexturePreview}) {
-    if (img->width() == w && img->height() == h && img->format() == QImage::Format_ARGB32)
-      continue;
+    if (img->width() == w && img->height() == h && img->format() == QImage::Format_ARGB32) continue;
     if (img == &tx.TextureImage && shared && !tx.TextureWork.isNull()) {
       tx.TextureImage = tx.TextureWork;  // scaled once
       continue;
@@ -170,8 +168,7 @@ void templateDrawInto(QImage& img, const TCS& cs) {
     const int bandPx = (multi && divided) ? kPx * (1024 / (I - 1)) : 0;
     for (int y = 0; y < H; ++y) {
       const bool grey = bandPx > 0 && (y / bandPx) % 2 == 1;
-      std::memcpy(canvas.row(y), (grey ? greyRow : whiteRow).data(),
-                  static_cast<size_t>(W) * 4);
+      std::memcpy(canvas.row(y), (grey ? greyRow : whiteRow).data(), static_cast<size_t>(W) * 4);
     }
     for (int j = 0; j < J; ++j) {
       const TColor c = GridLineColor(cs, j, J, GridDirection::Rows);

@@ -14,7 +14,7 @@ namespace turnel {
 // The three texture bitmaps, all Format_ARGB32 of TextureWidth x TextureHeight pixels.
 // Grid column i lies at x = 16·i, grid row j at y = 16·(CPMaxJ - 1 - j).
 struct TTextures {
-  QImage TextureWork;     // where the template is drawn and a texture file is loaded
+  QImage TextureWork;  // where the template is drawn and a texture file is loaded
   // The texture without overlay; what the exports save. It shares TextureWork's pixels
   // (neither is written in place while they share).
   QImage TextureImage;

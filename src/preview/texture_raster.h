@@ -21,11 +21,11 @@ struct TSprite {
     std::uint16_t x0, x1;  // [x0, x1) in one row
     bool opaque;           // every pixel of the run has alpha 255
   };
-  QImage Image;                    // Format_ARGB32_Premultiplied
+  QImage Image;                         // Format_ARGB32_Premultiplied
   const std::uint32_t* Bits = nullptr;  // Image's pixels (never detached: read only)
   std::ptrdiff_t Stride = 0;            // in pixels
-  std::vector<Run> Runs;           // all rows, top to bottom
-  std::vector<std::uint32_t> Row;  // Runs[Row[y] .. Row[y + 1]) belong to row y
+  std::vector<Run> Runs;                // all rows, top to bottom
+  std::vector<std::uint32_t> Row;       // Runs[Row[y] .. Row[y + 1]) belong to row y
 };
 
 // Builds the runs of a picture (converted to premultiplied).

@@ -73,9 +73,9 @@ const TSprite& LabelAtlas(int cw, int ch) {
 }
 
 const TSprite& DotSprite(DotKind kind) {
-  static const std::array<TSprite, 3> sprites = {
-      MakeSprite(renderDot(DotKind::Locked)), MakeSprite(renderDot(DotKind::Selected)),
-      MakeSprite(renderDot(DotKind::LockedSelected))};
+  static const std::array<TSprite, 3> sprites = {MakeSprite(renderDot(DotKind::Locked)),
+                                                 MakeSprite(renderDot(DotKind::Selected)),
+                                                 MakeSprite(renderDot(DotKind::LockedSelected))};
   return sprites[static_cast<int>(kind) - 1];
 }
 

@@ -20,7 +20,8 @@ constexpr std::array kActions{
     TActionDef{A::AFileLoad, "AFileLoad", "Open ...", "", 0, nullptr, true},
     TActionDef{A::AFileSaveLast, "AFileSaveLast", "Save Last", "Ctrl+S", 0, nullptr, true},
     TActionDef{A::AFileSave, "AFileSave", "Save ...", "Ctrl+Alt+S", 0, nullptr, true},
-    TActionDef{A::AFileCheckUpload, "AFileCheckUpload", "Check for Upload ...", "", 0, nullptr, true},
+    TActionDef{A::AFileCheckUpload, "AFileCheckUpload", "Check for Upload ...", "", 0, nullptr,
+               true},
     TActionDef{A::AFileSetup, "AFileSetup", "Setup ...", "", 0, nullptr, true},
     TActionDef{A::AFileExit, "AFileExit", "Exit", "Ctrl+X", 0, nullptr, true},
     TActionDef{A::AEditUndo, "AEditUndo", "Undo", "Ctrl+Z", 0, nullptr, false},
@@ -29,8 +30,10 @@ constexpr std::array kActions{
     TActionDef{A::AEditRotate1, "AEditRotate1", "Rotate-", "Ctrl+T", -1, nullptr, false},
     TActionDef{A::AEditAlignH, "AEditAlignH", "Horizontal Align", "Ctrl+W", 1, nullptr, false},
     TActionDef{A::AEditAlignV, "AEditAlignV", "Vertical Align", "Ctrl+E", 0, nullptr, false},
-    TActionDef{A::AEditEqIntervals, "AEditEqIntervals", "Equal Intervals", "Ctrl+D", 0, nullptr, false},
-    TActionDef{A::AEditEqDistance, "AEditEqDistance", "Equal Distance", "Shift+Ctrl+D", 0, nullptr, false},
+    TActionDef{A::AEditEqIntervals, "AEditEqIntervals", "Equal Intervals", "Ctrl+D", 0, nullptr,
+               false},
+    TActionDef{A::AEditEqDistance, "AEditEqDistance", "Equal Distance", "Shift+Ctrl+D", 0, nullptr,
+               false},
     TActionDef{A::AEditEqCurves, "AEditEqCurves", "Equal Curves", "", 0, nullptr, false},
     TActionDef{A::AEditTwist, "AEditTwist", "Twist", "", 0, nullptr, false},
     TActionDef{A::AEditTwist0, "AEditTwist0", "Twist+", "", 1, nullptr, false},
@@ -42,15 +45,20 @@ constexpr std::array kActions{
     TActionDef{A::AEditLockReverse, "AEditLockReverse", "Reverse", "", 0, "Lock Reverse", false},
     TActionDef{A::AEditSelectAll, "AEditSelectAll", "Select All", "Ctrl+A", 0, nullptr, false},
     TActionDef{A::AEditSelectNone, "AEditSelectNone", "None", "Ctrl+N", 1, nullptr, false},
-    TActionDef{A::AEditSelectReverse, "AEditSelectReverse", "Reverse", "", 0, "Select Reverse", false},
+    TActionDef{A::AEditSelectReverse, "AEditSelectReverse", "Reverse", "", 0, "Select Reverse",
+               false},
     TActionDef{A::AEditGroup, "AEditGroup", "Group", "", 0, nullptr, false},
     TActionDef{A::AEditUngroup, "AEditUngroup", "Ungroup", "", 0, nullptr, false},
     TActionDef{A::AEditUngroupAll, "AEditUngroupAll", "Ungroup All", "", 0, nullptr, false},
     TActionDef{A::AEditSmooth, "AEditSmooth", "Smooth", "", 0, nullptr, false},
-    TActionDef{A::AEditSmoothGauss, "AEditSmoothGauss", "Gauss Smooth", "Ctrl+F", 0, nullptr, false},
-    TActionDef{A::AEditSmoothMAv, "AEditSmoothMAv", "Moving Average", "Shift+Ctrl+F", 1, nullptr, false},
-    TActionDef{A::AEditSmoothMAvH, "AEditSmoothMAvH", "Horizontal Moving Average", "", 2, nullptr, false},
-    TActionDef{A::AEditSmoothMAvV, "AEditSmoothMAvV", "Vertical Moving Average", "", 3, nullptr, false},
+    TActionDef{A::AEditSmoothGauss, "AEditSmoothGauss", "Gauss Smooth", "Ctrl+F", 0, nullptr,
+               false},
+    TActionDef{A::AEditSmoothMAv, "AEditSmoothMAv", "Moving Average", "Shift+Ctrl+F", 1, nullptr,
+               false},
+    TActionDef{A::AEditSmoothMAvH, "AEditSmoothMAvH", "Horizontal Moving Average", "", 2, nullptr,
+               false},
+    TActionDef{A::AEditSmoothMAvV, "AEditSmoothMAvV", "Vertical Moving Average", "", 3, nullptr,
+               false},
     TActionDef{A::AEditMagnet, "AEditMagnet", "Magnet", "Ctrl+B", 0, nullptr, false},
     TActionDef{A::AShapeCylinder, "AShapeCylinder", "Cylinder", "", 0, nullptr, false},
     TActionDef{A::AShapePrism, "AShapePrism", "Prism", "", 3, nullptr, false},
@@ -81,9 +89,12 @@ constexpr std::array kActions{
     TActionDef{A::AViewLOD1, "AViewLOD1", "Near", "", 1, nullptr, false},
     TActionDef{A::AViewLOD2, "AViewLOD2", "Middle", "", 2, nullptr, false},
     TActionDef{A::AViewLOD3, "AViewLOD3", "Far", "", 4, nullptr, false},
-    TActionDef{A::AViewBackgroundDisp, "AViewBackgroundDisp", "Disp Background", "", 0, nullptr, false},
-    TActionDef{A::AViewBackgroundLoad, "AViewBackgroundLoad", "Load Background...", "", 0, nullptr, true},
-    TActionDef{A::APopupResetPosition, "APopupResetPosition", "Reset Position", "", 0, nullptr, false},
+    TActionDef{A::AViewBackgroundDisp, "AViewBackgroundDisp", "Disp Background", "", 0, nullptr,
+               false},
+    TActionDef{A::AViewBackgroundLoad, "AViewBackgroundLoad", "Load Background...", "", 0, nullptr,
+               true},
+    TActionDef{A::APopupResetPosition, "APopupResetPosition", "Reset Position", "", 0, nullptr,
+               false},
     TActionDef{A::APopupResetZoom, "APopupResetZoom", "Reset Zoom", "", 0, nullptr, false},
     TActionDef{A::AHelpAbout, "AHelpAbout", "About ...", "", 0, nullptr, true},
 };
@@ -139,17 +150,31 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
       if (st.visible)
         st.caption = QStringLiteral("Save \"%1\"").arg(ExtractFileName(s.LastFileName()));
       break;
-    case A::AEditUndo: st.enabled = UBufCanUndo(*s.UBuf); break;
-    case A::AEditRedo: st.enabled = UBufCanRedo(*s.UBuf); break;
+    case A::AEditUndo:
+      st.enabled = UBufCanUndo(*s.UBuf);
+      break;
+    case A::AEditRedo:
+      st.enabled = UBufCanRedo(*s.UBuf);
+      break;
     case A::AEditRotate0:
     case A::AEditRotate1:
     case A::AEditAlignH:
     case A::AEditAlignV:
-    case A::AEditMagnet: st.enabled = count > 1; break;
-    case A::AEditEqIntervals: st.enabled = s.Page.EditEQLineCan(cs); break;
-    case A::AEditEqDistance: st.enabled = s.Page.EditEQDistCan(cs); break;
-    case A::AEditEqCurves: st.enabled = false; break;
-    case A::AEditTwist: st.enabled = s.Page.EditTwistCanV(cs.ScType); break;
+    case A::AEditMagnet:
+      st.enabled = count > 1;
+      break;
+    case A::AEditEqIntervals:
+      st.enabled = s.Page.EditEQLineCan(cs);
+      break;
+    case A::AEditEqDistance:
+      st.enabled = s.Page.EditEQDistCan(cs);
+      break;
+    case A::AEditEqCurves:
+      st.enabled = false;
+      break;
+    case A::AEditTwist:
+      st.enabled = s.Page.EditTwistCanV(cs.ScType);
+      break;
     case A::AEditTwist0:
     case A::AEditTwist1:
       st.visible = s.Page.EditTwistCanV(cs.ScType);
@@ -159,7 +184,9 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
     case A::AEditSmoothGauss:
     case A::AEditSmoothMAv:
     case A::AEditSmoothMAvH:
-    case A::AEditSmoothMAvV: st.enabled = count > 2; break;
+    case A::AEditSmoothMAvV:
+      st.enabled = count > 2;
+      break;
     case A::AShapeCrystallized:
       st.checkable = true;
       st.checked = gSettings.Crystallized;
@@ -169,7 +196,9 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
     case A::AShapeCone:
     case A::AShapeBevel:
     case A::AShapeFillPillar:
-    case A::AShapeCushion: st.enabled = TScTURNEL::ShapeJCan(cs.ScType, def.tag); break;
+    case A::AShapeCushion:
+      st.enabled = TScTURNEL::ShapeJCan(cs.ScType, def.tag);
+      break;
     case A::AViewZoom2:
     case A::AViewZoom3:
     case A::AViewZoom4:
@@ -201,7 +230,8 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
       st.checkable = true;
       st.checked = s.Page.isBitmap;
       break;
-    default: break;
+    default:
+      break;
   }
   return st;
 }
@@ -222,8 +252,10 @@ bool ActionExecute(TSession& s, TAction id) {
       const bool undo = id == A::AEditUndo;
       if (undo ? !UBufCanUndo(*s.UBuf) : !UBufCanRedo(*s.UBuf)) return true;
       const int oldI = cs.CPMaxI, oldJ = cs.CPMaxJ;
-      if (undo) UBufUndo(*s.UBuf, cs);
-      else UBufRedo(*s.UBuf, cs);
+      if (undo)
+        UBufUndo(*s.UBuf, cs);
+      else
+        UBufRedo(*s.UBuf, cs);
       if (cs.CPMaxI != oldI || cs.CPMaxJ != oldJ) {
         // The restored state has another grid size: the texture and the page follow it.
         TextureSizeSet(s.Textures, cs);
@@ -242,10 +274,16 @@ bool ActionExecute(TSession& s, TAction id) {
     case A::AEditAlignV:
       if (cs.Count >= 2) updateAllIf(s, s.Page.EditAlign(cs, tag));
       return true;
-    case A::AEditEqIntervals: updateAllIf(s, s.Page.EditEQLine(cs)); return true;
-    case A::AEditEqDistance: updateAllIf(s, s.Page.EditEQDist(cs)); return true;
+    case A::AEditEqIntervals:
+      updateAllIf(s, s.Page.EditEQLine(cs));
+      return true;
+    case A::AEditEqDistance:
+      updateAllIf(s, s.Page.EditEQDist(cs));
+      return true;
     case A::AEditTwist0:
-    case A::AEditTwist1: updateAllIf(s, s.Page.EditTwist(cs, tag)); return true;
+    case A::AEditTwist1:
+      updateAllIf(s, s.Page.EditTwist(cs, tag));
+      return true;
     case A::AEditMaximize:
       s.SelectAllSet(false);
       CSMaximize(cs);
@@ -307,11 +345,15 @@ bool ActionExecute(TSession& s, TAction id) {
     case A::AShapeHexagon:
     case A::AShapeHeptagon:
     case A::AShapeOctagon:
-      if (cs.ScType == SCTYPE_TORUS) s.Page.ShapeITorus(cs, tag);
-      else s.Page.ShapeI(cs, tag, false);
+      if (cs.ScType == SCTYPE_TORUS)
+        s.Page.ShapeITorus(cs, tag);
+      else
+        s.Page.ShapeI(cs, tag, false);
       s.UpdateAll();
       return true;
-    case A::AShapeCrystallized: gSettings.Crystallized = !gSettings.Crystallized; return true;
+    case A::AShapeCrystallized:
+      gSettings.Crystallized = !gSettings.Crystallized;
+      return true;
     case A::AShapeBall:
     case A::AShapeCap:
     case A::AShapeCone:
@@ -364,7 +406,8 @@ bool ActionExecute(TSession& s, TAction id) {
       s.Page.DefaultZoom();
       s.Image1Update();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

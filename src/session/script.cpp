@@ -25,17 +25,25 @@ bool parseNumber(const QString& t, double& v) {
 bool parseModifiers(const QStringList& w, int from, TShiftState& shift, bool* space) {
   for (int k = from; k < w.size(); ++k) {
     const QString m = w[k].toLower();
-    if (m == QLatin1String("shift")) shift.Shift = true;
-    else if (m == QLatin1String("ctrl")) shift.Ctrl = true;
-    else if (m == QLatin1String("alt")) shift.Alt = true;
-    else if (m == QLatin1String("space") && space) *space = true;
-    else return false;
+    if (m == QLatin1String("shift"))
+      shift.Shift = true;
+    else if (m == QLatin1String("ctrl"))
+      shift.Ctrl = true;
+    else if (m == QLatin1String("alt"))
+      shift.Alt = true;
+    else if (m == QLatin1String("space") && space)
+      *space = true;
+    else
+      return false;
   }
   return true;
 }
 
 bool parseKey(const QString& name, int& key) {
-  static const struct { const char* name; int key; } keys[] = {
+  static const struct {
+    const char* name;
+    int key;
+  } keys[] = {
       {"left", kKeyLeft}, {"up", kKeyUp},     {"right", kKeyRight},
       {"down", kKeyDown}, {"plus", kKeyPlus}, {"minus", kKeyMinus},
   };
@@ -55,8 +63,10 @@ bool SavePng(const QImage& image, const QString& path, QString* error) {
   CheckedSaveFile file(path);
   if (file.open()) {
     const QByteArray png = EncodePng(image);
-    if (png.isEmpty()) file.fail(QStringLiteral("Image is empty"));
-    else file.write(png);
+    if (png.isEmpty())
+      file.fail(QStringLiteral("Image is empty"));
+    else
+      file.write(png);
     if (file.commit()) return true;
   }
   *error = file.reason();
@@ -85,9 +95,12 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     if (!parseModifiers(w, 3, m.Shift, &m.Space)) return bad("unknown modifier");
     m.X = float(x);
     m.Y = float(y);
-    if (cmd == QLatin1String("press")) s_.MouseDown(m);
-    else if (cmd == QLatin1String("move")) s_.MouseMove(m);
-    else s_.MouseUp(m);
+    if (cmd == QLatin1String("press"))
+      s_.MouseDown(m);
+    else if (cmd == QLatin1String("move"))
+      s_.MouseMove(m);
+    else
+      s_.MouseUp(m);
     return {};
   }
   if (cmd == QLatin1String("key")) {
@@ -107,9 +120,12 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
   }
   if (cmd == QLatin1String("edit-mode")) {
     if (w.size() != 2) return bad("expected Normal or Warp");
-    if (w[1].compare(QLatin1String("Normal"), Qt::CaseInsensitive) == 0) s_.EditModeSet(0);
-    else if (w[1].compare(QLatin1String("Warp"), Qt::CaseInsensitive) == 0) s_.EditModeSet(1);
-    else return bad("expected Normal or Warp");
+    if (w[1].compare(QLatin1String("Normal"), Qt::CaseInsensitive) == 0)
+      s_.EditModeSet(0);
+    else if (w[1].compare(QLatin1String("Warp"), Qt::CaseInsensitive) == 0)
+      s_.EditModeSet(1);
+    else
+      return bad("expected Normal or Warp");
     return {};
   }
   if (cmd == QLatin1String("update") && w.size() == 1) {
@@ -118,8 +134,10 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     return {};
   }
   if (cmd == QLatin1String("edit-level")) {
-    static const struct { const char* name; int level; } levels[] = {
-        {"Near", 1}, {"Middle", 2}, {"Far", 4}};
+    static const struct {
+      const char* name;
+      int level;
+    } levels[] = {{"Near", 1}, {"Middle", 2}, {"Far", 4}};
     if (w.size() == 2)
       for (const auto& l : levels)
         if (w[1].compare(QLatin1String(l.name), Qt::CaseInsensitive) == 0) {
@@ -134,7 +152,8 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     if (eq <= 0) return bad("expected KEY=VALUE");
     // One path for a change of settings: what the Setup dialog's OK runs.
     const bool dividedBefore = gSettings.DividedHorizontal;
-    if (!SettingsApply(rest.left(eq).trimmed().toStdString(), rest.mid(eq + 1).trimmed().toStdString()))
+    if (!SettingsApply(rest.left(eq).trimmed().toStdString(),
+                       rest.mid(eq + 1).trimmed().toStdString()))
       return bad("unknown setting");
     s_.SetupApplied(dividedBefore);
     return {};

@@ -17,12 +17,17 @@ namespace turnel {
 
 QString SaveTypeExtension(int type) {
   switch (type) {
-    case kSaveTga: return QStringLiteral(".tga");
+    case kSaveTga:
+      return QStringLiteral(".tga");
     case kSaveObjTriangles:
-    case kSaveObjQuads: return QStringLiteral(".obj");
-    case kSaveXml: return QStringLiteral(".xml");
-    case kSaveCollada: return QStringLiteral(".dae");
-    case kSaveGltf: return QStringLiteral(".glb");
+    case kSaveObjQuads:
+      return QStringLiteral(".obj");
+    case kSaveXml:
+      return QStringLiteral(".xml");
+    case kSaveCollada:
+      return QStringLiteral(".dae");
+    case kSaveGltf:
+      return QStringLiteral(".glb");
   }
   return QString();
 }
@@ -170,8 +175,10 @@ void TSession::MouseUp(const TEditMouse& m) {
 int TSession::KeyUp(int key, TShiftState shift) {
   CommitPendingWarp();
   const int r = Page.KeyLUp(CS(), key, shift);
-  if (r == 1) isWhPaint = std::max(isWhPaint, 2);
-  else if (r != 0) UpdateAll();
+  if (r == 1)
+    isWhPaint = std::max(isWhPaint, 2);
+  else if (r != 0)
+    UpdateAll();
   return r;
 }
 

@@ -62,7 +62,7 @@ class TSession {
   bool isTxPaint = false;
   int isWhPaint = 0;  // 0 none, 1 light redraw, 2 full redraw, 3 UpdateAll
   bool isPanelPaint = true;
-  int StType = -1;    // save type of the last save, -1 before the first
+  int StType = -1;                // save type of the last save, -1 before the first
   std::array<QString, 4> Status;  // the four status bar fields
   QString CoordLabel = QStringLiteral("---,---");
   // Set when a read changed gObjectSize, so the window shows it in its number boxes.
@@ -99,7 +99,7 @@ class TSession {
   void EditLevelSet(int level);  // 1, 2 or 4
   // 0 "Normal", 1 "Warp"; back to Normal commits a pending warp first.
   void EditModeSet(int mode);
-  void WarpUpdate();             // the update button of the warp mode
+  void WarpUpdate();  // the update button of the warp mode
   // A warp dragged but not yet updated: what the edit view shows and the shape holds,
   // but not the preview nor the undo ring.
   bool WarpPending() const { return warpPending_; }

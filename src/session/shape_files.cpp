@@ -154,7 +154,7 @@ const ShapeFileFormat kFormats[] = {
 
 // Every extension that no row reads goes to the sculpt map reader, as a sphere: Open
 // and the command-line tool alike. For a name it cannot decode, it says why.
-const ShapeFileFormat kAnyOtherExtension = {"Image File", "",      SCTYPE_SPHERE,
+const ShapeFileFormat kAnyOtherExtension = {"Image File",  "",      SCTYPE_SPHERE,
                                             loadSculptMap, nullptr, nullptr};
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
@@ -195,8 +195,8 @@ bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* err
   return f->load(cs, path, requestedType, error, info);
 }
 
-SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options,
-                         QString* error, QString* savedPath, SaveReport* report) {
+SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options, QString* error,
+                         QString* savedPath, SaveReport* report) {
   SaveReport local;
   SaveReport& r = report ? *report : local;
   r = SaveReport{};

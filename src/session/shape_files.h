@@ -22,17 +22,17 @@ inline constexpr int kDefaultType = -2;
 
 // What a reader reports beyond the shape.
 struct LoadInfo {
-  QString formatName;   // the row's name, e.g. "XML File"
-  QString textureFile;  // a texture the file names (OBJ material), empty when none
+  QString formatName;           // the row's name, e.g. "XML File"
+  QString textureFile;          // a texture the file names (OBJ material), empty when none
   bool objectSizeRead = false;  // gObjectSize was set from the file
 };
 
 struct SaveOptions {
-  bool objQuads = false;          // OBJ: quadrangles instead of triangles
+  bool objQuads = false;  // OBJ: quadrangles instead of triangles
   // The texture that OBJ and Collada exports save beside the mesh (TextureImage);
   // null: the writer makes the initial grid texture of the shape itself.
   const QImage* texture = nullptr;
-  bool confirmOverwrite = true;   // ask before replacing files of the set
+  bool confirmOverwrite = true;  // ask before replacing files of the set
   // Runs before the files are planned and the overwrite question is asked (an option
   // dialog that decides which files are written); false cancels the save.
   std::function<bool()> beforeWrite;
@@ -94,8 +94,7 @@ bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* err
 // rename notice), then the writer. *savedPath gets the name actually written. On failure
 // *error also says which files of the set were written and which not. The caller clears
 // and shows the rename notice around it.
-SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options,
-                         QString* error, QString* savedPath = nullptr,
-                         SaveReport* report = nullptr);
+SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options, QString* error,
+                         QString* savedPath = nullptr, SaveReport* report = nullptr);
 
 }  // namespace turnel

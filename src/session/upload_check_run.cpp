@@ -20,7 +20,8 @@ UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name) {
   ColladaCheckBuildSet(cs, o, set);
   UploadCheckRun run;
   run.ok = true;
-  run.title = QStringLiteral("Upload check of %1 as exported with Scale %2, Hard Angle %3, Optimize Mesh %4")
+  run.title = QStringLiteral(
+                  "Upload check of %1 as exported with Scale %2, Hard Angle %3, Optimize Mesh %4")
                   .arg(name.isEmpty() ? QStringLiteral("the shape") : name)
                   .arg(o.scale)
                   .arg(o.lod.hardAngle)
@@ -32,7 +33,8 @@ UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name) {
 UploadCheckRun UploadCheckColladaSet(const QString& path) {
   UploadCheckRun run;
   UploadSet set;
-  const bool gltf = QFileInfo(path).suffix().compare(QLatin1String("glb"), Qt::CaseInsensitive) == 0;
+  const bool gltf =
+      QFileInfo(path).suffix().compare(QLatin1String("glb"), Qt::CaseInsensitive) == 0;
   run.ok = gltf ? GltfCheckReadSet(path, set, &run.error, &run.title)
                 : ColladaCheckReadSet(path, set, &run.error, &run.title);
   if (run.ok) run.report = UploadCheck(set);

@@ -11,9 +11,9 @@
 namespace turnel {
 
 struct UploadCheckRun {
-  bool ok = false;    // false: the set could not be read (error says why)
+  bool ok = false;  // false: the set could not be read (error says why)
   QString error;
-  QString title;      // first line of the report
+  QString title;  // first line of the report
   UploadReport report;
 };
 

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -176,8 +178,8 @@ bool IniFile::save(const std::string& path, std::string* error) const {
   // checked on its own, since a full disk shows only there.
   std::FILE* out = std::fopen(tmp.c_str(), "wb");
   if (!out) return fail(std::strerror(errno));
-  const bool written = std::fwrite(data.data(), 1, data.size(), out) == data.size() &&
-                       std::fflush(out) == 0;
+  const bool written =
+      std::fwrite(data.data(), 1, data.size(), out) == data.size() && std::fflush(out) == 0;
   const int writeErrno = errno;
   const bool closed = std::fclose(out) == 0;
   const int closeErrno = errno;
@@ -252,7 +254,8 @@ std::optional<double> IniParseFloat(std::string_view text, std::string_view sepa
   }
   if (v.empty()) return std::nullopt;
   double d = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::general);
   if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
   return d;
 }

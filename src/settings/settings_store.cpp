@@ -102,33 +102,32 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 bool readKey(Settings& s, const KeyDef& def, const std::optional<std::string>& text,
              const std::string& separator) {
   if (!text) return true;
-  return std::visit(
-      Overloaded{
-          [&](int Settings::*f) {
-            const auto v = IniParseInt(*text);
-            if (v) s.*f = *v;
-            return v.has_value();
-          },
-          [&](bool Settings::*f) {
-            const auto v = IniParseInt(*text);
-            if (v) s.*f = *v != 0;
-            return v.has_value();
-          },
-          [&](double Settings::*f) {
-            const auto v = IniParseFloat(*text, separator);
-            if (v) s.*f = *v;
-            return v.has_value();
-          },
-          [&](std::string Settings::*f) {
-            s.*f = *text;
-            return true;
-          },
-          [&](ColourRef c) {
-            colour(s, c) = IniParseColour(*text);
-            return IniParseInt(*text).has_value();
-          },
-      },
-      def.field);
+  return std::visit(Overloaded{
+                        [&](int Settings::*f) {
+                          const auto v = IniParseInt(*text);
+                          if (v) s.*f = *v;
+                          return v.has_value();
+                        },
+                        [&](bool Settings::*f) {
+                          const auto v = IniParseInt(*text);
+                          if (v) s.*f = *v != 0;
+                          return v.has_value();
+                        },
+                        [&](double Settings::*f) {
+                          const auto v = IniParseFloat(*text, separator);
+                          if (v) s.*f = *v;
+                          return v.has_value();
+                        },
+                        [&](std::string Settings::*f) {
+                          s.*f = *text;
+                          return true;
+                        },
+                        [&](ColourRef c) {
+                          colour(s, c) = IniParseColour(*text);
+                          return IniParseInt(*text).has_value();
+                        },
+                    },
+                    def.field);
 }
 
 std::string writeKey(Settings& s, const KeyDef& def, const std::string& separator) {
@@ -228,7 +227,8 @@ bool SettingsLoad(const std::string& path) {
   IniFile ini;
   const bool read = ini.load(path);
   const std::string separator = LocaleDecimalSeparator();
-  for (const KeyDef& def : kKeys) readKey(gSettings, def, ini.value(def.section, def.key), separator);
+  for (const KeyDef& def : kKeys)
+    readKey(gSettings, def, ini.value(def.section, def.key), separator);
   SettingsNormalize();
   return read;
 }
@@ -256,8 +256,9 @@ bool SettingsSave(const std::string& path, bool maximized, std::string* error) {
 bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead) {
   // Blanks around the key are ignored, as in the file.
   const std::size_t first = key.find_first_not_of(" \t");
-  const std::string name =
-      first == std::string::npos ? std::string() : key.substr(first, key.find_last_not_of(" \t") - first + 1);
+  const std::string name = first == std::string::npos
+                               ? std::string()
+                               : key.substr(first, key.find_last_not_of(" \t") - first + 1);
   for (const KeyDef& def : kKeys) {
     if (!sameKey(name, def.key)) continue;
     const bool ok = readKey(gSettings, def, value, LocaleDecimalSeparator());

@@ -1,11 +1,11 @@
 // The Collada option dialog: its controls, round trips of the options, "Default", and
 // that only OK writes the settings.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/collada_dialog.h"
 #include "settings/settings.h"

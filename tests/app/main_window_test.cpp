@@ -2,6 +2,7 @@
 // view edits the profile and one Undo takes it back, the window keeps its minimum size,
 // drops and the command line open files, the status bar follows, and every dialog and
 // message box is reached through the dialog seam with its own title, filter and text.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
@@ -82,8 +82,8 @@ class ScriptedDialogs : public TDialogSeam {
     return c;
   }
   std::vector<Call> calls;
-  std::deque<QString> fileAnswers;  // "" cancels
-  int saveFilterAnswer = -1;        // -1 keeps the preselected entry
+  std::deque<QString> fileAnswers;                         // "" cancels
+  int saveFilterAnswer = -1;                               // -1 keeps the preselected entry
   std::deque<QMessageBox::StandardButton> messageAnswers;  // empty: the first button offered
   std::function<bool(TNewDlg&)> newAnswer = [](TNewDlg&) { return false; };
   std::function<void()> setupAnswer = [] {};
@@ -238,8 +238,8 @@ bool shortcut(TMainFrm& w, const char* keys) {
   return taken;
 }
 
-void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button,
-           Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QMouseEvent e(type, p, w->mapToGlobal(p), button, held, mods);
   QApplication::sendEvent(w, &e);
 }
@@ -328,15 +328,16 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
 
   const QStringList file = entries(topMenu(*w, "File"));
   EXPECT_EQ(file.filter(QRegularExpression("^[^-]")),
-            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Check for Upload ...", "Setup ...", "Exit"}));
+            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Check for Upload ...",
+                         "Setup ...", "Exit"}));
   EXPECT_EQ(entries(topMenu(*w, "Edit")),
             (QStringList{"Undo", "Redo", "-", "Align", "Rotate", "Equal Intervals",
                          "Equal Distance", "Twist", "Maximize", "Lock / Unlock", "Select",
                          "Grouping", "Smooth", "Magnet"}));
-  EXPECT_EQ(entries(topMenu(*w, "Shape")),
-            (QStringList{"Cylinder", "Prism", "Pillar", "Pentagon", "Hexagon", "Heptagon",
-                         "Octagon", "-", "Crystallized", "-", "Fill Pillar", "Cushion", "Bevel",
-                         "Ball", "Cap", "Cone"}));
+  EXPECT_EQ(
+      entries(topMenu(*w, "Shape")),
+      (QStringList{"Cylinder", "Prism", "Pillar", "Pentagon", "Hexagon", "Heptagon", "Octagon", "-",
+                   "Crystallized", "-", "Fill Pillar", "Cushion", "Bevel", "Ball", "Cap", "Cone"}));
   EXPECT_EQ(entries(topMenu(*w, "View")),
             (QStringList{"Zoom", "Grid", "Disp Mesh", "-", "Level of Detail", "-",
                          "Disp Background", "Load Background..."}));
@@ -865,8 +866,10 @@ TEST_F(MainWindowTest, CheckForUploadShowsTheReportOfTheShape) {
   const auto shown = dialogs_.callsOf("upload-check");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, QStringLiteral("Check for Upload"));
-  EXPECT_TRUE(shown[0].text.startsWith("Upload check of the shape as exported with Scale 1, Hard Angle 75, "
-                                       "Optimize Mesh 0\n")) << shown[0].text.toStdString();
+  EXPECT_TRUE(
+      shown[0].text.startsWith("Upload check of the shape as exported with Scale 1, Hard Angle 75, "
+                               "Optimize Mesh 0\n"))
+      << shown[0].text.toStdString();
   EXPECT_TRUE(shown[0].text.contains(QRegularExpression("\nhigh +1984 +1 +1 +0 ")));
   EXPECT_TRUE(shown[0].text.contains("No problems found."));
   // Nothing was written.
@@ -911,7 +914,8 @@ TEST_F(MainWindowTest, SetupAsksBeforeARestartAndCancelKeepsTheOldValue) {
   const auto& q = dialogs_.calls.back();
   EXPECT_EQ(q.kind, QStringLiteral("message"));
   EXPECT_EQ(q.buttons, QMessageBox::Ok | QMessageBox::Cancel);
-  EXPECT_EQ(q.text, QStringLiteral("A setup of the tab display was updated.\r\nA reboot is required."));
+  EXPECT_EQ(q.text,
+            QStringLiteral("A setup of the tab display was updated.\r\nA reboot is required."));
   EXPECT_FALSE(gSettings.ThreePanesDisplay);
   EXPECT_TRUE(w->isVisible());
 
@@ -1023,10 +1027,10 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
     Answer answer;
     bool goesOn;
   } cases[] = {
-      {Close, Cancel, false},  {Close, Discard, true},      {Close, SaveFirst, true},
+      {Close, Cancel, false},    {Close, Discard, true},       {Close, SaveFirst, true},
       {Close, SaveFails, false}, {Exit, SaveCancelled, false}, {Exit, Discard, true},
-      {New, Cancel, false},    {New, Discard, true},         {Open, SaveLast, true},
-      {Open, Cancel, false},   {Drop, Cancel, false},        {Drop, SaveFirst, true},
+      {New, Cancel, false},      {New, Discard, true},         {Open, SaveLast, true},
+      {Open, Cancel, false},     {Drop, Cancel, false},        {Drop, SaveFirst, true},
   };
   EXPECT_EQ(QKeySequence(QStringLiteral("Ctrl+X")), [&] {
     auto w = makeWindow();
@@ -1058,10 +1062,19 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
     dialogs_.calls.clear();
 
     switch (c.answer) {
-      case Cancel: dialogs_.messageAnswers = {QMessageBox::Cancel}; break;
-      case Discard: dialogs_.messageAnswers = {QMessageBox::Discard}; break;
-      case SaveFirst: dialogs_.messageAnswers = {QMessageBox::Save}; dialogs_.fileAnswers = {saved}; break;
-      case SaveLast: dialogs_.messageAnswers = {QMessageBox::Save}; break;
+      case Cancel:
+        dialogs_.messageAnswers = {QMessageBox::Cancel};
+        break;
+      case Discard:
+        dialogs_.messageAnswers = {QMessageBox::Discard};
+        break;
+      case SaveFirst:
+        dialogs_.messageAnswers = {QMessageBox::Save};
+        dialogs_.fileAnswers = {saved};
+        break;
+      case SaveLast:
+        dialogs_.messageAnswers = {QMessageBox::Save};
+        break;
       case SaveFails:
         dialogs_.messageAnswers = {QMessageBox::Save, QMessageBox::Ok};
         dialogs_.fileAnswers = {dataPath("no/such/folder/x.xml")};
@@ -1073,10 +1086,18 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
     }
     if (c.action == Open) dialogs_.fileAnswers.push_back(ring);
     switch (c.action) {
-      case Close: w->close(); break;
-      case Exit: w->action(TAction::AFileExit)->trigger(); break;
-      case New: w->action(TAction::AFileNew)->trigger(); break;
-      case Open: w->action(TAction::AFileLoad)->trigger(); break;
+      case Close:
+        w->close();
+        break;
+      case Exit:
+        w->action(TAction::AFileExit)->trigger();
+        break;
+      case New:
+        w->action(TAction::AFileNew)->trigger();
+        break;
+      case Open:
+        w->action(TAction::AFileLoad)->trigger();
+        break;
       case Drop: {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(ring)});

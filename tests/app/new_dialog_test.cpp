@@ -1,9 +1,9 @@
 // The New dialog: which sizes it offers for every "Mesh Size Type" and split direction,
 // what it preselects, and the point counts it returns.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/new_dialog.h"
 #include "settings/settings.h"
@@ -32,7 +32,8 @@ TEST_F(NewDialogTest, FixedControlsAndCaptions) {
   TNewDlg dlg;
   EXPECT_EQ(dlg.windowTitle(), "New");
   EXPECT_EQ(items(dlg.typeBox()), QStringList({"SPHERE", "TORUS", "PLANE", "CYLINDER"}));
-  EXPECT_EQ(items(dlg.sizeTypeBox()), QStringList({"single prim", "single prim and multiple prims"}));
+  EXPECT_EQ(items(dlg.sizeTypeBox()),
+            QStringList({"single prim", "single prim and multiple prims"}));
   EXPECT_FALSE(dlg.typeBox()->isEnabled());
   EXPECT_FALSE(dlg.sizeTypeBox()->isEnabled());
   EXPECT_EQ(dlg.okButton()->text(), "OK");
@@ -44,9 +45,9 @@ TEST_F(NewDialogTest, FixedControlsAndCaptions) {
 struct ListCase {
   bool dividedHorizontal;
   int meshSizeType;
-  int pWidth, pHeight;             // face counts handed to the dialog
-  QStringList widths, heights;     // lists shown
-  QString width, height;           // entries selected
+  int pWidth, pHeight;          // face counts handed to the dialog
+  QStringList widths, heights;  // lists shown
+  QString width, height;        // entries selected
   bool heightEnabled;
   int sizeTypeIndex;
 };
@@ -68,7 +69,16 @@ TEST_F(NewDialogTest, ListsForEveryMeshSizeTypeAndSplit) {
       {false, 0, 256, 4, {"256"}, heightChoices, "256", "4", false, 0},
       {false, 1, 32, 32, {"32", "64", "128", "256"}, heightChoices, "32", "32", true, 1},
       {false, 1, 128, 32, {"32", "64", "128", "256"}, heightChoices, "128", "32", true, 1},
-      {false, 2, 16, 64, {"4", "8", "16", "32", "64", "128", "256"}, heightChoices, "16", "64", true, 1},
+      {false,
+       2,
+       16,
+       64,
+       {"4", "8", "16", "32", "64", "128", "256"},
+       heightChoices,
+       "16",
+       "64",
+       true,
+       1},
   };
   TNewDlg dlg;
   for (const ListCase& c : cases) {

@@ -1,7 +1,7 @@
 // The compiled-in pictures: sixteen 32 x 32 cursors with transparency and their hot
 // spots, the icon sizes and the splash picture.
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include "app/cursor_pictures.h"
 #include "app/resources.h"
@@ -88,7 +88,8 @@ TEST(AppPictures, IconAndSplash) {
   // The splash covers its whole window: no transparent pixel.
   const QImage img = splash.toImage().convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < img.height(); y += 7)
-    for (int x = 0; x < img.width(); x += 7) ASSERT_EQ(qAlpha(img.pixel(x, y)), 255) << x << "," << y;
+    for (int x = 0; x < img.width(); x += 7)
+      ASSERT_EQ(qAlpha(img.pixel(x, y)), 255) << x << "," << y;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The object size boxes and "Disp Frame": ranges, what the user's changes report, and
 // that showing values from the program reports nothing.
+#include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QApplication>
 #include <QKeyEvent>
-#include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
@@ -19,7 +19,8 @@ struct Recorder {
   explicit Recorder(PreviewPanel& panel) {
     QObject::connect(&panel, &PreviewPanel::objectSizeChanged,
                      [this](int tag, double v) { sizes.emplace_back(tag, v); });
-    QObject::connect(&panel, &PreviewPanel::cubeDispChanged, [this](bool on) { cube.push_back(on); });
+    QObject::connect(&panel, &PreviewPanel::cubeDispChanged,
+                     [this](bool on) { cube.push_back(on); });
   }
   std::vector<std::pair<int, double>> sizes;
   std::vector<bool> cube;
@@ -68,7 +69,8 @@ TEST(PreviewPanel, TypedValueIsReportedOnceWhenComplete) {
   QDoubleSpinBox* box = panel.spinBox(0);
   box->setFocus();
   box->selectAll();
-  for (QChar c : QString("12.5")) typeKey(box, c == '.' ? Qt::Key_Period : Qt::Key_0 + c.digitValue(), QString(c));
+  for (QChar c : QString("12.5"))
+    typeKey(box, c == '.' ? Qt::Key_Period : Qt::Key_0 + c.digitValue(), QString(c));
   EXPECT_EQ(rec.sizes.size(), 0u);  // not at every key
   typeKey(box, Qt::Key_Return, QString());
   ASSERT_EQ(rec.sizes.size(), 1u);

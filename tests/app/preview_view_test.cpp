@@ -1,12 +1,12 @@
 // The 3-D preview: turning by drag, zooming by wheel, the scene's orientation, and -
 // where a GL context can be made (e.g. under Xvfb with the xcb platform) - what it draws.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include "app/preview_view.h"
 #include "model/cs_type.h"
@@ -80,7 +80,8 @@ TEST(PreviewView, WheelZoomsWithinTheLimitsAndBackToTheStart) {
 // Where a shape point lands on the screen, in normalised device coordinates.
 QPointF screenOf(const PreviewView& view, TDbl3D shape, double* depth = nullptr) {
   // The mesh's own mapping: shape x -> X, shape z -> -Y, shape y -> Z.
-  const QVector4D clip = view.meshToClip() * QVector4D(float(shape[0]), float(-shape[2]), float(shape[1]), 1);
+  const QVector4D clip =
+      view.meshToClip() * QVector4D(float(shape[0]), float(-shape[2]), float(shape[1]), 1);
   if (depth) *depth = clip.z() / clip.w();
   return QPointF(clip.x() / clip.w(), clip.y() / clip.w());
 }
@@ -93,7 +94,7 @@ TEST(PreviewView, StartViewLooksAtTheShapeFromPlusXWithZUp) {
   screenOf(view, {-0.5, 0, 0}, &dBack);
   EXPECT_NEAR(front.x(), 0, 1e-6);
   EXPECT_NEAR(front.y(), 0, 1e-6);
-  EXPECT_LT(dFront, dBack);  // +x faces the camera
+  EXPECT_LT(dFront, dBack);                         // +x faces the camera
   EXPECT_GT(screenOf(view, {0, 0, 0.5}).y(), 0.1);  // z up
   EXPECT_GT(screenOf(view, {0, 0.5, 0}).x(), 0.1);  // y to the right: not mirrored
 
@@ -197,7 +198,8 @@ TEST(PreviewViewRender, DrawsBackgroundMeshAndFrame) {
   EXPECT_EQ(img.pixel(w - 3, h - 3), 0xFFC0C0C0u);
   // The mesh covers the centre; the texture's top half shows on the upper side.
   EXPECT_NE(img.pixel(w / 2, h / 2), 0xFFC0C0C0u);
-  EXPECT_TRUE(reddish(img.pixel(w / 2, h * 40 / 100))) << std::hex << img.pixel(w / 2, h * 40 / 100);
+  EXPECT_TRUE(reddish(img.pixel(w / 2, h * 40 / 100)))
+      << std::hex << img.pixel(w / 2, h * 40 / 100);
   EXPECT_TRUE(bluish(img.pixel(w / 2, h * 60 / 100))) << std::hex << img.pixel(w / 2, h * 60 / 100);
   // The white frame is drawn, and goes when hidden.
   EXPECT_GT(countPixels(img, 0xFFFFFFFFu), 50);

@@ -1,7 +1,7 @@
 // Pictures of the dialogs for a person to look at: written only when
 // TURNEL_SCREENSHOT_DIR names a folder, skipped otherwise.
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include "app/about_dialog.h"
 #include "app/collada_dialog.h"

@@ -1,5 +1,6 @@
 // The Setup dialog: showing settings, storing them back on OK, the Default button, and
 // numbers that the lists do not hold.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -7,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/setup_dialog.h"
 #include "settings/settings.h"
@@ -59,8 +59,10 @@ class SetupDialogTest : public ::testing::Test {
 TEST_F(SetupDialogTest, CaptionsListsAndHiddenControls) {
   TSetupDlg dlg;
   EXPECT_EQ(dlg.windowTitle(), "Setup");
-  EXPECT_EQ(items(dlg.comboBox(1)), QStringList({"15", "22.5", "30", "36", "45", "60", "72", "90", "180"}));
-  const QStringList twist = {"1", "5", "5.625", "7.5", "10", "11.25", "15", "22.5", "30", "36", "45", "60", "72"};
+  EXPECT_EQ(items(dlg.comboBox(1)),
+            QStringList({"15", "22.5", "30", "36", "45", "60", "72", "90", "180"}));
+  const QStringList twist = {"1",    "5",  "5.625", "7.5", "10", "11.25", "15",
+                             "22.5", "30", "36",    "45",  "60", "72"};
   EXPECT_EQ(items(dlg.comboBox(2)), twist);
   EXPECT_EQ(items(dlg.comboBox(3)), QStringList({"None", "Linear", "Parent", "by Subdivision"}));
   EXPECT_EQ(items(dlg.comboBox(4)), twist);
@@ -79,8 +81,8 @@ TEST_F(SetupDialogTest, CaptionsListsAndHiddenControls) {
   for (auto c : {TSetupDlg::CopyProtection, TSetupDlg::SimplifiedDisplay, TSetupDlg::AutoRename,
                  TSetupDlg::FixedToAxis, TSetupDlg::AutoMaximize, TSetupDlg::MaximizeWithSymmetry})
     EXPECT_TRUE(dlg.checkBox(c)->isVisible()) << dlg.checkBox(c)->text().toStdString();
-  for (auto c : {TSetupDlg::AutoSplitBkImage, TSetupDlg::IndependentBitmapTab, TSetupDlg::SmartScroll,
-                 TSetupDlg::OutputTextForVASKO})
+  for (auto c : {TSetupDlg::AutoSplitBkImage, TSetupDlg::IndependentBitmapTab,
+                 TSetupDlg::SmartScroll, TSetupDlg::OutputTextForVASKO})
     EXPECT_FALSE(dlg.checkBox(c)->isVisible()) << dlg.checkBox(c)->text().toStdString();
   EXPECT_FALSE(dlg.horizontalButton()->isVisible());
   EXPECT_EQ(dlg.size(), QSize(490, 311).expandedTo(dlg.minimumSizeHint()));
@@ -212,7 +214,8 @@ TEST_F(SetupDialogTest, DefaultButtonLoadsTheDialogDefaults) {
   EXPECT_TRUE(out.MaximizeWithSymmetry);
   EXPECT_TRUE(out.OutputTextForVASKO);
   EXPECT_TRUE(out.DividedHorizontal);
-  EXPECT_EQ(out.PenColors, (std::array<std::uint32_t, 4>{0xFF000000u, 0xFFFF0000u, 0xFF0000FFu, 0xFFFFFFFFu}));
+  EXPECT_EQ(out.PenColors,
+            (std::array<std::uint32_t, 4>{0xFF000000u, 0xFFFF0000u, 0xFF0000FFu, 0xFFFFFFFFu}));
   EXPECT_DOUBLE_EQ(out.GaussRadius, 1.5);
 }
 

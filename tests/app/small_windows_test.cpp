@@ -1,9 +1,9 @@
 // The About dialog, the splash window and the placement of dialogs over the main window.
-#include <QLabel>
-#include <QPushButton>
-#include <QApplication>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include "app/about_dialog.h"
 #include "app/dialog_placement.h"

@@ -19,14 +19,15 @@ class ApplyCli : public ::testing::Test {
 }  // namespace
 
 TEST_F(ApplyCli, RunsCommandsAndSaves) {
-  const CliResult r = cli.run({"apply", "a.xml", "b.xml", "--defaults", "-c", "Select All",
-                               "-c", "Lock", "-c", "status", "-c", "snapshot view.png"});
+  const CliResult r = cli.run({"apply", "a.xml", "b.xml", "--defaults", "-c", "Select All", "-c",
+                               "Lock", "-c", "status", "-c", "snapshot view.png"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.startsWith("SculptType:SPHERE\tAspect Ratio:32x32\tSculpted Prim:a.xml\t"))
       << r.out.toStdString();
   EXPECT_EQ(QImage(cli.path("view.png")).size(), QSize(640, 640));
   const CliResult info = cli.run({"info", "b.xml", "--defaults"});
-  EXPECT_TRUE(info.out.contains("\"locked\": 994") || info.out.contains("\"locked\":994")) << info.out.toStdString();
+  EXPECT_TRUE(info.out.contains("\"locked\": 994") || info.out.contains("\"locked\":994"))
+      << info.out.toStdString();
 }
 
 TEST_F(ApplyCli, ScriptFileViewSizeAndFailures) {
@@ -36,14 +37,14 @@ TEST_F(ApplyCli, ScriptFileViewSizeAndFailures) {
     f.write("# twist the whole body\r\nSelect All\r\nTwist+\r\nsnapshot v.png\r\nRotate-\r\n");
   }
   // Rotate- needs two selected points: Select All gave them, so the script runs through.
-  CliResult r = cli.run({"apply", "a.xml", "-", "--defaults", "--view", "300x200", "--script",
-                         cli.path("edit.txt")});
+  CliResult r = cli.run(
+      {"apply", "a.xml", "-", "--defaults", "--view", "300x200", "--script", cli.path("edit.txt")});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(QImage(cli.path("v.png")).size(), QSize(300, 200));
 
   // A disabled command fails with its caption, names the line and saves nothing.
-  r = cli.run({"apply", "a.xml", "c.xml", "--defaults", "-c", "Select All", "-c", "None", "-c",
-               "Magnet"});
+  r = cli.run(
+      {"apply", "a.xml", "c.xml", "--defaults", "-c", "Select All", "-c", "None", "-c", "Magnet"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.contains("-c #3: disabled: Magnet")) << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(cli.path("c.xml")));
@@ -94,8 +95,10 @@ TEST_F(ApplyCli, AFailedOpenNamesTheFileAndSavesNothing) {
 // Horizontal" draws the level colours of the new division at once.
 TEST_F(ApplyCli, SetTakesTheSetupPath) {
   ASSERT_EQ(cli.run({"new", "plane", "256x4", "p.xml", "--defaults"}).code, 0);
-  const QStringList start{"apply", "p.xml", "-", "--defaults", "--set", "Divided Horizontal=0",
-                          "-c", "set Divided Horizontal=1"};
+  const QStringList start{"apply", "p.xml",
+                          "-",     "--defaults",
+                          "--set", "Divided Horizontal=0",
+                          "-c",    "set Divided Horizontal=1"};
   CliResult r = cli.run(start + QStringList{"-c", "snapshot set.png"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   r = cli.run(start + QStringList{"-c", "new plane 256x4", "-c", "snapshot new.png"});

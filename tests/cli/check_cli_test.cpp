@@ -26,17 +26,29 @@ QByteArray Document(const QByteArray& positions, const QByteArray& triangles, in
                     const QByteArray& scale = "1 1 1", const QByteArray& geometry = "shape-Mesh") {
   return "<?xml version=\"1.0\"?>\n"
          "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
-         "<library_geometries><geometry id=\"" + geometry + "\"><mesh>\n"
-         "<source id=\"p\"><float_array id=\"pa\" count=\"0\">" + positions + "</float_array>\n"
+         "<library_geometries><geometry id=\"" +
+         geometry +
+         "\"><mesh>\n"
+         "<source id=\"p\"><float_array id=\"pa\" count=\"0\">" +
+         positions +
+         "</float_array>\n"
          "<technique_common><accessor source=\"#pa\" count=\"" +
          QByteArray::number(positions.simplified().split(' ').size() / 3) +
          "\" stride=\"3\"/></technique_common></source>\n"
          "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>\n"
-         "<triangles count=\"" + QByteArray::number(count) + "\" material=\"m\">"
-         "<input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/><p>" + triangles + "</p></triangles>\n"
+         "<triangles count=\"" +
+         QByteArray::number(count) +
+         "\" material=\"m\">"
+         "<input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/><p>" +
+         triangles +
+         "</p></triangles>\n"
          "</mesh></geometry></library_geometries>\n"
-         "<library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><scale>" + scale + "</scale>"
-         "<instance_geometry url=\"#" + geometry + "\"/></node></visual_scene></library_visual_scenes>\n"
+         "<library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><scale>" +
+         scale +
+         "</scale>"
+         "<instance_geometry url=\"#" +
+         geometry +
+         "\"/></node></visual_scene></library_visual_scenes>\n"
          "<scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>\n";
 }
 
@@ -66,8 +78,10 @@ TEST_F(CheckCli, DefaultSphereIsCleanAsShapeAndAsWrittenSet) {
   ASSERT_EQ(run({"new", "sphere", "32x32", cli.path("ball.xml")}).code, 0);
   const CliResult shape = run({"check", cli.path("ball.xml")});
   EXPECT_EQ(shape.code, 0) << shape.out.toStdString() << shape.err.toStdString();
-  EXPECT_TRUE(shape.out.startsWith("Upload check of ball.xml as exported with Scale 1, Hard Angle 75, Optimize Mesh 0\n"));
-  EXPECT_TRUE(shape.out.contains(QRegularExpression("\nhigh +1984 +1 +1 +0 +0\\.753 x 0\\.753 x 0\\.753 +-\n")))
+  EXPECT_TRUE(shape.out.startsWith(
+      "Upload check of ball.xml as exported with Scale 1, Hard Angle 75, Optimize Mesh 0\n"));
+  EXPECT_TRUE(shape.out.contains(
+      QRegularExpression("\nhigh +1984 +1 +1 +0 +0\\.753 x 0\\.753 x 0\\.753 +-\n")))
       << shape.out.toStdString();
   EXPECT_TRUE(shape.out.endsWith("No problems found.\n"));
 
@@ -98,7 +112,10 @@ TEST_F(CheckCli, ShapesThatShowedTheExportFaultsNowExportCleanly) {
   ASSERT_EQ(run({"new", "sphere", "8x8", cli.path("small.xml")}).code, 0);
   ASSERT_EQ(run({"new", "torus", "32x16", cli.path("torus.xml")}).code, 0);
   ASSERT_EQ(run({"new", "plane", "32x32", cli.path("p.xml")}).code, 0);
-  ASSERT_EQ(run({"apply", cli.path("p.xml"), cli.path("wide.xml"), "-c", "Select All", "-c", "Maximize"}).code, 0);
+  ASSERT_EQ(
+      run({"apply", cli.path("p.xml"), cli.path("wide.xml"), "-c", "Select All", "-c", "Maximize"})
+          .code,
+      0);
   for (const char* shape : {"cushion.xml", "small.xml", "torus.xml"}) {
     const CliResult r = run({"check", cli.path(shape), "--json"});
     EXPECT_EQ(r.code, 0) << shape << r.out.toStdString();
@@ -115,13 +132,17 @@ TEST_F(CheckCli, ShapesThatShowedTheExportFaultsNowExportCleanly) {
 
 TEST_F(CheckCli, TwistedBallKeepsFullBoxesWhereTheSampleAllowsAndReportsTheRest) {
   ASSERT_EQ(run({"new", "sphere", "32x32", cli.path("s.xml")}).code, 0);
-  ASSERT_EQ(run({"apply", cli.path("s.xml"), cli.path("tb.xml"), "-c", "Select All", "-c", "Twist+", "-c", "Ball"}).code, 0);
+  ASSERT_EQ(run({"apply", cli.path("s.xml"), cli.path("tb.xml"), "-c", "Select All", "-c", "Twist+",
+                 "-c", "Ball"})
+                .code,
+            0);
   const CliResult r = run({"check", cli.path("tb.xml"), "--json"});
   // Before, the medium, low and lowest boxes were 0.33, 3.51 and 12.33 % narrower; the
   // medium and low levels now sample the widest points, the lowest's five columns cannot.
   const QJsonArray meshes = QJsonDocument::fromJson(r.out.toUtf8())["meshes"].toArray();
   for (int level : {1, 2})
-    for (const QJsonValue& v : meshes[level]["smallerThanHighPercent"].toArray()) EXPECT_NEAR(v.toDouble(), 0, 1e-9);
+    for (const QJsonValue& v : meshes[level]["smallerThanHighPercent"].toArray())
+      EXPECT_NEAR(v.toDouble(), 0, 1e-9);
   EXPECT_EQ(Codes(r), QStringList{"warning:lod-smaller:lowest"});
   EXPECT_EQ(r.code, 3);
 }
@@ -140,33 +161,46 @@ TEST_F(CheckCli, HandMadeSetsWithEachFault) {
   };
   const QByteArray box = Document(kBox, kBoxTriangles, 8);
   const std::vector<Case> cases = {
-      {"empty", {{"high", box}, {"low", Document(kBox, "", 0)}}, {"error:empty-lod:low", "note:missing-lod:medium",
-                                                               "note:missing-lod:lowest", "note:no-physics:physics"}},
-      {"more", {{"high", Document(kBox, "0 1 2 0 2 3 0 1 5", 3)}, {"medium", box}},
-       {"error:lod-more-triangles:medium", "note:missing-lod:low", "note:missing-lod:lowest", "note:no-physics:physics"}},
+      {"empty",
+       {{"high", box}, {"low", Document(kBox, "", 0)}},
+       {"error:empty-lod:low", "note:missing-lod:medium", "note:missing-lod:lowest",
+        "note:no-physics:physics"}},
+      {"more",
+       {{"high", Document(kBox, "0 1 2 0 2 3 0 1 5", 3)}, {"medium", box}},
+       {"error:lod-more-triangles:medium", "note:missing-lod:low", "note:missing-lod:lowest",
+        "note:no-physics:physics"}},
       // Two triangles of the physics mesh have collinear corners (0, 1 and the midpoint).
-      {"flatphys", {{"high", box}, {"phisics", Document(kBox + " 0.5 0 0", kBoxTriangles + " 0 1 8 1 8 0", 10)}},
-       {"error:zero-area:physics", "note:missing-lod:medium", "note:missing-lod:low", "note:missing-lod:lowest"}},
+      {"flatphys",
+       {{"high", box},
+        {"phisics", Document(kBox + " 0.5 0 0", kBoxTriangles + " 0 1 8 1 8 0", 10)}},
+       {"error:zero-area:physics", "note:missing-lod:medium", "note:missing-lod:low",
+        "note:missing-lod:lowest"}},
       // The lowest level misses the top half and is named differently.
-      {"narrow", {{"high", box}, {"lowest", Document("0 0 0 1 0 0 1 1 0.5 0 1 0.5", "0 1 2 0 2 3", 2, "1 1 1", "other")}},
-       {"warning:lod-smaller:lowest", "warning:geometry-name:lowest", "note:missing-lod:medium", "note:missing-lod:low",
-        "note:no-physics:physics"}},
+      {"narrow",
+       {{"high", box},
+        {"lowest", Document("0 0 0 1 0 0 1 1 0.5 0 1 0.5", "0 1 2 0 2 3", 2, "1 1 1", "other")}},
+       {"warning:lod-smaller:lowest", "warning:geometry-name:lowest", "note:missing-lod:medium",
+        "note:missing-lod:low", "note:no-physics:physics"}},
       // 65 m wide through the node scale.
-      {"huge", {{"high", Document(kBox, kBoxTriangles, 8, "65 1 1")}},
-       {"error:too-large:high", "note:missing-lod:medium", "note:missing-lod:low", "note:missing-lod:lowest",
-        "note:no-physics:physics"}},
+      {"huge",
+       {{"high", Document(kBox, kBoxTriangles, 8, "65 1 1")}},
+       {"error:too-large:high", "note:missing-lod:medium", "note:missing-lod:low",
+        "note:missing-lod:lowest", "note:no-physics:physics"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const Doc& d : c.docs) WriteFile(cli.path(QStringLiteral("%1-%2.dae").arg(c.name, d.suffix)), d.text);
-    const CliResult r = run({"check", cli.path(QStringLiteral("%1-high.dae").arg(c.name)), "--json"});
+    for (const Doc& d : c.docs)
+      WriteFile(cli.path(QStringLiteral("%1-%2.dae").arg(c.name, d.suffix)), d.text);
+    const CliResult r =
+        run({"check", cli.path(QStringLiteral("%1-high.dae").arg(c.name)), "--json"});
     EXPECT_EQ(r.code, 3) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(Codes(r), c.codes) << r.out.toStdString();
   }
   // The text report gives each finding its reason and what to do.
   const CliResult text = run({"check", cli.path("flatphys-high.dae")});
-  EXPECT_TRUE(text.out.contains("\nerror   The physics mesh has 2 triangles without area; they block the upload.\n"
-                                "        Export again"))
+  EXPECT_TRUE(text.out.contains(
+      "\nerror   The physics mesh has 2 triangles without area; they block the upload.\n"
+      "        Export again"))
       << text.out.toStdString();
   EXPECT_TRUE(text.out.endsWith("\n1 error, 0 warnings, 3 notes.\n"));
 }

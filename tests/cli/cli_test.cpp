@@ -64,8 +64,8 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, NewWritesEveryTypeAndSize) {
   const char* types[] = {"sphere", "torus", "plane", "cylinder"};
   const char* names[] = {"SPHERE", "TORUS", "PLANE", "CYLINDER"};
-  const int sizes[][2] = {{4, 256}, {8, 128}, {16, 64}, {32, 32}, {64, 16},
-                          {128, 8}, {256, 4}, {256, 256}};
+  const int sizes[][2] = {{4, 256}, {8, 128}, {16, 64}, {32, 32},
+                          {64, 16}, {128, 8}, {256, 4}, {256, 256}};
   for (int t = 0; t < 4; ++t) {
     for (const auto& s : sizes) {
       const QString size = QStringLiteral("%1x%2").arg(s[0]).arg(s[1]);
@@ -84,7 +84,8 @@ TEST_F(Cli, NewWritesEveryTypeAndSize) {
 }
 
 TEST_F(Cli, InfoReportsCountsSizeAndBounds) {
-  QJsonObject o = info(fixture("small_plane.xml"), {"--defaults", "--set", "MaximizeWithSymmetry=0"});
+  QJsonObject o =
+      info(fixture("small_plane.xml"), {"--defaults", "--set", "MaximizeWithSymmetry=0"});
   EXPECT_EQ(o["type"].toString(), "PLANE");
   EXPECT_EQ(o["points"].toArray(), (QJsonArray{3, 2}));
   EXPECT_EQ(o["locked"].toInt(), 2);
@@ -94,8 +95,8 @@ TEST_F(Cli, InfoReportsCountsSizeAndBounds) {
   EXPECT_EQ(o["max"].toArray(), (QJsonArray{1.0, 0.0, 1.0}));
 
   // The exact text: one JSON object, numbers with eight decimals.
-  const Result r = run({"info", fixture("small_plane.xml"), "--defaults", "--set",
-                     "MaximizeWithSymmetry=0"});
+  const Result r =
+      run({"info", fixture("small_plane.xml"), "--defaults", "--set", "MaximizeWithSymmetry=0"});
   EXPECT_EQ(r.out,
             "{\"type\": \"PLANE\", \"points\": [3, 2], \"selected\": 0, \"locked\": 2, "
             "\"groups\": 2, \"objectSize\": [0.30000000, 1.00000000, 64.00000000], "
@@ -117,8 +118,8 @@ TEST_F(Cli, InfoReportsCountsSizeAndBounds) {
 TEST_F(Cli, OpenAndSaveAgainChangesNothingWithTheDefaults) {
   using namespace turnel;
   ASSERT_EQ(run({"new", "sphere", "64x32", path("sphere.xml"), "--defaults"}).code, 0);
-  ASSERT_EQ(run({"apply", path("sphere.xml"), path("edited.xml"), "--defaults", "-c",
-                 "Select All", "-c", "Twist+", "-c", "Gauss Smooth", "-c", "Octagon"})
+  ASSERT_EQ(run({"apply", path("sphere.xml"), path("edited.xml"), "--defaults", "-c", "Select All",
+                 "-c", "Twist+", "-c", "Gauss Smooth", "-c", "Octagon"})
                 .code,
             0);
   gSettings = Settings{};  // the read below is the editor's, with its default settings
@@ -214,7 +215,8 @@ TEST_F(Cli, ReadsTheEditorsSetupIniButNeverWritesIt) {
   EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml"), "--defaults"}).code, 1);
   EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml"), "--set", "File OverWrite=1"}).code, 1);
   writeFile(path("other.ini"), "[Setup]\r\nFile OverWrite=1\r\n");
-  EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml"), "--settings", path("other.ini")}).code, 1);
+  EXPECT_EQ(run({"new", "sphere", "16x64", path("a.xml"), "--settings", path("other.ini")}).code,
+            1);
   EXPECT_FALSE(QFileInfo::exists(path("a_002.xml")));
 }
 
@@ -268,8 +270,10 @@ TEST_F(Cli, ReadAndWriteFailuresExitWithOne) {
       const Result r = run(args + QStringList{"--defaults"});
       EXPECT_EQ(r.code, 1) << c.fixture;
       EXPECT_TRUE(r.out.isEmpty());
-      if (c.message) EXPECT_EQ(r.err, c.message);
-      else EXPECT_TRUE(r.err.startsWith("XML Read Error: ")) << r.err.toStdString();
+      if (c.message)
+        EXPECT_EQ(r.err, c.message);
+      else
+        EXPECT_TRUE(r.err.startsWith("XML Read Error: ")) << r.err.toStdString();
       EXPECT_FALSE(QFileInfo::exists(path("out.xml")));  // a failed read writes nothing
     }
   }

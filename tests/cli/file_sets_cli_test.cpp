@@ -39,9 +39,10 @@ TEST_F(CliFileSets, ReplacingAnyFileOfTheSetNeedsForce) {
   writeFile(path("pot.mtl"), "old");
   CliResult r = cli.run({"new", "sphere", "8x8", path("pot.obj"), "--defaults"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, QStringLiteral("turnel4-cli: \"%1\", \"%2\" already exist and \"File OverWrite\" "
-                                  "is on; use --force to replace them\n")
-                       .arg(path("pot.mtl"), path("pot.png")));
+  EXPECT_EQ(r.err,
+            QStringLiteral("turnel4-cli: \"%1\", \"%2\" already exist and \"File OverWrite\" "
+                           "is on; use --force to replace them\n")
+                .arg(path("pot.mtl"), path("pot.png")));
   EXPECT_EQ(readAll(path("pot.png")), "old");
   EXPECT_EQ(readAll(path("pot.mtl")), "old");
   EXPECT_FALSE(QFileInfo::exists(path("pot.obj")));
@@ -52,9 +53,10 @@ TEST_F(CliFileSets, ReplacingAnyFileOfTheSetNeedsForce) {
   writeFile(path("vase-phisics.dae"), "old");
   r = cli.run({"new", "sphere", "8x8", path("vase.dae"), "--defaults"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, QStringLiteral("turnel4-cli: \"%1\" already exists and \"File OverWrite\" is on; "
-                                  "use --force to replace it\n")
-                       .arg(path("vase-phisics.dae")));
+  EXPECT_EQ(r.err,
+            QStringLiteral("turnel4-cli: \"%1\" already exists and \"File OverWrite\" is on; "
+                           "use --force to replace it\n")
+                .arg(path("vase-phisics.dae")));
   EXPECT_EQ(readAll(path("vase-phisics.dae")), "old");
   EXPECT_FALSE(QFileInfo::exists(path("vase-high.dae")));
 
@@ -66,8 +68,8 @@ TEST_F(CliFileSets, ReplacingAnyFileOfTheSetNeedsForce) {
 
 TEST_F(CliFileSets, NumberingMovesTheWholeSet) {
   writeFile(path("vase-lowest.dae"), "old");
-  const CliResult r = cli.run({"new", "sphere", "8x8", path("vase.dae"), "--defaults", "--set",
-                               "File OverWrite=0"});
+  const CliResult r = cli.run(
+      {"new", "sphere", "8x8", path("vase.dae"), "--defaults", "--set", "File OverWrite=0"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   QStringList files = QDir(cli.dir().path()).entryList({"vase*"}, QDir::Files, QDir::Name);
   EXPECT_EQ(files, (QStringList{"vase-lowest.dae", "vase_001-high.dae", "vase_001-low.dae",
@@ -75,13 +77,15 @@ TEST_F(CliFileSets, NumberingMovesTheWholeSet) {
                                 "vase_001-phisics.dae", "vase_001-tx.png"}));
   EXPECT_EQ(readAll(path("vase-lowest.dae")), "old");
   // The documents refer to the texture of their own set.
-  EXPECT_TRUE(readAll(path("vase_001-high.dae")).contains("<init_from>vase_001-tx.png</init_from>"));
-  EXPECT_EQ(r.err, "File name was renamed to \"vase_001-tx.png\".\n"
-                   "File name was renamed to \"vase_001-lowest.dae\".\n"
-                   "File name was renamed to \"vase_001-low.dae\".\n"
-                   "File name was renamed to \"vase_001-medium.dae\".\n"
-                   "File name was renamed to \"vase_001-high.dae\".\n"
-                   "File name was renamed to \"vase_001-phisics.dae\".\n");
+  EXPECT_TRUE(
+      readAll(path("vase_001-high.dae")).contains("<init_from>vase_001-tx.png</init_from>"));
+  EXPECT_EQ(r.err,
+            "File name was renamed to \"vase_001-tx.png\".\n"
+            "File name was renamed to \"vase_001-lowest.dae\".\n"
+            "File name was renamed to \"vase_001-low.dae\".\n"
+            "File name was renamed to \"vase_001-medium.dae\".\n"
+            "File name was renamed to \"vase_001-high.dae\".\n"
+            "File name was renamed to \"vase_001-phisics.dae\".\n");
 }
 
 TEST_F(CliFileSets, AFullDiskExitsWithOneAndKeepsTheOldFile) {

@@ -34,7 +34,8 @@ class GltfCli : public ::testing::Test {
   static int daeTriangles(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return -1;
-    const auto m = QRegularExpression("<triangles count=\"(\\d+)\"").match(QString::fromUtf8(f.readAll()));
+    const auto m =
+        QRegularExpression("<triangles count=\"(\\d+)\"").match(QString::fromUtf8(f.readAll()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
   }
 
@@ -70,8 +71,8 @@ TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
     EXPECT_EQ(m.meshName, "vase-Mesh");
     EXPECT_EQ(m.materials, QStringList{"vase-Material"});
     EXPECT_EQ(int(m.triangles.size()), daeTriangles(cli.path(p.dae)));
-    const QImage embedded =
-        gltf_check::BaseColorImage(gltf_check::ReadAll(cli.path(p.glb))).convertToFormat(QImage::Format_ARGB32);
+    const QImage embedded = gltf_check::BaseColorImage(gltf_check::ReadAll(cli.path(p.glb)))
+                                .convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(embedded, texture);
   }
   // Replacing any file of an existing set needs --force, as every other output; with
@@ -83,20 +84,22 @@ TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
   ASSERT_TRUE(QFile::remove(cli.path("vase-low.glb")));
   r = run({"convert", "vase.xml", "vase.glb", "--defaults", "--set", "File OverWrite=0"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_EQ(files("vase_*.glb"), (QStringList{"vase_001-low.glb", "vase_001-lowest.glb", "vase_001-medium.glb",
-                                              "vase_001-phisics.glb", "vase_001.glb"}));
+  EXPECT_EQ(files("vase_*.glb"),
+            (QStringList{"vase_001-low.glb", "vase_001-lowest.glb", "vase_001-medium.glb",
+                         "vase_001-phisics.glb", "vase_001.glb"}));
   EXPECT_EQ(read(cli.path("vase_001-low.glb")).nodeName, "vase_001");
 }
 
 // The plane stands in the shape's x-z plane: its height must come out on glTF +Y, its
 // thickness (zero) on Z, at "Scale" x 128 / 255 metres; the settings pick the files.
 TEST_F(GltfCli, UpAxisScaleAndSettings) {
-  CliResult r = run({"new", "plane", "4x4", "wall.glb", "--defaults", "--set", "Save LOD=0", "--set",
-                     "Save Cube Phisics=0", "--set", "Scale=2"});
+  CliResult r = run({"new", "plane", "4x4", "wall.glb", "--defaults", "--set", "Save LOD=0",
+                     "--set", "Save Cube Phisics=0", "--set", "Scale=2"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(files("*"), QStringList{"wall.glb"});
   const QJsonObject j = gltf_check::Json(gltf_check::ReadAll(cli.path("wall.glb")));
-  const QJsonArray min = j["accessors"][0]["min"].toArray(), max = j["accessors"][0]["max"].toArray();
+  const QJsonArray min = j["accessors"][0]["min"].toArray(),
+                   max = j["accessors"][0]["max"].toArray();
   // The plane spans -0.9921875 .. 0.9921875 or 1 (with or without symmetric maximising).
   const double s = 2.0 * 128 / 255;
   for (int axis : {0, 1}) {  // width on X, height on Y
@@ -124,7 +127,8 @@ TEST_F(GltfCli, CheckReadsTheGlbSet) {
   const CliResult shape = run({"check", "ball.xml", "--defaults"});
   const CliResult set = run({"check", "ball-low.glb", "--defaults"});
   EXPECT_EQ(set.code, 0) << set.out.toStdString() << set.err.toStdString();
-  EXPECT_TRUE(set.out.startsWith("Upload check of ball.glb and 4 more files\n")) << set.out.toStdString();
+  EXPECT_TRUE(set.out.startsWith("Upload check of ball.glb and 4 more files\n"))
+      << set.out.toStdString();
   EXPECT_EQ(set.out.section('\n', 1), shape.out.section('\n', 1));
   EXPECT_EQ(run({"check", "ball.glb", "--defaults"}).out, set.out);
 

@@ -48,8 +48,8 @@ TEST_F(HostileCli, MissingAndSpecialInputsAreRefusedWithTheReason) {
   for (const char* ext : {"obj", "txt", "xml", "tga", "png", "psd", "foo"}) {
     const QString in = path(QStringLiteral("none.") + QLatin1String(ext));
     for (const char* command : {"convert", "apply"}) {
-      const CliResult r = cli.run({command, in, command == QLatin1String("apply") ? "-" : path("o.xml"),
-                                   "--defaults"});
+      const CliResult r = cli.run(
+          {command, in, command == QLatin1String("apply") ? "-" : path("o.xml"), "--defaults"});
       EXPECT_EQ(r.code, 1) << command << " " << ext;
       // The XML reader names the file without its folder.
       EXPECT_TRUE(r.err.contains(QStringLiteral("cannot open \"")) &&
@@ -63,7 +63,8 @@ TEST_F(HostileCli, MissingAndSpecialInputsAreRefusedWithTheReason) {
     for (const QString& in : {fifo, zero}) {
       const CliResult r = cli.run({"convert", in, path("o.xml"), "--defaults"});
       EXPECT_EQ(r.code, 1) << in.toStdString();  // -1 would be a hang the runner killed
-      EXPECT_TRUE(r.err.contains(QStringLiteral("%1\" is not a regular file").arg(QFileInfo(in).fileName())))
+      EXPECT_TRUE(r.err.contains(
+          QStringLiteral("%1\" is not a regular file").arg(QFileInfo(in).fileName())))
           << r.err.toStdString();
     }
   }

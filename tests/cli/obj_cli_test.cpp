@@ -65,7 +65,7 @@ TEST_F(ObjCli, ConvertsATemplate) {
   const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
   EXPECT_EQ(o["type"].toString(), "SPHERE");
   EXPECT_EQ(o["points"].toArray(), (QJsonArray{33, 33}));
-  EXPECT_NE(run({"convert", TURNEL_TEST_DATA "/template/wrong_count.txt", out, "--defaults",
-                 "--force"}),
-            0);
+  EXPECT_NE(
+      run({"convert", TURNEL_TEST_DATA "/template/wrong_count.txt", out, "--defaults", "--force"}),
+      0);
 }

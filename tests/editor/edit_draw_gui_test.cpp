@@ -130,7 +130,7 @@ TEST_F(Draw, NormalAndWarpFrames) {
   SelectLevels({4, 6, 8, 10, 12});
   Paint("g_frame_normal");
   const QPointF c = page.ToScreen(cs->R1.r01);
-  EXPECT_EQ(At(c.x(), c.y()), 0xFFFFFFFFu);  // white handle centre
+  EXPECT_EQ(At(c.x(), c.y()), 0xFFFFFFFFu);         // white handle centre
   EXPECT_EQ(At(c.x() + 3, c.y()) & 0xFFFFFFu, 0u);  // black outline at half-size 3
   const QPointF rp = page.ToScreen(cs->R1.rp);
   EXPECT_EQ(At(rp.x() - 3, rp.y()) & 0xFFFFFFu, 0u);  // the pivot square
@@ -178,7 +178,7 @@ TEST_F(Draw, BackgroundFillsTheUnitSquare) {
   ASSERT_TRUE(page.ViewLoadBkImg(fn));
   Paint("g_background");
   const QRgb inside = At(300, 200);
-  EXPECT_EQ(qRed(inside), 153);  // black lightened
+  EXPECT_EQ(qRed(inside), 153);          // black lightened
   EXPECT_EQ(At(100, 200), 0xFFFFFFFFu);  // left of u = -1
   page.BackgroundToggle();
   Paint();

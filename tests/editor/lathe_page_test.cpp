@@ -278,7 +278,9 @@ TEST_F(Lathe, PickTakesTheFirstLevelInOrder) {
 
 TEST(CurveKernel, AffineBlocksRefineToTheirMidpoints) {
   TDbl3D N[3][3];
-  auto f = [](double s, double t) { return TDbl3D{0.1 + 0.3 * s - 0.1 * t, 0.2 * t, 0.05 * s + 0.4 * t}; };
+  auto f = [](double s, double t) {
+    return TDbl3D{0.1 + 0.3 * s - 0.1 * t, 0.2 * t, 0.05 * s + 0.4 * t};
+  };
   for (int s = -1; s <= 1; ++s)
     for (int t = -1; t <= 1; ++t) N[s + 1][t + 1] = f(s, t);
   TDbl3D o[3][3];

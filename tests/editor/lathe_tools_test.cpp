@@ -48,7 +48,7 @@ TEST_F(Tools, TwistOfASelectedRangeTurnsBelowItAsAWhole) {
   SelectLevels({10, 20});
   cs->RP[4][15] = true;
   ASSERT_TRUE(page.EditTwist(*cs, -1));
-  const double step = 30.0 / 11;  // D / (e - s + 1), turned the other way
+  const double step = 30.0 / 11;            // D / (e - s + 1), turned the other way
   EXPECT_EQ(cs->CP[3][25], cs->DP[3][25]);  // above the range
   EXPECT_EQ(cs->CP[3][20], cs->DP[3][20]);
   EXPECT_NEAR(AngleDiffDeg(cs->CP[3][19], cs->DP[3][19]), step, 1e-9);
@@ -62,7 +62,8 @@ TEST_F(Tools, TwistAvailability) {
   EXPECT_FALSE(page.EditTwistCanV(SCTYPE_PLANE));
   EXPECT_FALSE(page.EditTwistCanE(*cs));
   EXPECT_FALSE(page.EditTwist(*cs, 1));
-  for (TScType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_CYLINDER}) EXPECT_TRUE(page.EditTwistCanV(t));
+  for (TScType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_CYLINDER})
+    EXPECT_TRUE(page.EditTwistCanV(t));
 }
 
 TEST_F(Tools, TorusTwistTurnsTheTubeOnceAroundTheRing) {
@@ -90,7 +91,8 @@ class Smooth : public PageTest {
     // A zigzag profile on the straight side, carried to every column.
     for (int j = 9; j <= 23; ++j) {
       const double r = 0.75 + (j % 2 ? 0.05 : -0.05);
-      for (int i = 0; i < 33; ++i) cs->CP[i][j] = page.Unproject({r, -cs->CP[i][j][2]}, cs->CP[i][j]);
+      for (int i = 0; i < 33; ++i)
+        cs->CP[i][j] = page.Unproject({r, -cs->CP[i][j][2]}, cs->CP[i][j]);
     }
     CSSnapshot(*cs);
   }
@@ -221,7 +223,7 @@ TEST_F(Tools, EqualSpacingAvailability) {
   SelectLevels({10, 12});
   EXPECT_FALSE(page.EditEQLineCan(*cs));
   Make(SCTYPE_TORUS, 33, 33);
-  SelectLevels({30, 31, 0, 1, 2});  // one cyclic run across the seam
+  SelectLevels({30, 31, 0, 1, 2});    // one cyclic run across the seam
   EXPECT_EQ(page.EditCount(*cs), 6);  // level 32 repeats level 0
   EXPECT_TRUE(page.EditEQLineCan(*cs));
   SelectLevels({3, 4, 5, 9, 10});  // two runs
@@ -297,7 +299,7 @@ TEST_F(Tools, BallCapAndConeProfiles) {
   EXPECT_NEAR(cs->CP[8][4][2], 0, 1e-12);
   EXPECT_NEAR(cs->CP[8][32][2], w, 1e-12);
   Make(SCTYPE_SPHERE, 33, 33);
-  page.ShapeJ(*cs, 2);  // Cone
+  page.ShapeJ(*cs, 2);                             // Cone
   EXPECT_NEAR(cs->CP[8][0][2], kCoordMin, 1e-12);  // z = -1, clamped
   EXPECT_NEAR(cs->CP[8][8][2], kCoordMin, 1e-12);  // the flat base, clamped
   EXPECT_NEAR(Radius(cs->CP[8][8]), w, 1e-12);
@@ -342,7 +344,7 @@ TEST_F(Tools, FillPillarBuildsASquarePillar) {
   EXPECT_NEAR(cs->CP[4][24][1], 1, 1e-12);
   EXPECT_EQ(cs->CP[5][0], (TDbl3D{0, 0, e}));
   EXPECT_EQ(cs->CP[5][32], (TDbl3D{0, 0, 1}));
-  EXPECT_NEAR(cs->CP[0][4][0], 0.5, 1e-12);  // halfway up the bottom cap
+  EXPECT_NEAR(cs->CP[0][4][0], 0.5, 1e-12);           // halfway up the bottom cap
   EXPECT_NEAR(cs->CP[0][16][2], (e + 1) / 2, 1e-12);  // halfway up the side
 }
 

@@ -300,7 +300,8 @@ TEST_F(ScBase, TorusSectionBecomesCircleAndHexagon) {
     for (int j = 1; j < 32; ++j) cs->CP[i][j][2] *= 0.3;
   const TDbl3D A = cs->CP[0][0], B = cs->CP[0][16];
   const double t = std::sqrt((B[0] - A[0]) * (B[0] - A[0]) + (B[1] - A[1]) * (B[1] - A[1]) +
-                             (B[2] - A[2]) * (B[2] - A[2])) / 2;
+                             (B[2] - A[2]) * (B[2] - A[2])) /
+                   2;
   page.ShapeITorus(*cs, 0);
   for (int i : {0, 7, 20})
     for (int j = 0; j < 33; ++j) {

@@ -184,8 +184,10 @@ const char kSquareDocument[] =
     "      <instance_geometry url=\"#my_box_v2-Mesh\">\r\n"
     "        <bind_material>\r\n"
     "          <technique_common>\r\n"
-    "            <instance_material symbol=\"my_box_v2-Material\" target=\"#my_box_v2-Material\">\r\n"
-    "              <bind_vertex_input input_semantic=\"TEXCOORD\" input_set=\"1\" semantic=\"box_tx-tx-ch\"/>\r\n"
+    "            <instance_material symbol=\"my_box_v2-Material\" "
+    "target=\"#my_box_v2-Material\">\r\n"
+    "              <bind_vertex_input input_semantic=\"TEXCOORD\" input_set=\"1\" "
+    "semantic=\"box_tx-tx-ch\"/>\r\n"
     "            </instance_material>\r\n"
     "          </technique_common>\r\n"
     "        </bind_material>\r\n"
@@ -296,12 +298,14 @@ TEST_F(Collada, ScaleLine) {
   TLODMesh mesh;
   LODMeshBuild(*cs, 0, mesh);
   const ColladaNames names = ColladaNamesFor(path("s"), QString());
-  struct Case { double scale; const char* line; } cases[] = {
-      {1, "      <scale>0.50196 0.50196 0.50196</scale>\r\n"},
-      // 32.12549 would make a shape spanning the cube 64.00008 m wide, past the 64 m a
-      // prim may have: the largest written scale keeps it at 63.99999 m.
-      {64, "      <scale>32.12544 32.12544 32.12544</scale>\r\n"},
-      {60, "      <scale>30.11765 30.11765 30.11765</scale>\r\n"}};
+  struct Case {
+    double scale;
+    const char* line;
+  } cases[] = {{1, "      <scale>0.50196 0.50196 0.50196</scale>\r\n"},
+               // 32.12549 would make a shape spanning the cube 64.00008 m wide, past the 64 m a
+               // prim may have: the largest written scale keeps it at 63.99999 m.
+               {64, "      <scale>32.12544 32.12544 32.12544</scale>\r\n"},
+               {60, "      <scale>30.11765 30.11765 30.11765</scale>\r\n"}};
   for (const auto& c : cases) {
     const QByteArray doc = ColladaDocumentBytes(names, "u", "d", c.scale, mesh);
     EXPECT_TRUE(doc.contains(c.line)) << c.scale;
@@ -313,7 +317,8 @@ TEST_F(Collada, ArrayCountsOfAFullPlane) {
   CSNew(*cs, SCTYPE_PLANE, 33, 33);
   TLODMesh mesh;
   LODMeshBuild(*cs, 0, mesh);
-  const QByteArray doc = ColladaDocumentBytes(ColladaNamesFor(path("p"), QString()), "u", "d", 1, mesh);
+  const QByteArray doc =
+      ColladaDocumentBytes(ColladaNamesFor(path("p"), QString()), "u", "d", 1, mesh);
   EXPECT_EQ(Attr(doc, "<float_array id=\"p-Mesh-positions-array\"", "count"), "3267");
   EXPECT_EQ(Attr(doc, "<accessor count=\"1089\" source=\"#p-Mesh-positions", "count"), "1089");
   EXPECT_EQ(Attr(doc, "<float_array id=\"p-Mesh-map-array\"", "count"), "2178");
@@ -358,16 +363,21 @@ TEST_F(Collada, VaseExportWritesEveryFile) {
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
   const QString dae = ColladaExport(*cs, path("vase.dae"), texture());
   EXPECT_EQ(dae, path("vase.dae"));
-  EXPECT_EQ(files(), (QStringList{"vase-Collada.mtl", "vase-Collada.obj", "vase-high.dae",
-                                  "vase-low.dae", "vase-lowest.dae", "vase-medium.dae",
-                                  "vase-phisics.dae", "vase-tx.png"}));
+  EXPECT_EQ(files(),
+            (QStringList{"vase-Collada.mtl", "vase-Collada.obj", "vase-high.dae", "vase-low.dae",
+                         "vase-lowest.dae", "vase-medium.dae", "vase-phisics.dae", "vase-tx.png"}));
   EXPECT_TRUE(RenameNotice().isEmpty());
   const QImage saved(path("vase-tx.png"));
   EXPECT_EQ(saved.size(), QSize(64, 64));
   EXPECT_EQ(saved.pixel(5, 5), 0x80FF0000u);  // PNG with its alpha
-  struct Doc { const char* file; int triangles; } docs[] = {
-      {"vase-lowest.dae", 24}, {"vase-low.dae", 112}, {"vase-medium.dae", 480},
-      {"vase-high.dae", 1984}, {"vase-phisics.dae", 12}};
+  struct Doc {
+    const char* file;
+    int triangles;
+  } docs[] = {{"vase-lowest.dae", 24},
+              {"vase-low.dae", 112},
+              {"vase-medium.dae", 480},
+              {"vase-high.dae", 1984},
+              {"vase-phisics.dae", 12}};
   for (const auto& d : docs) {
     SCOPED_TRACE(d.file);
     const QByteArray doc = read(path(d.file));
@@ -381,8 +391,9 @@ TEST_F(Collada, VaseExportWritesEveryFile) {
     ExpectLoadable(path(d.file), d.triangles);
   }
   const QByteArray obj = read(path("vase-Collada.obj"));
-  EXPECT_TRUE(obj.startsWith("# Exported from KILNOR\r\nmtllib vase-Collada.mtl\r\no KILNOR_ORVAE\r\n"
-                             "#994 vertices, 1984 faces\r\n"));
+  EXPECT_TRUE(
+      obj.startsWith("# Exported from KILNOR\r\nmtllib vase-Collada.mtl\r\no KILNOR_ORVAE\r\n"
+                     "#994 vertices, 1984 faces\r\n"));
   EXPECT_EQ(obj.count("\r\nf "), 1984);
   EXPECT_EQ(obj.count("\r\nvn "), 3 * 1984);
   EXPECT_EQ(read(path("vase-Collada.mtl")), "newmtl derod\r\nmap_Kd vase-tx.png\r\n");
@@ -393,8 +404,9 @@ TEST_F(Collada, WritingOrderShowsInTheRenameNotice) {
   // With overwriting off, every taken name is numbered in the order the files are made.
   gSettings.FileOverWrite = false;
   gSettings.SaveOBJ2 = true;
-  const char* taken[] = {"vase-tx.png", "vase-lowest.dae", "vase-low.dae", "vase-medium.dae",
-                         "vase-high.dae", "vase-Collada.obj", "vase-Collada.mtl", "vase-phisics.dae"};
+  const char* taken[] = {"vase-tx.png",      "vase-lowest.dae", "vase-low.dae",
+                         "vase-medium.dae",  "vase-high.dae",   "vase-Collada.obj",
+                         "vase-Collada.mtl", "vase-phisics.dae"};
   for (const char* t : taken) {
     QFile f(path(t));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -412,7 +424,8 @@ TEST_F(Collada, WritingOrderShowsInTheRenameNotice) {
             "File name was renamed to \"vase-Collada_001.obj\".\r\n"
             "File name was renamed to \"vase-phisics_001.dae\".");
   for (const char* t : taken) EXPECT_EQ(read(path(t)), "old") << t;
-  EXPECT_TRUE(read(path("vase-Collada_001.mtl")).startsWith("newmtl derod\r\nmap_Kd vase-tx_001.png"));
+  EXPECT_TRUE(
+      read(path("vase-Collada_001.mtl")).startsWith("newmtl derod\r\nmap_Kd vase-tx_001.png"));
   EXPECT_TRUE(read(path("vase-Collada_001.obj")).contains("mtllib vase-Collada_001.mtl\r\n"));
   EXPECT_TRUE(read(path("vase-high_001.dae")).contains("<init_from>vase-tx_001.png</init_from>"));
 }
@@ -443,12 +456,14 @@ TEST_F(Collada, PhysicsDocumentOfAHalfUnitBox) {
   ColladaSave(*cs, path("box.dae"), path("box-tx.png"));
   EXPECT_EQ(gSettings.HardAngle, 30);
   const QByteArray doc = read(path("box-phisics.dae"));
-  EXPECT_TRUE(doc.contains("count=\"24\"> 0.50000 0.50000 0.50000 -0.50000 0.50000 0.50000"
-                           " -0.50000 -0.50000 0.50000 0.50000 -0.50000 0.50000 0.50000 0.50000 -0.50000"
-                           " -0.50000 0.50000 -0.50000 -0.50000 -0.50000 -0.50000 0.50000 -0.50000 -0.50000"
-                           "</float_array>"));
-  EXPECT_TRUE(doc.contains("count=\"16\"> 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000"
-                           " 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000</float_array>"));
+  EXPECT_TRUE(
+      doc.contains("count=\"24\"> 0.50000 0.50000 0.50000 -0.50000 0.50000 0.50000"
+                   " -0.50000 -0.50000 0.50000 0.50000 -0.50000 0.50000 0.50000 0.50000 -0.50000"
+                   " -0.50000 0.50000 -0.50000 -0.50000 -0.50000 -0.50000 0.50000 -0.50000 -0.50000"
+                   "</float_array>"));
+  EXPECT_TRUE(doc.contains(
+      "count=\"16\"> 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000"
+      " 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000 0.00000</float_array>"));
   EXPECT_EQ(Attr(doc, "<triangles", "count"), "12");
   // Hard Angle 180 for the box: one averaged direction per corner, all pointing outwards.
   EXPECT_EQ(Attr(doc, "<float_array id=\"box-Mesh-normals-array\"", "count"), "108");
@@ -498,7 +513,8 @@ TEST_F(Collada, NumbersLongerThanExpectedGrowTheBuffer) {
     for (int j = 0; j < 2; ++j) cs->CP[i][j] = {(i - 0.5) * 1e250, 0, (j - 0.5) * 1e250};
   TLODMesh mesh;
   LODMeshBuild(*cs, 0, mesh);
-  const QByteArray doc = ColladaDocumentBytes(ColladaNamesFor(path("big"), QString()), "u", "d", 1, mesh);
+  const QByteArray doc =
+      ColladaDocumentBytes(ColladaNamesFor(path("big"), QString()), "u", "d", 1, mesh);
   EXPECT_TRUE(doc.endsWith("</scene>\r\n</COLLADA>\r\n"));
   EXPECT_GT(doc.size(), 4 * 250);
   const qsizetype at = doc.indexOf("count=\"12\"> -");

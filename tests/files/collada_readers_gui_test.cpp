@@ -67,7 +67,8 @@ class OutsideReaders : public ::testing::TestWithParam<TScType> {
     gSettings = Settings{};
     ASSERT_TRUE(dir_.isValid());
     for (const char* tool : {"assimp", "opencolladavalidator"})
-      ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " missing: run scripts/install-deps";
+      ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
+          << tool << " missing: run scripts/install-deps";
     ASSERT_TRUE(QFileInfo("/usr/bin/python3").isExecutable());
   }
   void TearDown() override { gSettings = saved_; }
@@ -79,19 +80,21 @@ TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
   const TScType type = GetParam();
   // The full 256 x 256 grid (ten-megabyte documents, the slowest for the outside tools)
   // only for the sphere; the in-process sweep covers it for every type.
-  std::vector<Export> exports = {{4, 4, 0}, {4, 256, 0}, {256, 4, 0}, {8, 32, 0}, {32, 8, 1}, {64, 16, 2}};
+  std::vector<Export> exports = {{4, 4, 0},  {4, 256, 0}, {256, 4, 0},
+                                 {8, 32, 0}, {32, 8, 1},  {64, 16, 2}};
   if (type == SCTYPE_SPHERE) exports.push_back({256, 256, 0});
   auto cs = NewTCS();
   QImage texture(8, 8, QImage::Format_ARGB32);
   texture.fill(0xFF808080u);
   std::map<QString, int> triangles;  // every document written, with its triangle count
   for (const Export& e : exports) {
-    const std::string name = std::string(ScTypeName(type)) + std::to_string(e.w) + "x" + std::to_string(e.h) +
-                             "o" + std::to_string(e.optimize);
+    const std::string name = std::string(ScTypeName(type)) + std::to_string(e.w) + "x" +
+                             std::to_string(e.h) + "o" + std::to_string(e.optimize);
     SCOPED_TRACE(name);
     CSNew(*cs, type, e.w + 1, e.h + 1);
     gSettings.OptimizeMesh = e.optimize;
-    const QString dae = ColladaExport(*cs, dir_.filePath(QString::fromStdString(name) + ".dae"), texture);
+    const QString dae =
+        ColladaExport(*cs, dir_.filePath(QString::fromStdString(name) + ".dae"), texture);
 
     // Our reader of the written set sees what the check of the shape sees.
     UploadSet written, built;
@@ -144,7 +147,10 @@ TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, OutsideReaders,
-                         ::testing::Values(SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER),
-                         [](const ::testing::TestParamInfo<TScType>& info) { return std::string(ScTypeName(info.param)); });
+                         ::testing::Values(SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE,
+                                           SCTYPE_CYLINDER),
+                         [](const ::testing::TestParamInfo<TScType>& info) {
+                           return std::string(ScTypeName(info.param));
+                         });
 
 }  // namespace

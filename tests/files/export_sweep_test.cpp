@@ -21,13 +21,18 @@ struct SweepCase {
   int optimize;
 };
 
-void PrintTo(const SweepCase& c, std::ostream* os) { *os << ScTypeName(c.type) << " optimize " << c.optimize; }
-
-std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
-  return std::string(ScTypeName(info.param.type)) + "_optimize" + std::to_string(info.param.optimize);
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << ScTypeName(c.type) << " optimize " << c.optimize;
 }
 
-TDbl3D WrittenPoint(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
+std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
+  return std::string(ScTypeName(info.param.type)) + "_optimize" +
+         std::to_string(info.param.optimize);
+}
+
+TDbl3D WrittenPoint(const TDbl3D& p) {
+  return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])};
+}
 
 // The invariants of one export's four levels: each has triangles, none has more than
 // the level above, each spans every axis the high level spans, and no triangle is
@@ -51,7 +56,8 @@ void ExpectUploadable(const std::array<TLODMesh, 4>& meshes) {
     int flat = 0;
     for (const TFRec& f : m.F) {
       if (!f.isUse) continue;
-      flat += LODZeroArea(WrittenPoint(m.V[std::size_t(f.vp[0])].v), WrittenPoint(m.V[std::size_t(f.vp[1])].v),
+      flat += LODZeroArea(WrittenPoint(m.V[std::size_t(f.vp[0])].v),
+                          WrittenPoint(m.V[std::size_t(f.vp[1])].v),
                           WrittenPoint(m.V[std::size_t(f.vp[2])].v));
     }
     EXPECT_EQ(flat, 0);
@@ -97,8 +103,10 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, ExportSweep,
                                            SweepCase{SCTYPE_SPHERE, 2}, SweepCase{SCTYPE_TORUS, 0},
                                            SweepCase{SCTYPE_TORUS, 1}, SweepCase{SCTYPE_TORUS, 2},
                                            SweepCase{SCTYPE_PLANE, 0}, SweepCase{SCTYPE_PLANE, 1},
-                                           SweepCase{SCTYPE_PLANE, 2}, SweepCase{SCTYPE_CYLINDER, 0},
-                                           SweepCase{SCTYPE_CYLINDER, 1}, SweepCase{SCTYPE_CYLINDER, 2}),
+                                           SweepCase{SCTYPE_PLANE, 2},
+                                           SweepCase{SCTYPE_CYLINDER, 0},
+                                           SweepCase{SCTYPE_CYLINDER, 1},
+                                           SweepCase{SCTYPE_CYLINDER, 2}),
                          CaseName);
 
 }  // namespace

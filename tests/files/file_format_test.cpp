@@ -34,8 +34,10 @@ std::string reference(double v, int d) {
   if (up) {
     int k = static_cast<int>(digits.size()) - 1;
     while (k >= 0 && digits[k] == '9') digits[k--] = '0';
-    if (k < 0) digits.insert(digits.begin(), '1');
-    else ++digits[k];
+    if (k < 0)
+      digits.insert(digits.begin(), '1');
+    else
+      ++digits[k];
   }
   std::string out = digits.substr(0, digits.size() - d);
   if (d > 0) out += "." + digits.substr(digits.size() - d);
@@ -46,17 +48,21 @@ std::string reference(double v, int d) {
 }  // namespace
 
 TEST(FileFormat, RoundsExactTiesAwayFromZero) {
-  struct Case { double v; int d; const char* text; } cases[] = {
-      {0.25, 1, "0.3"},              // exact tie: printf gives 0.2
+  struct Case {
+    double v;
+    int d;
+    const char* text;
+  } cases[] = {
+      {0.25, 1, "0.3"},  // exact tie: printf gives 0.2
       {-0.25, 1, "-0.3"},
       {0.125, 2, "0.13"},
-      {0.35, 1, "0.3"},              // 0.34999999999999997...: not a tie in binary
-      {0.45, 1, "0.5"},              // 0.45000000000000001...
+      {0.35, 1, "0.3"},  // 0.34999999999999997...: not a tie in binary
+      {0.45, 1, "0.5"},  // 0.45000000000000001...
       {0.5, 0, "1"},
       {2.5, 0, "3"},
       {-2.5, 0, "-3"},
       {99.5, 0, "100"},
-      {0.001953125, 8, "0.00195313"},   // 2^-9, a tie at the ninth decimal
+      {0.001953125, 8, "0.00195313"},  // 2^-9, a tie at the ninth decimal
       {-0.001953125, 8, "-0.00195313"},
       {0.0078125, 8, "0.00781250"},
       {-0.9921875, 8, "-0.99218750"},
@@ -65,7 +71,7 @@ TEST(FileFormat, RoundsExactTiesAwayFromZero) {
       {12.0, 1, "12.0"},
       {64.0, 1, "64.0"},
       {0.01, 1, "0.0"},
-      {0.05, 1, "0.1"},               // 0.05000000000000000277
+      {0.05, 1, "0.1"},  // 0.05000000000000000277
   };
   for (const auto& c : cases) EXPECT_EQ(fixed(c.v, c.d), c.text) << c.v << " d=" << c.d;
 }

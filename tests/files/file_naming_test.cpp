@@ -93,9 +93,12 @@ TEST_F(FileNaming, UniqueFileNameNumbersTakenNames) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     RenameNoticeClear();
-    EXPECT_EQ(UniqueFileName(d.filePath(c.base), c.ext), d.filePath(c.result)) << c.base.toStdString();
-    if (c.result == c.base + c.ext) EXPECT_TRUE(RenameNotice().isEmpty());
-    else EXPECT_EQ(RenameNotice(), "File name was renamed to \"" + c.result + "\".");
+    EXPECT_EQ(UniqueFileName(d.filePath(c.base), c.ext), d.filePath(c.result))
+        << c.base.toStdString();
+    if (c.result == c.base + c.ext)
+      EXPECT_TRUE(RenameNotice().isEmpty());
+    else
+      EXPECT_EQ(RenameNotice(), "File name was renamed to \"" + c.result + "\".");
   }
 }
 

@@ -93,7 +93,8 @@ TEST_F(FileSet, MessagesSayWhatWasWritten) {
   EXPECT_EQ(PartialSaveMessage(error, planned, {}), error);
   EXPECT_EQ(PartialSaveMessage(error, planned, {path("pot.png")}),
             error + "\r\nWritten: pot.png. Not written: pot.obj, pot.mtl.");
-  EXPECT_EQ(PartialSaveMessage(error, planned, planned), error + "\r\nWritten: pot.obj, pot.mtl, pot.png.");
+  EXPECT_EQ(PartialSaveMessage(error, planned, planned),
+            error + "\r\nWritten: pot.obj, pot.mtl, pot.png.");
 
   EXPECT_EQ(SavedFilesSummary(planned, {}), "");
   EXPECT_EQ(SavedFilesSummary({path("vase.xml")}, {path("vase.xml")}), "Saved vase.xml");

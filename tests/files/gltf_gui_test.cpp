@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -159,7 +159,8 @@ TEST_F(Gltf, DocumentOfASmallGrid) {
   const float cy = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
   EXPECT_GT(cy * m.normals[0][1], 0);
 
-  const QJsonArray min = j["accessors"][0]["min"].toArray(), max = j["accessors"][0]["max"].toArray();
+  const QJsonArray min = j["accessors"][0]["min"].toArray(),
+                   max = j["accessors"][0]["max"].toArray();
   EXPECT_EQ(min, (QJsonArray{double(-s * 0.5f), 0.0, double(-s * 0.25f)}));
   EXPECT_EQ(max, (QJsonArray{double(s * 0.5f), double(s), double(s * 0.25f)}));
 }
@@ -222,10 +223,11 @@ TEST_F(Gltf, SetOfDocuments) {
                                   path("my vase.v1-phisics.glb")}));
   // The plan names the same files, the main one first.
   EXPECT_EQ(GltfFileNames(path("my vase.v1.glb"), all),
-            (QStringList{path("my vase.v1.glb"), path("my vase.v1-medium.glb"), path("my vase.v1-low.glb"),
-                         path("my vase.v1-lowest.glb"), path("my vase.v1-phisics.glb")}));
+            (QStringList{path("my vase.v1.glb"), path("my vase.v1-medium.glb"),
+                         path("my vase.v1-low.glb"), path("my vase.v1-lowest.glb"),
+                         path("my vase.v1-phisics.glb")}));
   EXPECT_EQ(gSettings.HardAngle, 75);  // restored after the physics box
-  std::array<TLODMesh, 4> levels;  // what the Collada export writes
+  std::array<TLODMesh, 4> levels;      // what the Collada export writes
   LODWork lod;
   LODMeshSetBuild(*cs, LODOptionsFromSettings(), levels, lod);
   for (int k = 0; k < written.size(); ++k) {
@@ -237,7 +239,8 @@ TEST_F(Gltf, SetOfDocuments) {
     EXPECT_EQ(scene.meshes[0].meshName, "my_vase_v1-Mesh");
     EXPECT_TRUE(scene.meshes[0].textured);
     if (k < 4) {
-      EXPECT_EQ(int(scene.meshes[0].triangles.size()), UsedTriangles(levels[std::size_t(3 - k)])) << k;
+      EXPECT_EQ(int(scene.meshes[0].triangles.size()), UsedTriangles(levels[std::size_t(3 - k)]))
+          << k;
     } else {
       EXPECT_EQ(scene.meshes[0].triangles.size(), 12u);
     }
@@ -402,7 +405,8 @@ TEST_F(Gltf, ValidatorAndAssimpAcceptEveryDocument) {
     auto cs = NewTCS();
     CSNew(*cs, c.type, c.i, c.j);
     gSettings.OptimizeMesh = c.optimize;
-    const QString name = QString("t%1_%2x%3_o%4").arg(int(c.type)).arg(c.i).arg(c.j).arg(c.optimize);
+    const QString name =
+        QString("t%1_%2x%3_o%4").arg(int(c.type)).arg(c.i).arg(c.j).arg(c.optimize);
     QStringList set;
     GltfSave(*cs, path(name + ".glb"), png, GltfOptionsFromSettings(), &set);
     ASSERT_EQ(set.size(), 5);
@@ -462,16 +466,20 @@ TEST_F(Gltf, BlenderImportsWithTheHeightOnZ) {
   const QString file = written.front();
   const QJsonObject j = Json(gltf_check::ReadAll(file));
   const int vertices = j["accessors"][0]["count"].toInt();
-  const double height = j["accessors"][0]["max"][1].toDouble() - j["accessors"][0]["min"][1].toDouble();
-  const QString script = QString(
-      "import bpy\n"
-      "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
-      "bpy.ops.import_scene.gltf(filepath=r'%1')\n"
-      "o = [o for o in bpy.context.scene.objects if o.type == 'MESH'][0]\n"
-      "zs = [(o.matrix_world @ v.co).z for v in o.data.vertices]\n"
-      "print('RESULT', len(o.data.vertices), len(o.data.polygons), max(zs) - min(zs))\n").arg(file);
+  const double height =
+      j["accessors"][0]["max"][1].toDouble() - j["accessors"][0]["min"][1].toDouble();
+  const QString script =
+      QString(
+          "import bpy\n"
+          "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+          "bpy.ops.import_scene.gltf(filepath=r'%1')\n"
+          "o = [o for o in bpy.context.scene.objects if o.type == 'MESH'][0]\n"
+          "zs = [(o.matrix_world @ v.co).z for v in o.data.vertices]\n"
+          "print('RESULT', len(o.data.vertices), len(o.data.polygons), max(zs) - min(zs))\n")
+          .arg(file);
   QByteArray out;
-  ASSERT_TRUE(RunTool(blender, {"-b", "--factory-startup", "--python-expr", script}, &out)) << out.toStdString();
+  ASSERT_TRUE(RunTool(blender, {"-b", "--factory-startup", "--python-expr", script}, &out))
+      << out.toStdString();
   const qsizetype at = out.indexOf("RESULT ");
   ASSERT_GE(at, 0) << out.toStdString();
   const QList<QByteArray> r = out.mid(at + 7).split('\n').front().split(' ');

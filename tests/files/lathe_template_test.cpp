@@ -100,7 +100,9 @@ TEST_F(LatheTemplate, VersionThreeGivesSphereOfRings) {
 }
 
 TEST_F(LatheTemplate, SizesOfEveryVersion) {
-  struct Case { int version, lines, I, J; } cases[] = {
+  struct Case {
+    int version, lines, I, J;
+  } cases[] = {
       {3, 17, 65, 17}, {3, 33, 33, 33}, {3, 65, 17, 65},
       {1, 16, 65, 17}, {1, 32, 33, 33}, {2, 64, 17, 65},
   };
@@ -176,18 +178,21 @@ TEST_F(LatheTemplate, RejectedFilesLeaveTheShape) {
       {"mismatched versions", block(2, 32, 3)},
       {"wrong count", block(3, 32)},
       {"old version with new count", block(1, 33)},
-      {"one field", [] {
+      {"one field",
+       [] {
          std::string s = "--TURNEL DATA V3\n";
          for (int k = 0; k < 33; ++k) s += k == 20 ? "64\n" : "64\t127\n";
          return s + "--END OF TURNEL DATA V3\n";
        }()},
-      {"blank data line", [] {
+      {"blank data line",
+       [] {
          std::string s = "--TURNEL DATA V3\n";
          for (int k = 0; k < 33; ++k) s += k == 3 ? " \t \n" : "64\t127\n";
          return s + "--END OF TURNEL DATA V3\n";
        }()},
       {"end before start", "--END OF TURNEL DATA V3\n" + block(3, 33).substr(0, 100)},
-      {"marker with trailing blank", [] {
+      {"marker with trailing blank",
+       [] {
          std::string s = "--TURNEL DATA V3 \n";
          for (int k = 0; k < 33; ++k) s += "64\t127\n";
          return s + "--END OF TURNEL DATA V3\n";
@@ -217,11 +222,10 @@ TEST_F(LatheTemplate, FieldsAndNumbers) {
   // Blanks and control characters separate fields too; extra fields are ignored;
   // text that is not a number counts as 127.
   std::string s = "--TURNEL DATA V3\n";
-  const char* lines[17] = {"0 127",         "64\v127 extra", "x\t127",   "64\t\t\ty",
-                           "  32   127  ",  "1e1\t127",      "+16\t127", "-16\t127",
-                           "nan\tinf",      "1,000\t127",    "0\t127",   "0\t127",
-                           "0\t127",        "0\t127",        "0\t127",   "0\t127",
-                           "0\t127"};
+  const char* lines[17] = {"0 127",    "64\v127 extra", "x\t127",   "64\t\t\ty", "  32   127  ",
+                           "1e1\t127", "+16\t127",      "-16\t127", "nan\tinf",  "1,000\t127",
+                           "0\t127",   "0\t127",        "0\t127",   "0\t127",    "0\t127",
+                           "0\t127",   "0\t127"};
   for (const char* l : lines) s += std::string(l) + "\n";
   s += "--END OF TURNEL DATA V3\n";
   auto cs = torus();
@@ -258,7 +262,13 @@ TEST_F(LatheTemplate, LineEndsAndByteOrderMarks) {
   auto utf16 = [](const std::string& t, bool little) {
     std::string out = little ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
     for (char c : t) {
-      if (little) { out += c; out += '\0'; } else { out += '\0'; out += c; }
+      if (little) {
+        out += c;
+        out += '\0';
+      } else {
+        out += '\0';
+        out += c;
+      }
     }
     return out;
   };

@@ -64,10 +64,13 @@ class LODMesh : public ::testing::Test {
 }  // namespace
 
 TEST(LODGridSize, LevelTable) {
-  struct Case { int i, j; int l1[2], l2[2], l3[2]; } cases[] = {
-      {33, 33, {17, 17}, {9, 9}, {5, 5}},  {65, 17, {33, 9}, {17, 5}, {5, 5}},
-      {129, 9, {65, 5}, {17, 5}, {5, 5}},  {257, 5, {65, 5}, {17, 5}, {5, 5}},
-      {17, 65, {9, 33}, {5, 17}, {5, 5}},  {9, 129, {5, 65}, {5, 17}, {5, 5}},
+  struct Case {
+    int i, j;
+    int l1[2], l2[2], l3[2];
+  } cases[] = {
+      {33, 33, {17, 17}, {9, 9}, {5, 5}}, {65, 17, {33, 9}, {17, 5}, {5, 5}},
+      {129, 9, {65, 5}, {17, 5}, {5, 5}}, {257, 5, {65, 5}, {17, 5}, {5, 5}},
+      {17, 65, {9, 33}, {5, 17}, {5, 5}}, {9, 129, {5, 65}, {5, 17}, {5, 5}},
       {5, 257, {5, 65}, {5, 17}, {5, 5}},
   };
   for (const auto& c : cases) {
@@ -138,9 +141,13 @@ TEST_F(LODMesh, SphereLowestLevel) {
 
 TEST_F(LODMesh, WeldedCountsPerType) {
   gSettings.OptimizeMesh = 0;
-  struct Case { TScType type; int v, f; } cases[] = {
-      {SCTYPE_SPHERE, 994, 1984}, {SCTYPE_TORUS, 1024, 2048},
-      {SCTYPE_CYLINDER, 1056, 2048}, {SCTYPE_PLANE, 1089, 2048}};
+  struct Case {
+    TScType type;
+    int v, f;
+  } cases[] = {{SCTYPE_SPHERE, 994, 1984},
+               {SCTYPE_TORUS, 1024, 2048},
+               {SCTYPE_CYLINDER, 1056, 2048},
+               {SCTYPE_PLANE, 1089, 2048}};
   auto cs = NewTCS();
   TLODMesh m;
   LODWork work;
@@ -300,8 +307,10 @@ TEST_F(LODMesh, HardAngleSplitsNormalsAtCreases) {
       for (int k = 0; k < 3; ++k) {
         if (f.vp[k] / 5 != 1) continue;  // rim vertices only
         const double nz = std::fabs(m.N[f.np[k]].n[2]);
-        if (nz < 1e-9 || nz > 1 - 1e-9) ++vertical;
-        else ++blended;
+        if (nz < 1e-9 || nz > 1 - 1e-9)
+          ++vertical;
+        else
+          ++blended;
       }
     }
     if (angle < 90) {
@@ -338,8 +347,7 @@ TEST_F(LODMesh, PhysicsBoxOfUnitBox) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 9, 9);
   for (int i = 0; i < 9; ++i)
-    for (int j = 0; j < 9; ++j)
-      cs->CP[i][j] = {(i % 2) - 0.5, ((i / 2) % 2) - 0.5, (j % 2) - 0.5};
+    for (int j = 0; j < 9; ++j) cs->CP[i][j] = {(i % 2) - 0.5, ((i / 2) % 2) - 0.5, (j % 2) - 0.5};
   cs->CP[3][3] = {0, 0.5, -0.5};
   TLODMesh m;
   PhysicsBoxBuild(*cs, m);
@@ -348,8 +356,8 @@ TEST_F(LODMesh, PhysicsBoxOfUnitBox) {
   EXPECT_EQ(c.f, 12);
   EXPECT_EQ(c.t, 8);
   EXPECT_EQ(c.n, 36);
-  const TDbl3D want[8] = {{.5, .5, .5},   {-.5, .5, .5},   {-.5, -.5, .5},  {.5, -.5, .5},
-                          {.5, .5, -.5},  {-.5, .5, -.5},  {-.5, -.5, -.5}, {.5, -.5, -.5}};
+  const TDbl3D want[8] = {{.5, .5, .5},  {-.5, .5, .5},  {-.5, -.5, .5},  {.5, -.5, .5},
+                          {.5, .5, -.5}, {-.5, .5, -.5}, {-.5, -.5, -.5}, {.5, -.5, -.5}};
   for (int k = 0; k < 8; ++k) {
     EXPECT_EQ(m.V[k].v, want[k]) << k;
     EXPECT_EQ(m.T[k].t, (TDbl2D{0, 0}));

@@ -67,15 +67,21 @@ std::vector<std::string> crlfLines(const std::string& text) {
   return out;
 }
 
-struct LineCounts { int v = 0, vt = 0, f = 0; std::string comment; };
+struct LineCounts {
+  int v = 0, vt = 0, f = 0;
+  std::string comment;
+};
 LineCounts countLines(const std::string& text) {
   LineCounts c;
   const auto lines = crlfLines(text);
   if (lines.size() > 3) c.comment = lines[3];
   for (const auto& l : lines) {
-    if (l.rfind("v ", 0) == 0) ++c.v;
-    else if (l.rfind("vt ", 0) == 0) ++c.vt;
-    else if (l.rfind("f ", 0) == 0) ++c.f;
+    if (l.rfind("v ", 0) == 0)
+      ++c.v;
+    else if (l.rfind("vt ", 0) == 0)
+      ++c.vt;
+    else if (l.rfind("f ", 0) == 0)
+      ++c.f;
   }
   return c;
 }
@@ -123,7 +129,10 @@ const char* typeName(TScType t) { return ScTypeName(t); }
 
 TEST_F(ObjFile, CountsOfSphereAndTorus) {
   struct Case {
-    TScType type; bool triangles; int v, vt, f; const char* comment;
+    TScType type;
+    bool triangles;
+    int v, vt, f;
+    const char* comment;
   } cases[] = {
       {SCTYPE_SPHERE, true, 994, 1087, 1984, "# 994 vertices, 1984 faces"},
       {SCTYPE_SPHERE, false, 996, 1089, 1024, "# 996 vertices, 1024 faces"},
@@ -309,11 +318,15 @@ TEST_F(ObjFile, SaveFailureThrowsAndKeepsOldFiles) {
   QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QString again = path("z.obj");
   const bool threw = [&] {
-    try { OBJSave(*cs, again, false, texture); } catch (const std::runtime_error&) { return true; }
+    try {
+      OBJSave(*cs, again, false, texture);
+    } catch (const std::runtime_error&) {
+      return true;
+    }
     return false;
   }();
-  QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+  QFile::setPermissions(dir_.path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (threw) {
     EXPECT_EQ(readBytes(good), before);  // root may write anyway
   }
@@ -388,7 +401,13 @@ TEST_F(ObjFile, ReadsTabsCommasLineEndsAndByteOrderMarks) {
   auto utf16 = [](const std::string& s, bool little) {
     std::string out = little ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
     for (char c : s) {
-      if (little) { out += c; out += '\0'; } else { out += '\0'; out += c; }
+      if (little) {
+        out += c;
+        out += '\0';
+      } else {
+        out += '\0';
+        out += c;
+      }
     }
     return out;
   };
@@ -397,7 +416,8 @@ TEST_F(ObjFile, ReadsTabsCommasLineEndsAndByteOrderMarks) {
       {"UTF-8 mark", "\xEF\xBB\xBF" + text},
       {"UTF-16 LE", utf16(text, true)},
       {"UTF-16 BE", utf16(lfText, false)},
-      {"indented, trailing blanks", [&] {
+      {"indented, trailing blanks",
+       [&] {
          std::string s;
          for (const auto& l : crlfLines(text)) s += "  \t" + l + " \t \r\n";
          return s;
@@ -442,7 +462,7 @@ TEST_F(ObjFile, CommaDecimalInTextureLine) {
   EXPECT_DOUBLE_EQ(back->CP[1][2][2], 1.0);
   EXPECT_DOUBLE_EQ(back->CP[1][1][0], 0.5);  // corner 3 of face 1
   EXPECT_DOUBLE_EQ(back->CP[1][1][2], 1.0);
-  EXPECT_EQ(back->CP[4][4], (TDbl3D{0, 0, 0}));   // used by no face
+  EXPECT_EQ(back->CP[4][4], (TDbl3D{0, 0, 0}));  // used by no face
 }
 
 TEST_F(ObjFile, CornerWithoutSlashHasNoTexture) {
@@ -506,7 +526,8 @@ TEST_F(ObjFile, SphereByVertexCountWhenTexturesGiveNoGrid) {
   auto cs = scatteredShape(SCTYPE_SPHERE, 33, 33);
   std::string s = "# other program\r\nmtllib other.mtl\r\n";
   auto v = [&](const TDbl3D& p) {
-    s += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\r\n";
+    s += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) +
+         "\r\n";
   };
   v(cs->CP[0][0]);
   for (int b = 1; b <= 31; ++b)
@@ -550,7 +571,7 @@ TEST_F(ObjFile, SphereByCountTable) {
     const int I = t[1], J = t[2], r = I - 1;
     EXPECT_EQ(cs->CP[I - 1][0][0], 0);
     EXPECT_EQ(cs->CP[0][1][0], 1);
-    EXPECT_EQ(cs->CP[r][1][0], 1);       // the seam repeats column 0
+    EXPECT_EQ(cs->CP[r][1][0], 1);  // the seam repeats column 0
     EXPECT_EQ(cs->CP[r - 1][1][0], r);
     EXPECT_EQ(cs->CP[0][2][0], r + 1);
     EXPECT_EQ(cs->CP[3][J - 1][0], t[0] - 1);
@@ -696,11 +717,15 @@ TEST_F(ObjFile, MaterialAndTexturePaths) {
 TEST_F(ObjFile, ImportsIntoAssimp) {
   const QString assimp = QStandardPaths::findExecutable(QStringLiteral("assimp"));
   if (assimp.isEmpty()) GTEST_SKIP() << "assimp not installed";
-  struct Case { TScType type; int I, J; bool triangles; };
+  struct Case {
+    TScType type;
+    int I, J;
+    bool triangles;
+  };
   const Case cases[] = {
-      {SCTYPE_SPHERE, 33, 33, true},  {SCTYPE_SPHERE, 33, 33, false},
-      {SCTYPE_TORUS, 17, 65, true},   {SCTYPE_TORUS, 17, 65, false},
-      {SCTYPE_PLANE, 65, 17, true},   {SCTYPE_PLANE, 65, 17, false},
+      {SCTYPE_SPHERE, 33, 33, true},   {SCTYPE_SPHERE, 33, 33, false},
+      {SCTYPE_TORUS, 17, 65, true},    {SCTYPE_TORUS, 17, 65, false},
+      {SCTYPE_PLANE, 65, 17, true},    {SCTYPE_PLANE, 65, 17, false},
       {SCTYPE_CYLINDER, 9, 129, true}, {SCTYPE_CYLINDER, 9, 129, false},
   };
   QImage texture(16, 16, QImage::Format_ARGB32);

@@ -87,13 +87,15 @@ class SculptMapTest : public testing::Test {
 }  // namespace
 
 TEST_F(SculptMapTest, FixedEncodingRoundsHalvesToEven) {
-  struct Case { double v; int byte; } cases[] = {
-      {-0.9921875, 0}, {0.0, 127}, {1.0, 255}, {-1.0, 0}, {2.0, 255},
-      {0.5 / 128, 127},     // 127.5 rounds to 128
-      {-0.5 / 128, 127},    // 128.5 rounds to 128
-      {1.5 / 128, 129},     // 126.5 rounds to 126
-      {-1.5 / 128, 125},    // 129.5 rounds to 130
-      {0.25, 159}, {-0.5, 63}, {std::nan(""), 0}};
+  struct Case {
+    double v;
+    int byte;
+  } cases[] = {{-0.9921875, 0},   {0.0, 127}, {1.0, 255},
+               {-1.0, 0},         {2.0, 255}, {0.5 / 128, 127},  // 127.5 rounds to 128
+               {-0.5 / 128, 127},                                // 128.5 rounds to 128
+               {1.5 / 128, 129},                                 // 126.5 rounds to 126
+               {-1.5 / 128, 125},                                // 129.5 rounds to 130
+               {0.25, 159},       {-0.5, 63}, {std::nan(""), 0}};
   for (const Case& c : cases) EXPECT_EQ(SculptMapByte(c.v), c.byte) << c.v;
 }
 
@@ -116,8 +118,9 @@ TEST_F(SculptMapTest, SinglePrimPixelGeometry) {
       EXPECT_EQ(img.pixel(0, last), known(0, 0));
       for (int k = 1; k < 32; ++k) {
         // c = 2: column k at x = 2k - 1 and 2k; c = 4: at x = 4k - 2 .. 4k + 1.
-        const std::vector<int> xs = tga == 64 ? std::vector<int>{2 * k - 1, 2 * k}
-                                              : std::vector<int>{4 * k - 2, 4 * k - 1, 4 * k, 4 * k + 1};
+        const std::vector<int> xs = tga == 64
+                                        ? std::vector<int>{2 * k - 1, 2 * k}
+                                        : std::vector<int>{4 * k - 2, 4 * k - 1, 4 * k, 4 * k + 1};
         for (int x : xs) {
           EXPECT_EQ(img.pixel(x, 0), known(k, 32)) << x;
           EXPECT_EQ(img.pixel(0, x), known(0, 32 - k)) << x;
@@ -156,8 +159,8 @@ TEST_F(SculptMapTest, AutoMaximizeScalesEachAxisToTheBlock) {
     const int top = symmetric ? 254 : 255;
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 32; ++x) ASSERT_EQ(qRed(img.pixel(x, y)), 127);  // all x equal
-    EXPECT_EQ(qGreen(img.pixel(0, 127)), 0);    // lowest y at the bottom
-    EXPECT_EQ(qGreen(img.pixel(0, 0)), top);    // highest at the top
+    EXPECT_EQ(qGreen(img.pixel(0, 127)), 0);                               // lowest y at the bottom
+    EXPECT_EQ(qGreen(img.pixel(0, 0)), top);                               // highest at the top
     EXPECT_EQ(qGreen(img.pixel(0, 63)), symmetric ? 127 : 128);  // the middle row, 0.5 of the box
     EXPECT_EQ(qBlue(img.pixel(0, 0)), 0);
     EXPECT_EQ(qBlue(img.pixel(2, 0)), top);
@@ -197,7 +200,8 @@ TEST_F(SculptMapTest, MultiPrimCutHorizontally) {
   EXPECT_EQ(loadImage(written[1]).size(), QSize(128, 128));
   const QStringList sph = readLines(path("sph.txt"));
   ASSERT_EQ(sph.size(), 4);
-  for (int p = 0; p < 4; ++p) EXPECT_TRUE(sph[p].endsWith(QStringLiteral(":CYLINDER"))) << sph[p].toStdString();
+  for (int p = 0; p < 4; ++p)
+    EXPECT_TRUE(sph[p].endsWith(QStringLiteral(":CYLINDER"))) << sph[p].toStdString();
 }
 
 TEST_F(SculptMapTest, MultiPrimCutVertically) {
@@ -230,8 +234,7 @@ TEST_F(SculptMapTest, PlacementNumbers) {
   // Two prims; the first spans x in [-0.5, 0.5], y in [0, 0] and z in [-0.9921875, 1].
   auto cs = shape(33, 65, SCTYPE_PLANE);
   for (int i = 0; i < 33; ++i)
-    for (int j = 0; j < 65; ++j)
-      cs->CP[i][j] = {-0.5 + i / 32.0, 0.0, j == 0 ? -0.9921875 : 1.0};
+    for (int j = 0; j < 65; ++j) cs->CP[i][j] = {-0.5 + i / 32.0, 0.0, j == 0 ? -0.9921875 : 1.0};
   QString name = path("pl.tga");
   ASSERT_TRUE(SaveSculptMap(*cs, name));
   QStringList lines = readLines(path("pl.txt"));
@@ -259,7 +262,8 @@ TEST_F(SculptMapTest, PartialLastBlockNeverReadsPastTheGrid) {
     QStringList lines[2];
     for (int run = 0; run < 2; ++run) {
       for (int i = 0; i < kGridMax; ++i)
-        for (int j = 49; j < kGridMax; ++j) cs->CP[i][j] = {run ? 0.9 : -0.9, 0.5, run ? -0.7 : 0.7};
+        for (int j = 49; j < kGridMax; ++j)
+          cs->CP[i][j] = {run ? 0.9 : -0.9, 0.5, run ? -0.7 : 0.7};
       QString name = path(run ? "b.tga" : "a.tga");
       QStringList written;
       ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
@@ -284,7 +288,8 @@ TEST_F(SculptMapTest, TgaRoundTripWithinOneStep) {
   gSettings.AutoMaximize = false;
   for (TScType type : kTypes)
     for (int tga : {64, 128})
-      for (auto [I, J] : {std::pair{33, 33}, std::pair{65, 17}, std::pair{9, 129}, std::pair{257, 5}}) {
+      for (auto [I, J] :
+           {std::pair{33, 33}, std::pair{65, 17}, std::pair{9, 129}, std::pair{257, 5}}) {
         gSettings.TgaSize = tga;
         auto cs = shape(I, J, type);
         CSClamp(*cs);
@@ -324,14 +329,17 @@ TEST_F(SculptMapTest, OnePrimOfAMultiPrimShapeReadsBack) {
 }
 
 TEST_F(SculptMapTest, SizesCheck) {
-  struct Case { int w, h; bool ok; int I, J, c; } cases[] = {
+  struct Case {
+    int w, h;
+    bool ok;
+    int I, J, c;
+  } cases[] = {
       {64, 64, true, 33, 33, 2},    {128, 128, true, 33, 33, 4},  {512, 512, true, 33, 33, 16},
       {128, 32, true, 65, 17, 2},   {256, 64, true, 65, 17, 4},   {256, 16, true, 129, 9, 2},
       {512, 8, true, 257, 5, 2},    {4096, 64, true, 257, 5, 16}, {32, 128, true, 17, 65, 2},
-      {16, 256, true, 9, 129, 2},   {8, 512, true, 5, 257, 2},
-      {32, 32, false, 0, 0, 0},     {1024, 1024, false, 0, 0, 0}, {96, 96, false, 0, 0, 0},
-      {64, 65, false, 0, 0, 0},     {128, 64, false, 0, 0, 0},    {0, 0, false, 0, 0, 0},
-      {1, 64, false, 0, 0, 0}};
+      {16, 256, true, 9, 129, 2},   {8, 512, true, 5, 257, 2},    {32, 32, false, 0, 0, 0},
+      {1024, 1024, false, 0, 0, 0}, {96, 96, false, 0, 0, 0},     {64, 65, false, 0, 0, 0},
+      {128, 64, false, 0, 0, 0},    {0, 0, false, 0, 0, 0},       {1, 64, false, 0, 0, 0}};
   for (const Case& c : cases) {
     int I = 0, J = 0, step = 0;
     QString reason;
@@ -420,7 +428,8 @@ TEST_F(SculptMapTest, UnusableFilesGiveTheDefaultSphere) {
   QImage small(32, 32, QImage::Format_ARGB32);
   small.fill(Qt::red);
   ASSERT_TRUE(small.save(path("small.png")));
-  for (const char* file : {"garbage.tga", "short.tga", "garbage.png", "pic.gif", "small.png", "missing.tga"}) {
+  for (const char* file :
+       {"garbage.tga", "short.tga", "garbage.png", "pic.gif", "small.png", "missing.tga"}) {
     auto cs = shape(65, 17, SCTYPE_TORUS);
     QString reason;
     EXPECT_FALSE(LoadSculptMap(*cs, path(file), SCTYPE_SPHERE, &reason)) << file;
@@ -435,8 +444,14 @@ TEST_F(SculptMapTest, UnusableFilesGiveTheDefaultSphere) {
 TEST_F(SculptMapTest, SaveImageFileNames) {
   QImage img(4, 4, QImage::Format_ARGB32);
   img.fill(qRgba(10, 20, 30, 128));
-  struct Case { const char* given; const char* written; } cases[] = {
-      {"t.png", "t.png"}, {"u.PNG", "u.png"}, {"v.tga", "v.tga"}, {"w.jpg", "w.tga"}, {"x", "x.tga"}};
+  struct Case {
+    const char* given;
+    const char* written;
+  } cases[] = {{"t.png", "t.png"},
+               {"u.PNG", "u.png"},
+               {"v.tga", "v.tga"},
+               {"w.jpg", "w.tga"},
+               {"x", "x.tga"}};
   for (const Case& c : cases) {
     QString name = path(c.given);
     SaveImageFile(name, img);

@@ -22,16 +22,17 @@ TEST(UploadCheckPieces, ZeroAreaTriangles) {
     TDbl3D a, b, c;
     bool zero;
   } cases[] = {
-      {{0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, true},             // collinear
-      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, true},               // two corners coincide
+      {{0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, true},  // collinear
+      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, true},    // two corners coincide
       {{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, true},
-      {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-9, 0}, true},          // height 1e-9 of a unit edge
+      {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-9, 0}, true},  // height 1e-9 of a unit edge
       {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-7, 0}, false},
-      {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}, false},        // tiny but well shaped
+      {{0, 0, 0}, {1e-6, 0, 0}, {0, 1e-6, 0}, false},         // tiny but well shaped
       {{-1e250, 0, 0}, {1e250, 0, 0}, {0, 1e250, 0}, false},  // huge, no overflow
       {{-1e250, 0, 0}, {1e250, 0, 0}, {0, 0, 0}, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(LODZeroArea(c.a, c.b, c.c), c.zero) << c.c[0] << " " << c.c[1];
+  for (const Case& c : cases)
+    EXPECT_EQ(LODZeroArea(c.a, c.b, c.c), c.zero) << c.c[0] << " " << c.c[1];
 }
 
 TEST(UploadCheckPieces, NodeScaleKeepsTheCubeWithin64Metres) {
@@ -44,7 +45,8 @@ TEST(UploadCheckPieces, NodeScaleKeepsTheCubeWithin64Metres) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 5, 5);
   for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 5; ++j) cs->CP[i][j] = {kCoordMin + (1 - kCoordMin) * i / 4, kCoordMin + (1 - kCoordMin) * j / 4, 0};
+    for (int j = 0; j < 5; ++j)
+      cs->CP[i][j] = {kCoordMin + (1 - kCoordMin) * i / 4, kCoordMin + (1 - kCoordMin) * j / 4, 0};
   ColladaCheckOptions o;
   o.scale = 64;
   UploadSet set;
@@ -60,10 +62,10 @@ TEST(UploadCheckPieces, SmallGridsKeepFourCellsASideAndNeverGrow) {
     int i, j;
     std::array<int, 2> l1, l2, l3;
   } cases[] = {
-      {9, 9, {5, 5}, {5, 5}, {5, 5}},        // was 5 x 5, 2 x 5 and 2 x 5: one column
-      {33, 17, {17, 9}, {9, 5}, {5, 5}},     // was 3 x 5 at the lowest level
-      {129, 5, {33, 5}, {9, 5}, {5, 5}},     // was 3 x 5 at the lowest level
-      {5, 5, {5, 5}, {5, 5}, {5, 5}},        // was 5 x 5, 2 x 5 and 2 x 5
+      {9, 9, {5, 5}, {5, 5}, {5, 5}},     // was 5 x 5, 2 x 5 and 2 x 5: one column
+      {33, 17, {17, 9}, {9, 5}, {5, 5}},  // was 3 x 5 at the lowest level
+      {129, 5, {33, 5}, {9, 5}, {5, 5}},  // was 3 x 5 at the lowest level
+      {5, 5, {5, 5}, {5, 5}, {5, 5}},     // was 5 x 5, 2 x 5 and 2 x 5
       {17, 5, {5, 5}, {5, 5}, {5, 5}},
   };
   for (const Case& c : cases) {
@@ -125,31 +127,37 @@ class ColladaCheckRead : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-QByteArray Doc(const QByteArray& mesh, const QByteArray& scene = "<node id=\"n\"><instance_geometry url=\"#g\"/></node>",
+QByteArray Doc(const QByteArray& mesh,
+               const QByteArray& scene = "<node id=\"n\"><instance_geometry url=\"#g\"/></node>",
                const QByteArray& asset = "") {
-  return "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">" +
+  return "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+         "version=\"1.4.1\">" +
          asset + "<library_geometries><geometry id=\"g\" name=\"Shape\"><mesh>" + mesh +
-         "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"s\">" + scene +
-         "</visual_scene></library_visual_scenes></COLLADA>";
+         "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"s\">" +
+         scene + "</visual_scene></library_visual_scenes></COLLADA>";
 }
 
 const QByteArray kSquare =
     "<source id=\"p\"><float_array id=\"pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>"
-    "<technique_common><accessor source=\"#pa\" count=\"4\" stride=\"3\"/></technique_common></source>"
+    "<technique_common><accessor source=\"#pa\" count=\"4\" "
+    "stride=\"3\"/></technique_common></source>"
     "<source id=\"t\"><float_array id=\"ta\" count=\"8\">0 0 1 0 1 1 0 1</float_array>"
-    "<technique_common><accessor source=\"#ta\" count=\"4\" stride=\"2\"/></technique_common></source>"
+    "<technique_common><accessor source=\"#ta\" count=\"4\" "
+    "stride=\"2\"/></technique_common></source>"
     "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>";
 
 TEST_F(ColladaCheckRead, PolylistFansTransformsAndUnits) {
   // One quadrangle as a polylist: two triangles; centimetres, scaled by 3 on x and moved.
-  const QByteArray mesh = kSquare +
-                          "<polylist count=\"1\" material=\"m\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>"
-                          "<input offset=\"1\" semantic=\"TEXCOORD\" source=\"#t\" set=\"0\"/>"
-                          "<vcount>4</vcount><p>0 0 1 1 2 2 3 3</p></polylist>";
-  const QString p = write("quad.dae", Doc(mesh,
-                                          "<node id=\"n\"><translate>5 0 0</translate><scale>3 1 1</scale>"
-                                          "<instance_geometry url=\"#g\"/></node>",
-                                          "<asset><unit meter=\"0.01\"/></asset>"));
+  const QByteArray mesh =
+      kSquare +
+      "<polylist count=\"1\" material=\"m\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>"
+      "<input offset=\"1\" semantic=\"TEXCOORD\" source=\"#t\" set=\"0\"/>"
+      "<vcount>4</vcount><p>0 0 1 1 2 2 3 3</p></polylist>";
+  const QString p =
+      write("quad.dae", Doc(mesh,
+                            "<node id=\"n\"><translate>5 0 0</translate><scale>3 1 1</scale>"
+                            "<instance_geometry url=\"#g\"/></node>",
+                            "<asset><unit meter=\"0.01\"/></asset>"));
   UploadMesh m;
   QString error;
   ASSERT_TRUE(ColladaCheckReadDocument(p, m, &error)) << error.toStdString();
@@ -167,28 +175,35 @@ TEST_F(ColladaCheckRead, PolylistFansTransformsAndUnits) {
 }
 
 TEST_F(ColladaCheckRead, BrokenDocumentsAreRefusedWithTheReason) {
-  const QByteArray tri = "<triangles count=\"1\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/><p>";
+  const QByteArray tri =
+      "<triangles count=\"1\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/><p>";
   struct Case {
     const char* name;
     QByteArray text;
     const char* reason;
   } cases[] = {
       {"index", Doc(kSquare + tri + "0 1 4</p></triangles>"), "an index lies outside its source"},
-      {"negative", Doc(kSquare + tri + "0 -1 2</p></triangles>"), "an index lies outside its source"},
+      {"negative", Doc(kSquare + tri + "0 -1 2</p></triangles>"),
+       "an index lies outside its source"},
       {"partial", Doc(kSquare + tri + "0 1</p></triangles>"), "whole triangles"},
       {"number", Doc(kSquare + tri + "0 1 x</p></triangles>"), "not a whole number"},
-      {"vcount", Doc(kSquare + "<polylist count=\"1\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>"
-                               "<vcount>5</vcount><p>0 1 2 3</p></polylist>"),
+      {"vcount",
+       Doc(kSquare + "<polylist count=\"1\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>"
+                     "<vcount>5</vcount><p>0 1 2 3</p></polylist>"),
        "<vcount> does not match <p>"},
-      {"accessor", Doc("<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 0 0</float_array><technique_common>"
-                       "<accessor source=\"#pa\" count=\"2\" stride=\"3\"/></technique_common></source>"
-                       "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" +
-                       tri + "0 1 0</p></triangles>"),
+      {"accessor",
+       Doc("<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 0 "
+           "0</float_array><technique_common>"
+           "<accessor source=\"#pa\" count=\"2\" stride=\"3\"/></technique_common></source>"
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" +
+           tri + "0 1 0</p></triangles>"),
        "missing or too short"},
-      {"float", Doc("<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 nan 0</float_array></source>"),
+      {"float",
+       Doc("<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 nan 0</float_array></source>"),
        "<float_array>"},
       {"xml", "<COLLADA><library_geometries>", "line"},
-      {"empty", Doc("").replace("<geometry id=\"g\" name=\"Shape\"><mesh></mesh></geometry>", ""), "no <geometry>"},
+      {"empty", Doc("").replace("<geometry id=\"g\" name=\"Shape\"><mesh></mesh></geometry>", ""),
+       "no <geometry>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,25 +215,36 @@ TEST_F(ColladaCheckRead, BrokenDocumentsAreRefusedWithTheReason) {
 }
 
 TEST_F(ColladaCheckRead, SetsAreFoundFromAnyMember) {
-  const QByteArray mesh = kSquare + "<triangles count=\"2\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>"
-                                    "<p>0 1 2 0 2 3</p></triangles>";
-  for (const char* f : {"vase-high.dae", "vase-low.dae", "vase-phisics.dae", "single.dae", "single-phisics.dae"})
+  const QByteArray mesh =
+      kSquare +
+      "<triangles count=\"2\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>"
+      "<p>0 1 2 0 2 3</p></triangles>";
+  for (const char* f :
+       {"vase-high.dae", "vase-low.dae", "vase-phisics.dae", "single.dae", "single-phisics.dae"})
     write(f, Doc(mesh));
   struct Case {
     const char* path;
     std::array<bool, kUploadMeshes> present;
     const char* title;
   } cases[] = {
-      {"vase-low.dae", {true, false, true, false, true}, "Upload check of vase-high.dae and 2 more files"},
-      {"vase.dae", {true, false, true, false, true}, "Upload check of vase-high.dae and 2 more files"},
-      {"single.dae", {true, false, false, false, true}, "Upload check of single.dae and 1 more files"},
+      {"vase-low.dae",
+       {true, false, true, false, true},
+       "Upload check of vase-high.dae and 2 more files"},
+      {"vase.dae",
+       {true, false, true, false, true},
+       "Upload check of vase-high.dae and 2 more files"},
+      {"single.dae",
+       {true, false, false, false, true},
+       "Upload check of single.dae and 1 more files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     UploadSet set;
     QString error, title;
-    ASSERT_TRUE(ColladaCheckReadSet(dir_.filePath(c.path), set, &error, &title)) << error.toStdString();
-    for (int k = 0; k < kUploadMeshes; ++k) EXPECT_EQ(set.mesh[std::size_t(k)].present, c.present[std::size_t(k)]) << k;
+    ASSERT_TRUE(ColladaCheckReadSet(dir_.filePath(c.path), set, &error, &title))
+        << error.toStdString();
+    for (int k = 0; k < kUploadMeshes; ++k)
+      EXPECT_EQ(set.mesh[std::size_t(k)].present, c.present[std::size_t(k)]) << k;
     EXPECT_EQ(title.toStdString(), c.title);
   }
   UploadSet set;

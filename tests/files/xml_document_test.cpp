@@ -123,7 +123,9 @@ TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
 
   // Saving what was read gives the same document again.
   QByteArray again = XMLDocumentBytes(*cs, "x");
-  again.replace("id=\"40\"", "id=\"0\"").replace("id=\"41\"", "id=\"1\"").replace("id=\"42\"", "id=\"2\"");
+  again.replace("id=\"40\"", "id=\"0\"")
+      .replace("id=\"41\"", "id=\"1\"")
+      .replace("id=\"42\"", "id=\"2\"");
   EXPECT_EQ(XMLDocumentBytes(*back, "x"), again);
 }
 
@@ -181,7 +183,8 @@ TEST_F(XmlDocument, GroupNumbersMatchFirstFreeRule) {
       int taken = -1;
       for (int m = size(rng); m > 0; --m) {
         const int i = idx(rng), j = idx(rng);
-        body += "    <value left=\"" + QByteArray::number(i) + "\" top=\"" + QByteArray::number(j) + "\" />\r\n";
+        body += "    <value left=\"" + QByteArray::number(i) + "\" top=\"" + QByteArray::number(j) +
+                "\" />\r\n";
         if (i < 9 && j < 9) {
           if (taken < 0) taken = CSGroupFirstFree(*expected);
           expected->GP[i][j] = taken;
@@ -230,7 +233,10 @@ TEST_F(XmlDocument, ValueTexts) {
 }
 
 TEST_F(XmlDocument, RootAndHeaderErrors) {
-  struct Case { const char* file; const char* message; } cases[] = {
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
       {"bad_root.xml", "XML Read Error: document not found."},
       {"bad_version.xml", "XML Read Error: ORVAE header not found."},
   };
@@ -252,8 +258,8 @@ TEST_F(XmlDocument, GridSizeOutsideTheRecordIsRefused) {
   EXPECT_TRUE(error.startsWith("XML Read Error: grid size 300 x 5")) << error.toStdString();
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 33);
-  for (const char* size : {"width=\"1\" height=\"5\"", "width=\"5\" height=\"0\"",
-                           "width=\"-4\" height=\"5\""}) {
+  for (const char* size :
+       {"width=\"1\" height=\"5\"", "width=\"5\" height=\"0\"", "width=\"-4\" height=\"5\""}) {
     const QByteArray body = QByteArray("  <object stitching_type=\"Plane\" ") + size + " />\r\n";
     EXPECT_FALSE(XMLLoadBytes(*cs, document(body), true, &error)) << size;
     EXPECT_GE(cs->CPMaxI, 2);
@@ -261,7 +267,8 @@ TEST_F(XmlDocument, GridSizeOutsideTheRecordIsRefused) {
   }
   // A size that is no 32-bit integer keeps the current one.
   ASSERT_TRUE(XMLLoadBytes(
-      *cs, document("  <object stitching_type=\"Plane\" width=\"99999999999\" height=\"9\" />\r\n"), true));
+      *cs, document("  <object stitching_type=\"Plane\" width=\"99999999999\" height=\"9\" />\r\n"),
+      true));
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 9);
   ASSERT_TRUE(XMLLoadBytes(

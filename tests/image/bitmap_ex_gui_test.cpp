@@ -21,13 +21,20 @@ TEST(BitmapEx, KindByLowerCasedExtension) {
     const char* name;
     ImageKind kind;
   } cases[] = {
-      {"a.png", ImageKind::Platform},  {"a.PNG", ImageKind::Platform},
-      {"a.jpg", ImageKind::Platform},  {"b.JPeG", ImageKind::Platform},
-      {"c.bmp", ImageKind::Platform},  {"d.psd", ImageKind::Psd},
-      {"/x/y/e.Psd", ImageKind::Psd},  {"f.tga", ImageKind::Tga},
-      {"F.TGA", ImageKind::Tga},       {"g.tar.tga", ImageKind::Tga},
-      {"h.gif", ImageKind::Other},     {"noext", ImageKind::Other},
-      {"dir.tga/file", ImageKind::Other}, {"i.tga.bak", ImageKind::Other},
+      {"a.png", ImageKind::Platform},
+      {"a.PNG", ImageKind::Platform},
+      {"a.jpg", ImageKind::Platform},
+      {"b.JPeG", ImageKind::Platform},
+      {"c.bmp", ImageKind::Platform},
+      {"d.psd", ImageKind::Psd},
+      {"/x/y/e.Psd", ImageKind::Psd},
+      {"f.tga", ImageKind::Tga},
+      {"F.TGA", ImageKind::Tga},
+      {"g.tar.tga", ImageKind::Tga},
+      {"h.gif", ImageKind::Other},
+      {"noext", ImageKind::Other},
+      {"dir.tga/file", ImageKind::Other},
+      {"i.tga.bak", ImageKind::Other},
       {"", ImageKind::Other},
   };
   for (const Case& c : cases) EXPECT_EQ(ImageKindOf(QString::fromUtf8(c.name)), c.kind) << c.name;
@@ -196,8 +203,8 @@ TEST(BitmapEx, ResizeIntoSizeRules) {
   src.Image = test::NoiseImage(200, 50, 1);
   struct Case {
     int w, h, ew, eh;
-  } cases[] = {{-1, 100, 400, 100}, {0, 0, 200, 50},  {-30, 0, 30, 50},  {100, -1, 100, 25},
-               {-1, 0, 1, 50},      {0, -1, 200, 50}, {7, -9, 7, 9},     {1, -1, 1, 1},
+  } cases[] = {{-1, 100, 400, 100}, {0, 0, 200, 50},  {-30, 0, 30, 50}, {100, -1, 100, 25},
+               {-1, 0, 1, 50},      {0, -1, 200, 50}, {7, -9, 7, 9},    {1, -1, 1, 1},
                {-1, 1, 4, 1},       {-5, -5, 0, 0}};
   for (const Case& c : cases) {
     TFMXBitmapEx dst;

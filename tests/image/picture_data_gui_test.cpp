@@ -80,7 +80,8 @@ TEST(PictureData, ReadingAHalfPictureFails) {
   for (const char* ext : {"bmp", "jpg", "png"}) {
     const QByteArray whole = Encoded(ext);
     const QString path = dir.filePath(QStringLiteral("half.") + ext);
-    test::WriteBytes(path, std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+    test::WriteBytes(path,
+                     std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
     TFMXBitmapEx b;
     b.Image = test::PatternImage();
     try {

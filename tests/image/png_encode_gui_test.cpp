@@ -53,7 +53,8 @@ std::vector<Case> Cases() {
       // Rows of 16 kB + 1: a batch holds 15 of them, the last batch is short.
       {"drawn, wide", DrawnImage(4096, 37)},
       {"rgb32", test::NoiseImage(19, 23, 9).convertToFormat(QImage::Format_RGB32)},
-      {"premultiplied", test::NoiseImage(21, 8, 4).convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+      {"premultiplied",
+       test::NoiseImage(21, 8, 4).convertToFormat(QImage::Format_ARGB32_Premultiplied)},
   };
 }
 
@@ -106,7 +107,8 @@ std::vector<std::uint8_t> Rgba(const QImage& img) {
   for (int y = 0; y < e.height(); ++y)
     for (int x = 0; x < e.width(); ++x) {
       const std::uint32_t p = test::PixelAt(e, x, y);
-      v.insert(v.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)});
+      v.insert(v.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p),
+                         std::uint8_t(p >> 24)});
     }
   return v;
 }
@@ -130,9 +132,10 @@ TEST(PngEncode, ImageMagickAndPillowReadOurFiles) {
       EXPECT_EQ(test::ReadBytes(png + ".im"), Rgba(c.image)) << c.name << ", ImageMagick";
     }
     if (pillow) {
-      ASSERT_TRUE(Shell("/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                        "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '" +
-                        p + "' '" + p + ".pil'"))
+      ASSERT_TRUE(Shell(
+          "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+          "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '" +
+          p + "' '" + p + ".pil'"))
           << c.name;
       EXPECT_EQ(test::ReadBytes(png + ".pil"), Rgba(c.image)) << c.name << ", Pillow";
     }

@@ -1,5 +1,5 @@
-#include "image/image_error.h"
 #include "image/psd.h"
+#include "image/image_error.h"
 
 #include "image_test_util.h"
 
@@ -107,7 +107,8 @@ TEST(PsdReader, ReadsGrayscaleAndBitmapFiles) {
       for (int x = 0; x < 10; ++x) {
         const std::uint32_t g = std::uint32_t(test::GrayLevel(x, y));
         const std::uint32_t a = alpha ? std::uint32_t(test::GrayAlpha(x, y)) : 255;
-        ASSERT_EQ(PixelAt(img, x, y), a << 24 | g << 16 | g << 8 | g) << name << " " << x << "," << y;
+        ASSERT_EQ(PixelAt(img, x, y), a << 24 | g << 16 | g << 8 | g)
+            << name << " " << x << "," << y;
       }
   }
   // One-bit files: width 10 gives rows of 2 bytes whose last 6 bits are padding.

@@ -1,5 +1,5 @@
-#include "image/image_error.h"
 #include "image/resample.h"
+#include "image/image_error.h"
 
 #include "image_test_util.h"
 
@@ -19,14 +19,12 @@ TEST(Resample, KernelValues) {
     int filter;
     double x, k;
   } cases[] = {
-      {1, 0.25, 0.75},     {1, -1.0, 0.0},      {1, -0.5, 0.5},
-      {2, 0.5, 0.5},       {2, -0.25, 0.84375}, {2, 1.0, 0.0},
-      {3, 0.25, 0.6875},   {3, -1.0, 0.125},    {3, 1.5, 0.0},
-      {4, 0.0, 2.0 / 3},   {4, -1.0, 1.0 / 6},  {4, 1.5, 0.125 / 6},
-      {5, 0.0, 1.0},       {5, 0.5, 0.6079271}, {5, -2.5, 0.0243171},
-      {5, 2.0, 0.0},       {5, 3.0, 0.0},       {6, 0.0, 8.0 / 9},
-      {6, -1.0, 1.0 / 18}, {6, 1.5, -0.0347222}, {6, 2.0, 0.0},
-      {7, 0.5, 1.0},       {7, -0.5, 0.0},      {7, 0.0, 1.0},
+      {1, 0.25, 0.75},     {1, -1.0, 0.0},      {1, -0.5, 0.5},       {2, 0.5, 0.5},
+      {2, -0.25, 0.84375}, {2, 1.0, 0.0},       {3, 0.25, 0.6875},    {3, -1.0, 0.125},
+      {3, 1.5, 0.0},       {4, 0.0, 2.0 / 3},   {4, -1.0, 1.0 / 6},   {4, 1.5, 0.125 / 6},
+      {5, 0.0, 1.0},       {5, 0.5, 0.6079271}, {5, -2.5, 0.0243171}, {5, 2.0, 0.0},
+      {5, 3.0, 0.0},       {6, 0.0, 8.0 / 9},   {6, -1.0, 1.0 / 18},  {6, 1.5, -0.0347222},
+      {6, 2.0, 0.0},       {7, 0.5, 1.0},       {7, -0.5, 0.0},       {7, 0.0, 1.0},
       {8, -1.0, 0.0},      {8, -0.5, 0.5},      {8, 0.75, 0.25},
   };
   for (const Case& c : cases)
@@ -132,9 +130,8 @@ TEST(Resample, FilteredMatchesTheDefinitionForEveryFilter) {
   struct Case {
     int sw, sh, dw, dh;
   } cases[] = {{13, 7, 40, 23},  {40, 23, 13, 7}, {37, 5, 11, 30}, {300, 1, 450, 1},
-               {50, 40, 77, 61},
-               {1, 1, 5, 4},     {7, 9, 1, 1},    {5, 5, 5, 9},    {2, 2, 17, 3},
-               {64, 3, 3, 64},   {9, 1, 1, 6}};
+               {50, 40, 77, 61}, {1, 1, 5, 4},    {7, 9, 1, 1},    {5, 5, 5, 9},
+               {2, 2, 17, 3},    {64, 3, 3, 64},  {9, 1, 1, 6}};
   // Both the vector code (where the processor has it) and the plain loops.
   for (bool simd : {true, false}) {
     SetResampleSimd(simd);
@@ -144,8 +141,8 @@ TEST(Resample, FilteredMatchesTheDefinitionForEveryFilter) {
         QImage dst(c.dw, c.dh, QImage::Format_ARGB32);
         ResampleInto(src, dst, filter);
         EXPECT_TRUE(SameImage(dst, Reference(src, c.dw, c.dh, filter)))
-            << "filter " << filter << ": " << c.sw << "x" << c.sh << " -> " << c.dw << "x"
-            << c.dh << (simd ? "" : " (plain)");
+            << "filter " << filter << ": " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
+            << (simd ? "" : " (plain)");
       }
   }
   SetResampleSimd(true);

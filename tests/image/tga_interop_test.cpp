@@ -46,7 +46,8 @@ TEST(TgaInterop, ImageMagickReadsOurFiles) {
       const QString tga = dir.filePath(QStringLiteral("p%1.tga").arg(n));
       const QString raw = dir.filePath(QStringLiteral("p%1.rgba").arg(n++));
       WriteTGAFile(tga, img, "ORVAE PROJECT Ver.3.0", alpha);
-      ASSERT_TRUE(Shell("convert '" + tga.toStdString() + "' -depth 8 'rgba:" + raw.toStdString() + "'"));
+      ASSERT_TRUE(
+          Shell("convert '" + tga.toStdString() + "' -depth 8 'rgba:" + raw.toStdString() + "'"));
       EXPECT_EQ(test::ReadBytes(raw), Rgba(img, !alpha)) << img.width() << " alpha " << alpha;
     }
 }
@@ -60,9 +61,10 @@ TEST(TgaInterop, PillowReadsOurFiles) {
       const QString tga = dir.filePath(QStringLiteral("p%1.tga").arg(n));
       const QString raw = dir.filePath(QStringLiteral("p%1.rgba").arg(n++));
       WriteTGAFile(tga, img, "ORVAE PROJECT Ver.3.0", alpha);
-      ASSERT_TRUE(Shell("/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                      "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '" +
-                      tga.toStdString() + "' '" + raw.toStdString() + "'"));
+      ASSERT_TRUE(Shell(
+          "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+          "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '" +
+          tga.toStdString() + "' '" + raw.toStdString() + "'"));
       EXPECT_EQ(test::ReadBytes(raw), Rgba(img, !alpha)) << img.width() << " alpha " << alpha;
     }
 }

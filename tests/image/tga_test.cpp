@@ -1,5 +1,5 @@
-#include "image/image_error.h"
 #include "image/tga.h"
+#include "image/image_error.h"
 
 #include "image_test_util.h"
 
@@ -82,10 +82,10 @@ TEST(TgaWriter, TwoByTwoWithAlphaHasTheDocumentedLayout) {
   EXPECT_EQ(Le16(b, e + 369), 30);  // day
   EXPECT_EQ(Le16(b, e + 371), 1899);
   EXPECT_EQ(Le16(b, e + 373) + Le16(b, e + 375) + Le16(b, e + 377), 0);
-  EXPECT_EQ(Le32(b, e + 470), 0u);    // key colour
-  EXPECT_EQ(Le16(b, e + 474), 0);     // aspect 0 / 10000
+  EXPECT_EQ(Le32(b, e + 470), 0u);  // key colour
+  EXPECT_EQ(Le16(b, e + 474), 0);   // aspect 0 / 10000
   EXPECT_EQ(Le16(b, e + 476), 10000);
-  EXPECT_EQ(Le16(b, e + 478), 0);     // gamma 0 / 10000
+  EXPECT_EQ(Le16(b, e + 478), 0);  // gamma 0 / 10000
   EXPECT_EQ(Le16(b, e + 480), 10000);
   EXPECT_EQ(Le32(b, 556 - 22), 0u);
   EXPECT_EQ(std::memcmp(&b[556 - 18], "TRUEVISION-XFILE.", 18), 0);
@@ -113,8 +113,8 @@ TEST(TgaWriter, RunLengthPacketsStayInsideTheirRow) {
   EXPECT_EQ(b[2], 10);
   EXPECT_EQ(b[16], 24);
   EXPECT_EQ(b[17], 32);
-  const Bytes expected{0x81, 3, 2, 1, 0x00, 6, 5, 4, 0x82, 9, 8, 7, 0x00, 12, 11, 10,
-                       0x86, 3, 2, 1};
+  const Bytes expected{0x81, 3, 2,    1,  0x00, 6,  5,    4, 0x82, 9,
+                       8,    7, 0x00, 12, 11,   10, 0x86, 3, 2,    1};
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), b.begin() + 19));
   EXPECT_EQ(Le32(b, b.size() - 26), 19 + expected.size());
 
@@ -397,8 +397,8 @@ TEST(TgaReader, DamagedFilesThrowAndLeaveTheImageAlone) {
 // throw ImageError; the sanitizers catch any read outside the data.
 TEST(TgaReader, SurvivesTruncationAndCorruption) {
   std::vector<Bytes> files;
-  for (const char* name : {"pil_32_rle_topdown.tga", "im_24_rle_bottomup.tga",
-                           "pil_24_raw_bottomup.tga"})
+  for (const char* name :
+       {"pil_32_rle_topdown.tga", "im_24_rle_bottomup.tga", "pil_24_raw_bottomup.tga"})
     files.push_back(test::ReadBytes(DataPath(name)));
   TTGAParamsVals w;
   w.TGA_Compressed = true;
@@ -444,7 +444,8 @@ TEST(TgaReader, LargeFilesThroughTheBuffers) {
   QImage src = test::NoiseImage(1000, 400, 99);
   for (int y = 0; y < 400; y += 3)
     for (int x = y % 7; x < 1000; x += 11 + y % 5)
-      for (int k = 0; k < 1 + (x + y) % 200 && x + k < 1000; ++k) src.setPixel(x + k, y, 0xFF445566);
+      for (int k = 0; k < 1 + (x + y) % 200 && x + k < 1000; ++k)
+        src.setPixel(x + k, y, 0xFF445566);
   for (bool alpha : {true, false}) {
     const QString path = dir.filePath(alpha ? "big32.tga" : "big24.tga");
     WriteTGAFile(path, src, "big", alpha);
@@ -454,7 +455,8 @@ TEST(TgaReader, LargeFilesThroughTheBuffers) {
 
     const Bytes whole = test::ReadBytes(path);
     const std::size_t pixelsEnd = Le32(whole, whole.size() - 26);
-    for (std::size_t cut : {std::size_t(30), std::size_t(262144 + 5), pixelsEnd / 2, pixelsEnd - 1}) {
+    for (std::size_t cut :
+         {std::size_t(30), std::size_t(262144 + 5), pixelsEnd / 2, pixelsEnd - 1}) {
       const QString cutPath = dir.filePath("cut.tga");
       test::WriteBytes(cutPath, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)));
       QImage img = PatternImage();

@@ -90,8 +90,9 @@ TEST_F(InitialShapes, Sphere33Rows) {
   EXPECT_EQ(cs->PoleRows, 8);
   for (int j = 0; j <= 7; ++j) EXPECT_EQ(cs->CP[5][j][2], -0.75) << j;
   for (int j = 25; j <= 32; ++j) EXPECT_EQ(cs->CP[5][j][2], 0.75) << j;
-  const double side[] = {-0.75, -0.65625, -0.5625, -0.46875, -0.375, -0.28125, -0.1875, -0.09375, 0,
-                         0.09375, 0.1875, 0.28125, 0.375, 0.46875, 0.5625, 0.65625, 0.75};
+  const double side[] = {-0.75,   -0.65625, -0.5625, -0.46875, -0.375, -0.28125,
+                         -0.1875, -0.09375, 0,       0.09375,  0.1875, 0.28125,
+                         0.375,   0.46875,  0.5625,  0.65625,  0.75};
   for (int j = 8; j <= 24; ++j) {
     EXPECT_EQ(cs->CP[5][j][2], side[j - 8]) << j;
     EXPECT_NEAR(radius(cs->CP[5][j]), 0.75, 1e-15) << j;
@@ -209,7 +210,11 @@ TEST(NewDialogLists, ChoiceLists) {
 }
 
 TEST(NewDialogLists, DependentLists) {
-  struct Case { int chosen, type; std::vector<int> list; int pre; } cases[] = {
+  struct Case {
+    int chosen, type;
+    std::vector<int> list;
+    int pre;
+  } cases[] = {
       {64, 0, {16}, 0},
       {16, 0, {64}, 0},
       {16, 1, {64, 128, 256}, 0},
@@ -228,7 +233,8 @@ TEST(NewDialogLists, DependentLists) {
   };
   for (const auto& c : cases) {
     int pre = -1;
-    EXPECT_EQ(NewSizeDependentList(c.chosen, c.type, &pre), c.list) << c.chosen << " type " << c.type;
+    EXPECT_EQ(NewSizeDependentList(c.chosen, c.type, &pre), c.list)
+        << c.chosen << " type " << c.type;
     EXPECT_EQ(pre, c.pre) << c.chosen << " type " << c.type;
     // Every offered size gives a grid of 5..257 points.
     for (int v : c.list) EXPECT_TRUE(IsOfferedFaceCount(v)) << v;

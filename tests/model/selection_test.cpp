@@ -25,8 +25,10 @@ class Selection : public ::testing::Test {
   void pick(int i, int j, bool v) {
     cs->SP[i][j] = v;
     CSGroupSpread(*cs, v);
-    if (v) CSSelStitchOr(*cs);
-    else CSSelStitchAnd(*cs);
+    if (v)
+      CSSelStitchOr(*cs);
+    else
+      CSSelStitchAnd(*cs);
     CSCountSelected(*cs);
   }
 };

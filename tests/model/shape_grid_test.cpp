@@ -24,9 +24,12 @@ class ShapeGrid : public ::testing::Test {
 }  // namespace
 
 TEST_F(ShapeGrid, CountsOfFullSelection) {
-  struct Case { TScType type; int I, J, count; } cases[] = {
-      {SCTYPE_PLANE, 33, 33, 1089},   {SCTYPE_CYLINDER, 33, 33, 1056},
-      {SCTYPE_TORUS, 33, 33, 1024},   {SCTYPE_SPHERE, 33, 33, 994},
+  struct Case {
+    TScType type;
+    int I, J, count;
+  } cases[] = {
+      {SCTYPE_PLANE, 33, 33, 1089},         {SCTYPE_CYLINDER, 33, 33, 1056},
+      {SCTYPE_TORUS, 33, 33, 1024},         {SCTYPE_SPHERE, 33, 33, 994},
       {SCTYPE_SPHERE, 5, 257, 4 * 255 + 2}, {SCTYPE_TORUS, 257, 5, 256 * 4},
       {SCTYPE_CYLINDER, 65, 17, 64 * 17},   {SCTYPE_PLANE, 2, 2, 4},
   };
@@ -235,7 +238,11 @@ TEST_F(ShapeGrid, ClampBoundsAndLeavesOutsideAlone) {
 }
 
 TEST_F(ShapeGrid, SizeDerivedValues) {
-  struct Case { int I, J; bool dh; int centerI, centerJ, poleRows, topCap, primSpan; } cases[] = {
+  struct Case {
+    int I, J;
+    bool dh;
+    int centerI, centerJ, poleRows, topCap, primSpan;
+  } cases[] = {
       {33, 33, true, 16, 16, 8, 24, 32},   {33, 5, true, 16, 2, 1, 3, 32},
       {5, 257, true, 2, 128, 8, 248, 256}, {257, 5, false, 128, 2, 1, 3, 256},
       {65, 17, true, 32, 8, 6, 10, 16},    {17, 9, true, 8, 4, 2, 6, 64},

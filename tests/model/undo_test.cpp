@@ -118,7 +118,10 @@ TEST_F(Undo, UnchangedShapeStoresNoState) {
 }
 
 TEST_F(Undo, EachComparedFieldMakesADifference) {
-  struct Change { const char* name; void (*apply)(TCS&); } changes[] = {
+  struct Change {
+    const char* name;
+    void (*apply)(TCS&);
+  } changes[] = {
       {"type", [](TCS& c) { c.ScType = SCTYPE_CYLINDER; }},
       {"Count", [](TCS& c) { c.Count = 3; }},
       {"lock", [](TCS& c) { c.RP[32][32] = true; }},
@@ -312,8 +315,10 @@ TEST_F(Undo, EveryStateComesBackBothWays) {
       const int i = int(next() % unsigned(cs->CPMaxI)), j = int(next() % unsigned(cs->CPMaxJ));
       cs->CP[i][j][next() % 3] += double(int(next() % 2001) - 1000) / 4096;
     }
-    if (step % 2 == 0) CSSnapshot(*cs);  // else DP keeps the positions of before
-    else cs->DP[1][2][0] = -0.5 * step;
+    if (step % 2 == 0)
+      CSSnapshot(*cs);  // else DP keeps the positions of before
+    else
+      cs->DP[1][2][0] = -0.5 * step;
     cs->SP[next() % unsigned(cs->CPMaxI)][next() % unsigned(cs->CPMaxJ)] = true;
     cs->RP[next() % unsigned(cs->CPMaxI)][0] = step % 4 == 1;
     cs->GP[0][next() % unsigned(cs->CPMaxJ)] = step;

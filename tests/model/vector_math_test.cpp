@@ -44,7 +44,8 @@ TEST(VectorMath, NormalizeOfZeroIsZero) {
 TEST(VectorMath, TriNormalLengthIsSineOfCornerAngle) {
   // Edges of different lengths at a 30 degree corner: the result is not normalised.
   const double a = M_PI / 6;
-  const TDbl3D n = Dbl3DTriNormal({1, 1, 1}, {1 + 5, 1, 1}, {1 + 0.2 * std::cos(a), 1 + 0.2 * std::sin(a), 1});
+  const TDbl3D n =
+      Dbl3DTriNormal({1, 1, 1}, {1 + 5, 1, 1}, {1 + 0.2 * std::cos(a), 1 + 0.2 * std::sin(a), 1});
   EXPECT_NEAR(n[0], 0, 1e-15);
   EXPECT_NEAR(n[1], 0, 1e-15);
   EXPECT_NEAR(n[2], 0.5, 1e-15);
@@ -80,7 +81,9 @@ TEST(Colour, HlsGreyAndPrimaries) {
 }
 
 TEST(Colour, GroupColorTable) {
-  struct Row { int g, r, gr, b; } rows[] = {
+  struct Row {
+    int g, r, gr, b;
+  } rows[] = {
       {0, 255, 127, 127}, {1, 127, 255, 150}, {2, 174, 127, 255}, {3, 255, 0, 127},
       {4, 127, 0, 0},     {5, 0, 0, 0},       {6, 0, 0, 0},       {7, 0, 0, 0},
       {8, 0, 0, 0},       {9, 0, 0, 0},       {10, 0, 0, 0},

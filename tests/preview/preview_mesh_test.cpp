@@ -38,12 +38,20 @@ double snap128(double v) { return std::nearbyint(v * 128) / 128; }
 }  // namespace
 
 TEST_F(PreviewMesh, SampleCountsPerLevel) {
-  struct Case { int I, J, step, nI, si, nJ, sj; } cases[] = {
-      {33, 33, 1, 33, 1, 33, 1},  {33, 33, 2, 17, 2, 17, 2},  {33, 33, 4, 9, 4, 9, 4},
-      {9, 129, 4, 5, 2, 33, 4},   {5, 257, 1, 5, 1, 257, 1},  {5, 257, 4, 5, 1, 65, 4},
+  struct Case {
+    int I, J, step, nI, si, nJ, sj;
+  } cases[] = {
+      {33, 33, 1, 33, 1, 33, 1},
+      {33, 33, 2, 17, 2, 17, 2},
+      {33, 33, 4, 9, 4, 9, 4},
+      {9, 129, 4, 5, 2, 33, 4},
+      {5, 257, 1, 5, 1, 257, 1},
+      {5, 257, 4, 5, 1, 65, 4},
       {257, 257, 1, 257, 1, 257, 1},
       // Grids the levels do not divide, or too small to sample five times: every point.
-      {3, 3, 1, 3, 1, 3, 1},      {7, 12, 4, 7, 1, 12, 1},    {2, 17, 2, 2, 1, 9, 2},
+      {3, 3, 1, 3, 1, 3, 1},
+      {7, 12, 4, 7, 1, 12, 1},
+      {2, 17, 2, 2, 1, 9, 2},
   };
   auto cs = NewTCS();
   TPreviewMesh mesh;

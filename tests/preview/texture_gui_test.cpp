@@ -20,10 +20,9 @@ using namespace turnel;
 
 namespace {
 
-constexpr QRgb kWhite = 0xFFFFFFFFu, kGrey = 0xFFDDDDDDu, kRed = 0xFFFF0000u,
-               kBlue = 0xFF0000FFu, kBlack = 0xFF000000u, kLineGrey = 0xFF808080u,
-               kGreen = 0xFF00FF00u, kMagenta = 0xFFFF00FFu, kOrange = 0xFFEF810Fu,
-               kCyan = 0xFF00FFFFu;
+constexpr QRgb kWhite = 0xFFFFFFFFu, kGrey = 0xFFDDDDDDu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu,
+               kBlack = 0xFF000000u, kLineGrey = 0xFF808080u, kGreen = 0xFF00FF00u,
+               kMagenta = 0xFFFF00FFu, kOrange = 0xFFEF810Fu, kCyan = 0xFF00FFFFu;
 
 class TextureTest : public testing::Test {
  protected:
@@ -118,7 +117,11 @@ QImage referenceTemplate(const TCS& cs) {
       }
     }
     p.setRenderHint(QPainter::Antialiasing);
-    auto pen = [](TColor c) { QPen pen(QColor::fromRgba(c), 1); pen.setCapStyle(Qt::FlatCap); return pen; };
+    auto pen = [](TColor c) {
+      QPen pen(QColor::fromRgba(c), 1);
+      pen.setCapStyle(Qt::FlatCap);
+      return pen;
+    };
     for (int i = 0; i < I; ++i) {
       p.setPen(pen(GridLineColor(cs, I - 1 - i, I, GridDirection::Columns)));
       if (i >= 1) p.drawLine(QLineF(16 * i - 0.5, 0, 16 * i - 0.5, H));
@@ -140,7 +143,11 @@ void referenceOverlay(QImage& img, const TCS& cs) {
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    auto pen = [](QRgb c, double w) { QPen pen(QColor::fromRgba(c), w); pen.setCapStyle(Qt::FlatCap); return pen; };
+    auto pen = [](QRgb c, double w) {
+      QPen pen(QColor::fromRgba(c), w);
+      pen.setCapStyle(Qt::FlatCap);
+      return pen;
+    };
     for (int i = 0; i < I; ++i) {
       p.setPen(pen(GridLineColor(cs, i, I, GridDirection::Columns), 2));
       p.drawLine(QLineF(16 * i + 0.5, 0, 16 * i + 0.5, H));
@@ -182,16 +189,19 @@ void referenceOverlay(QImage& img, const TCS& cs) {
 
 TEST_F(TextureTest, GridLineColorRules) {
   auto cs = shape(33, 33);  // single prim: PrimSpan 32 = faces, so no boundaries
-  struct Case { int k; GridDirection d; QRgb c; } cases[] = {
-      {0, GridDirection::Columns, kRed},   {8, GridDirection::Columns, kRed},
-      {4, GridDirection::Columns, kBlue},  {12, GridDirection::Columns, kBlue},
+  struct Case {
+    int k;
+    GridDirection d;
+    QRgb c;
+  } cases[] = {
+      {0, GridDirection::Columns, kRed},      {8, GridDirection::Columns, kRed},
+      {4, GridDirection::Columns, kBlue},     {12, GridDirection::Columns, kBlue},
       {1, GridDirection::Columns, kLineGrey}, {31, GridDirection::Columns, kLineGrey},
-      {2, GridDirection::Columns, kBlack}, {30, GridDirection::Columns, kBlack},
+      {2, GridDirection::Columns, kBlack},    {30, GridDirection::Columns, kBlack},
       {24, GridDirection::Columns, kRed},  // TopCapRow only marks rows
-      {24, GridDirection::Rows, kMagenta}, {32, GridDirection::Rows, kRed},
+      {24, GridDirection::Rows, kMagenta},    {32, GridDirection::Rows, kRed},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(GridLineColor(*cs, c.k, 33, c.d), c.c) << c.k;
+  for (const Case& c : cases) EXPECT_EQ(GridLineColor(*cs, c.k, 33, c.d), c.c) << c.k;
 
   // 65 x 33 cut horizontally: prims of 16 rows, boundaries on rows 0, 16, 32 only.
   cs = shape(65, 33);
@@ -226,9 +236,11 @@ TEST_F(TextureTest, Template33x33Geometry) {
   // y = 34 and x = 34 lie between label rows/columns of ink and off every grid line.
   const int y = 34;
   EXPECT_EQ(px(t, 20, y), kWhite);
-  struct Col { int i; QRgb c; } cols[] = {{0, kRed}, {8, kRed}, {16, kRed}, {24, kRed},
-                                          {4, kBlue}, {12, kBlue}, {28, kBlue},
-                                          {2, kBlack}, {6, kBlack}, {1, kLineGrey}, {31, kLineGrey}};
+  struct Col {
+    int i;
+    QRgb c;
+  } cols[] = {{0, kRed},   {8, kRed},   {16, kRed},  {24, kRed},     {4, kBlue},     {12, kBlue},
+              {28, kBlue}, {2, kBlack}, {6, kBlack}, {1, kLineGrey}, {31, kLineGrey}};
   for (const Col& c : cols) {
     if (c.i >= 1) {
       EXPECT_EQ(px(t, 16 * c.i - 1, y), c.c) << c.i;
@@ -239,13 +251,13 @@ TEST_F(TextureTest, Template33x33Geometry) {
   EXPECT_EQ(px(t, 511, y), kRed);  // column 32 at the right edge, once
   // Rows: j at y = 16·(32 - j); the top cap row 24 is magenta.
   const int x = 34;
-  EXPECT_EQ(px(t, x, 0), kRed);       // j = 32, top edge
-  EXPECT_EQ(px(t, x, 511), kRed);     // j = 0, bottom edge
+  EXPECT_EQ(px(t, x, 0), kRed);        // j = 32, top edge
+  EXPECT_EQ(px(t, x, 511), kRed);      // j = 0, bottom edge
   EXPECT_EQ(px(t, x, 127), kMagenta);  // j = 24
   EXPECT_EQ(px(t, x, 128), kMagenta);
-  EXPECT_EQ(px(t, x, 255), kRed);     // j = 16
+  EXPECT_EQ(px(t, x, 255), kRed);  // j = 16
   EXPECT_EQ(px(t, x, 256), kRed);
-  EXPECT_EQ(px(t, x, 192), kBlue);    // j = 20
+  EXPECT_EQ(px(t, x, 192), kBlue);     // j = 20
   EXPECT_EQ(px(t, x, 16), kLineGrey);  // j = 31
   EXPECT_EQ(px(t, x, 129), kWhite);
 
@@ -257,9 +269,12 @@ TEST_F(TextureTest, Template33x33Geometry) {
         for (int xx = 0; xx < 32; ++xx) {
           const QRgb c = px(t, 32 * a + xx, 32 * b + yy);
           if (qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60 &&
-              !(xx == 15 || xx == 16 || yy == 15 || yy == 16 || xx == 31 || xx == 0 || yy == 0 || yy == 31)) {
-            minX = std::min(minX, xx); maxX = std::max(maxX, xx);
-            minY = std::min(minY, yy); maxY = std::max(maxY, yy);
+              !(xx == 15 || xx == 16 || yy == 15 || yy == 16 || xx == 31 || xx == 0 || yy == 0 ||
+                yy == 31)) {
+            minX = std::min(minX, xx);
+            maxX = std::max(maxX, xx);
+            minY = std::min(minY, yy);
+            maxY = std::max(maxY, yy);
           }
         }
       ASSERT_GE(maxX, 0) << a << "," << b;
@@ -271,9 +286,11 @@ TEST_F(TextureTest, Template33x33Geometry) {
 }
 
 TEST_F(TextureTest, TemplateMatchesPlainDrawing) {
-  struct Case { int I, J; bool divided; } cases[] = {
-      {33, 33, true}, {17, 65, true}, {65, 33, true}, {65, 33, false}, {129, 17, false},
-      {6, 9, true}, {3, 3, true}, {2, 5, true}, {257, 9, true}};
+  struct Case {
+    int I, J;
+    bool divided;
+  } cases[] = {{33, 33, true}, {17, 65, true}, {65, 33, true}, {65, 33, false}, {129, 17, false},
+               {6, 9, true},   {3, 3, true},   {2, 5, true},   {257, 9, true}};
   for (const Case& c : cases) {
     gSettings.DividedHorizontal = c.divided;
     auto cs = shape(c.I, c.J);
@@ -337,8 +354,13 @@ TEST_F(TextureTest, PreviewWithoutOverlayIsTheImage) {
 }
 
 TEST_F(TextureTest, OverlayMatchesPlainDrawing) {
-  struct Case { int I, J; TScType type; } cases[] = {
-      {33, 33, SCTYPE_SPHERE}, {17, 65, SCTYPE_TORUS}, {65, 33, SCTYPE_PLANE}, {9, 9, SCTYPE_CYLINDER}};
+  struct Case {
+    int I, J;
+    TScType type;
+  } cases[] = {{33, 33, SCTYPE_SPHERE},
+               {17, 65, SCTYPE_TORUS},
+               {65, 33, SCTYPE_PLANE},
+               {9, 9, SCTYPE_CYLINDER}};
   for (const Case& c : cases) {
     auto cs = shape(c.I, c.J, c.type);
     for (int i = 0; i < c.I; ++i)

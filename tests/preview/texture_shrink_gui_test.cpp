@@ -12,14 +12,13 @@ TEST(TextureShrink, FactorKeepsTheSidesAtMostTheLimit) {
   struct Case {
     int w, h, maxSide, factor;
   } cases[] = {
-      {512, 512, 1024, 1},     // small textures stay as they are
-      {4096, 4096, 1024, 4},   // 257 x 257 grid, 320-pixel view
-      {4096, 4096, 1500, 4},   // 2048 would still be too big
-      {4096, 4096, 2048, 2},
-      {1024, 4096, 1024, 4},   // the longer side decides
-      {4096, 4096, 100, 16},   // never more than 16
-      {4096, 24, 1024, 4},     // a short side that still halves evenly
-      {4096, 6, 1024, 2},      // ... and one that does not: stop early
+      {512, 512, 1024, 1},                           // small textures stay as they are
+      {4096, 4096, 1024, 4},                         // 257 x 257 grid, 320-pixel view
+      {4096, 4096, 1500, 4},                         // 2048 would still be too big
+      {4096, 4096, 2048, 2}, {1024, 4096, 1024, 4},  // the longer side decides
+      {4096, 4096, 100, 16},                         // never more than 16
+      {4096, 24, 1024, 4},                           // a short side that still halves evenly
+      {4096, 6, 1024, 2},                            // ... and one that does not: stop early
   };
   for (const Case& c : cases)
     EXPECT_EQ(TextureShrinkFactor(c.w, c.h, c.maxSide), c.factor)

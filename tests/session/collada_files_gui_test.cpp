@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "answer_prompt.h"
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
-#include "answer_prompt.h"
 #include "qstring_print.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
@@ -80,12 +80,13 @@ TEST_F(ColladaFiles, AcceptedDialogWritesTheExport) {
     return true;
   };
   QString error, saved;
-  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("vase.dae"), options, &error, &saved), SaveStatus::Saved)
+  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("vase.dae"), options, &error, &saved),
+            SaveStatus::Saved)
       << error.toStdString();
   EXPECT_EQ(saved, dir.filePath("vase.dae"));
-  EXPECT_EQ(files(), (QStringList{"vase-Collada.mtl", "vase-Collada.obj", "vase-high.dae",
-                                  "vase-low.dae", "vase-lowest.dae", "vase-medium.dae",
-                                  "vase-phisics.dae", "vase-tx.png"}));
+  EXPECT_EQ(files(),
+            (QStringList{"vase-Collada.mtl", "vase-Collada.obj", "vase-high.dae", "vase-low.dae",
+                         "vase-lowest.dae", "vase-medium.dae", "vase-phisics.dae", "vase-tx.png"}));
   EXPECT_EQ(QImage(dir.filePath("vase-tx.png")).pixel(3, 3), 0xFF204060u);
 }
 
@@ -93,7 +94,8 @@ TEST_F(ColladaFiles, WithoutATextureTheGridTemplateIsSaved) {
   gSettings.SaveLOD = false;
   gSettings.SaveCubePhisics = false;
   QString error, saved;
-  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("v.dae"), SaveOptions{}, &error, &saved), SaveStatus::Saved)
+  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("v.dae"), SaveOptions{}, &error, &saved),
+            SaveStatus::Saved)
       << error.toStdString();
   EXPECT_EQ(files(), (QStringList{"v-tx.png", "v.dae"}));
   const QImage tx(dir.filePath("v-tx.png"));
@@ -113,8 +115,9 @@ TEST_F(ColladaFiles, WriteErrorsReachTheCaller) {
   EXPECT_TRUE(error.startsWith("Cannot create \"" + dir.filePath("vase-lowest.dae") + "\": "))
       << error.toStdString();
   // The message says what the failed save left behind.
-  EXPECT_TRUE(error.endsWith("\r\nWritten: vase-tx.png. Not written: vase-high.dae, "
-                             "vase-medium.dae, vase-low.dae, vase-lowest.dae, vase-phisics.dae."))
+  EXPECT_TRUE(
+      error.endsWith("\r\nWritten: vase-tx.png. Not written: vase-high.dae, "
+                     "vase-medium.dae, vase-low.dae, vase-lowest.dae, vase-phisics.dae."))
       << error.toStdString();
   EXPECT_EQ(report.written, QStringList{dir.filePath("vase-tx.png")});
   EXPECT_EQ(files(), QStringList{"vase-tx.png"});  // the texture came first and stays

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "files/file_naming.h"
 #include "answer_prompt.h"
+#include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "qstring_print.h"
 #include "session/shape_files.h"
@@ -22,9 +22,9 @@ namespace {
 
 struct SaveType {
   const char* name;
-  const char* chosen;              // the name the user gives
+  const char* chosen;               // the name the user gives
   std::function<void(TCS&)> setUp;  // grid and settings
-  QStringList files;               // what a save of base "v" writes, main file first
+  QStringList files;                // what a save of base "v" writes, main file first
 };
 
 std::vector<SaveType> saveTypes() {
@@ -33,12 +33,17 @@ std::vector<SaveType> saveTypes() {
       {"xml", "v.xml", small, {"v.xml"}},
       {"tga", "v.tga", small, {"v.tga"}},
       {"png", "v.png", small, {"v.png"}},
-      {"prims", "v.tga", [](TCS& cs) { CSNew(cs, SCTYPE_PLANE, 65, 33); },
+      {"prims",
+       "v.tga",
+       [](TCS& cs) { CSNew(cs, SCTYPE_PLANE, 65, 33); },
        {"v-01.tga", "v-02.tga", "v.txt"}},
       {"obj", "v.obj", small, {"v.obj", "v.mtl", "v.png"}},
-      {"collada", "v.dae", small,
+      {"collada",
+       "v.dae",
+       small,
        {"v-high.dae", "v-medium.dae", "v-low.dae", "v-lowest.dae", "v-tx.png", "v-phisics.dae"}},
-      {"collada-obj2", "v.dae",
+      {"collada-obj2",
+       "v.dae",
        [](TCS& cs) {
          CSNew(cs, SCTYPE_SPHERE, 17, 17);
          gSettings.SaveLOD = false;
@@ -46,7 +51,10 @@ std::vector<SaveType> saveTypes() {
          gSettings.SaveCubePhisics = false;
        },
        {"v.dae", "v-tx.png", "v-Collada.mtl", "v-Collada.obj"}},
-      {"gltf", "v.glb", small, {"v.glb", "v-medium.glb", "v-low.glb", "v-lowest.glb", "v-phisics.glb"}},
+      {"gltf",
+       "v.glb",
+       small,
+       {"v.glb", "v-medium.glb", "v-low.glb", "v-lowest.glb", "v-phisics.glb"}},
   };
 }
 
@@ -84,8 +92,8 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
   for (const SaveType& type : saveTypes()) {
     for (Existing existing : {Existing::None, Existing::LastOfSet, Existing::Neighbour}) {
       for (Rule rule : {Rule::AskNo, Rule::AskYes, Rule::Number}) {
-        SCOPED_TRACE(::testing::Message() << type.name << " existing " << int(existing)
-                                          << " rule " << int(rule));
+        SCOPED_TRACE(::testing::Message()
+                     << type.name << " existing " << int(existing) << " rule " << int(rule));
         gSettings = Settings{};
         RenameNoticeClear();
         prompt.questions.clear();
@@ -98,7 +106,7 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
         };
         // An old file of the set (the last one: the main file comes first), or one
         // beside it that no save of this type writes.
-        const QString old = existing == Existing::LastOfSet ? type.files.back()
+        const QString old = existing == Existing::LastOfSet   ? type.files.back()
                             : existing == Existing::Neighbour ? QStringLiteral("v.bak")
                                                               : QString();
         if (!old.isEmpty()) {
@@ -112,8 +120,8 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
 
         QString error, saved;
         SaveReport report;
-        const SaveStatus st = SaveShapeFile(*cs, dir.filePath(type.chosen), SaveOptions{}, &error,
-                                            &saved, &report);
+        const SaveStatus st =
+            SaveShapeFile(*cs, dir.filePath(type.chosen), SaveOptions{}, &error, &saved, &report);
         const QStringList after = QDir(dir.path()).entryList(QDir::Files);
 
         if (rule != Rule::Number && taken) {
@@ -140,8 +148,9 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
         wantSorted.sort();
         EXPECT_EQ(written, wantSorted);
         for (const QString& f : want) EXPECT_TRUE(after.contains(f)) << f.toStdString();
-        if (!old.isEmpty())
+        if (!old.isEmpty()) {
           EXPECT_EQ(readAll(dir.filePath(old)) == "old", !(taken && rule == Rule::AskYes));
+        }
         EXPECT_EQ(after.size(), want.size() + (old.isEmpty() || want.contains(old) ? 0 : 1));
         // The notice names every file of a renamed set, and nothing otherwise.
         if (rule == Rule::Number && taken) {
@@ -174,6 +183,7 @@ TEST_F(FileSets, TheQuestionListsEveryExistingFileOfTheSet) {
   EXPECT_EQ(prompt.questions[0],
             "These files already exist:\r\npot.mtl\r\npot.png\r\nDo you want to replace them?");
   EXPECT_EQ(report.existing, (QStringList{dir.filePath("pot.mtl"), dir.filePath("pot.png")}));
-  for (const char* name : {"pot.png", "pot.mtl", "pot.dae"}) EXPECT_EQ(readAll(dir.filePath(name)), "old");
+  for (const char* name : {"pot.png", "pot.mtl", "pot.dae"})
+    EXPECT_EQ(readAll(dir.filePath(name)), "old");
   EXPECT_FALSE(QFile::exists(dir.filePath("pot.obj")));
 }

@@ -7,14 +7,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <cstring>
-#include <chrono>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
 
 #include "files/lathe_template.h"
 #include "files/obj_file.h"
@@ -38,7 +38,8 @@ class FifoWatchdog {
  public:
   explicit FifoWatchdog(const QString& fifo) : path_(QFile::encodeName(fifo)) {
     thread_ = std::thread([this] {
-      for (int k = 0; k < 100 && !done_; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      for (int k = 0; k < 100 && !done_; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (done_) return;
       const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) {
@@ -126,8 +127,10 @@ const Reader kReaders[] = {
        QString mtl;
        return OBJLoad(cs, p, mtl, -1, r) == 0;
      }},
-    {"lathe template", "txt", [](TCS& cs, const QString& p, QString* r) { return TemplateLoad(cs, p, r); }},
-    {"XML document", "xml", [](TCS& cs, const QString& p, QString* r) { return XMLLoad(cs, p, false, r); }},
+    {"lathe template", "txt",
+     [](TCS& cs, const QString& p, QString* r) { return TemplateLoad(cs, p, r); }},
+    {"XML document", "xml",
+     [](TCS& cs, const QString& p, QString* r) { return XMLLoad(cs, p, false, r); }},
     {"TGA", "tga",
      [](TCS&, const QString& p, QString* r) {
        QImage img;
@@ -171,7 +174,8 @@ TEST_F(HostileFiles, EveryReaderRefusesFifosDevicesAndFolders) {
   int k = 0;
   for (const Reader& r : kReaders) {
     const QString ext = QString::fromLatin1(r.ext);
-    const QString kinds[] = {QStringLiteral("fifo"), QStringLiteral("zero"), QStringLiteral("folder")};
+    const QString kinds[] = {QStringLiteral("fifo"), QStringLiteral("zero"),
+                             QStringLiteral("folder")};
     for (const QString& kind : kinds) {
       const QString name = QStringLiteral("%1-%2.%3").arg(kind).arg(k++).arg(ext);
       const QString p = kind == u"fifo" ? fifo(name) : kind == u"zero" ? zero(name) : folder(name);
@@ -223,9 +227,8 @@ TEST_F(HostileFiles, TextReadersRefuseFilesOverTheirCap) {
     }
     QString reason;
     EXPECT_FALSE(LoadShapeFile(*cs, p, kDefaultType, &reason));
-    EXPECT_TRUE(reason.endsWith(QStringLiteral("is too large (%1 bytes, at most %2)")
-                                    .arg(c.cap + 1)
-                                    .arg(c.cap)))
+    EXPECT_TRUE(reason.endsWith(
+        QStringLiteral("is too large (%1 bytes, at most %2)").arg(c.cap + 1).arg(c.cap)))
         << reason.toStdString();
   }
   EXPECT_EQ(std::memcmp(cs.get(), before.get(), sizeof(TCS)), 0);
@@ -235,17 +238,18 @@ TEST_F(HostileFiles, TextReadersRefuseFilesOverTheirCap) {
 QByteArray PlaneObj(const QString& mtl) {
   QByteArray s = "mtllib " + QFile::encodeName(mtl) + "\n";
   for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 5; ++i) s += QByteArray("v ") + QByteArray::number(i * 0.1) + " " +
-                                     QByteArray::number(j * 0.1) + " 0\n";
+    for (int i = 0; i < 5; ++i)
+      s += QByteArray("v ") + QByteArray::number(i * 0.1) + " " + QByteArray::number(j * 0.1) +
+           " 0\n";
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 5; ++i)
       s += "vt " + QByteArray::number(i / 4.0) + " " + QByteArray::number(j / 4.0) + "\n";
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) {
       const int a = j * 5 + i + 1, b = a + 1, c = a + 6, d = a + 5;
-      s += "f " + QByteArray::number(a) + "/" + QByteArray::number(a) + " " + QByteArray::number(b) +
-           "/" + QByteArray::number(b) + " " + QByteArray::number(c) + "/" + QByteArray::number(c) +
-           " " + QByteArray::number(d) + "/" + QByteArray::number(d) + "\n";
+      s += "f " + QByteArray::number(a) + "/" + QByteArray::number(a) + " " +
+           QByteArray::number(b) + "/" + QByteArray::number(b) + " " + QByteArray::number(c) + "/" +
+           QByteArray::number(c) + " " + QByteArray::number(d) + "/" + QByteArray::number(d) + "\n";
     }
   return s;
 }
@@ -272,8 +276,11 @@ TEST_F(HostileFiles, FilesNamedInsideAnObjAreCheckedToo) {
   const struct {
     QString mtl;
     bool texture;
-  } cases[] = {{mtlFifo, false}, {mtlZero, false}, {path("tf.mtl"), false},
-               {path("tz.mtl"), false}, {path("bomb.mtl"), true}};
+  } cases[] = {{mtlFifo, false},
+               {mtlZero, false},
+               {path("tf.mtl"), false},
+               {path("tz.mtl"), false},
+               {path("bomb.mtl"), true}};
   for (const auto& c : cases) {
     const QString obj = path("plane.obj");
     write(obj, PlaneObj(c.mtl));

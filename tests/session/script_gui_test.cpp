@@ -1,7 +1,7 @@
 // The edit script of turnel4-cli apply.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "session/script.h"
 #include "settings/settings.h"
@@ -28,7 +28,11 @@ struct ScriptFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ScriptFixture, ErrorsAreTold) {
-  struct Case { const char* line; int code; const char* message; } cases[] = {
+  struct Case {
+    const char* line;
+    int code;
+    const char* message;
+  } cases[] = {
       {"", 0, ""},
       {"# a comment", 0, ""},
       {"Frobnicate", 2, "unknown command: Frobnicate"},
@@ -76,7 +80,8 @@ TEST_F(ScriptFixture, CommandsGesturesAndStatus) {
   EXPECT_EQ(runner->Run("move 100 100").code, 0);
   const TScriptResult st = runner->Run("status");
   EXPECT_EQ(st.code, 0);
-  EXPECT_TRUE(st.output.startsWith("SculptType:TORUS\tAspect Ratio:16x64\t")) << st.output.toStdString();
+  EXPECT_TRUE(st.output.startsWith("SculptType:TORUS\tAspect Ratio:16x64\t"))
+      << st.output.toStdString();
   EXPECT_NE(s->CoordLabel, "---,---");
 }
 

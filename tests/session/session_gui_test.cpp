@@ -1,11 +1,11 @@
 // The session as the window and the CLI drive it: commands, their enable rules, gestures
 // and the undo steps they leave.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -265,14 +265,14 @@ TEST_F(SessionTest, AFailedOpenKeepsTheShapeAndEverythingAroundIt) {
   ASSERT_TRUE(small.save(dir.filePath("small.png")));
   const QString data = QStringLiteral(TURNEL_TEST_DATA);
   const QString files[] = {
-      write("picture.gif", "GIF89a"),               // no reader decodes it
-      write("broken.tga", "not an image"),          // a broken sculpt map
-      dir.filePath("small.png"),                    // a picture of no sculpt map shape
-      data + "/xml/bad_version.xml",                // applies its size, then fails
-      data + "/xml/truncated.xml",                  // not well-formed
+      write("picture.gif", "GIF89a"),       // no reader decodes it
+      write("broken.tga", "not an image"),  // a broken sculpt map
+      dir.filePath("small.png"),            // a picture of no sculpt map shape
+      data + "/xml/bad_version.xml",        // applies its size, then fails
+      data + "/xml/truncated.xml",          // not well-formed
       data + "/xml/grid_too_big.xml",
-      data + "/obj/no_vt.obj",                      // no grid
-      data + "/template/wrong_count.txt",           // no template
+      data + "/obj/no_vt.obj",             // no grid
+      data + "/template/wrong_count.txt",  // no template
       dir.filePath("missing.xml"),
   };
 
@@ -381,9 +381,9 @@ TEST_F(SessionTest, ADragBackToItsStartChangesNothing) {
     int level;      // "Edit Level"
     int rearrange;  // "RearrangeType"
   } cases[] = {
-      {Point, 1, 0},       {Point, 1, 1},       {Point, 2, 1},       {Point, 4, 2},
-      {Point, 2, 3},       {FrameCorner, 1, 0}, {FrameCorner, 2, 2}, {WarpHandleB4, 1, 0},
-      {WarpHandleB4, 4, 1},
+      {Point, 1, 0},       {Point, 1, 1},        {Point, 2, 1},
+      {Point, 4, 2},       {Point, 2, 3},        {FrameCorner, 1, 0},
+      {FrameCorner, 2, 2}, {WarpHandleB4, 1, 0}, {WarpHandleB4, 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gesture " << c.gesture << " level " << c.level
@@ -433,8 +433,7 @@ TEST_F(SessionTest, ADragBackToItsStartChangesNothing) {
     s->Idle();
     for (int i = 0; i < cs.CPMaxI; ++i)
       for (int j = 0; j < cs.CPMaxJ; ++j)
-        for (int a = 0; a < 3; ++a)
-          ASSERT_EQ(cs.CP[i][j][a], before->CP[i][j][a]) << i << "," << j;
+        for (int a = 0; a < 3; ++a) ASSERT_EQ(cs.CP[i][j][a], before->CP[i][j][a]) << i << "," << j;
     EXPECT_EQ(UBufCurrentSerial(*s->UBuf), serial) << "no undo state";
   }
 }
@@ -479,7 +478,9 @@ TEST_F(SessionTest, APendingWarpIsCommittedBeforeItCouldBeLost) {
 
     QString error;
     switch (then) {
-      case BackToNormal: s->EditModeSet(0); break;
+      case BackToNormal:
+        s->EditModeSet(0);
+        break;
       case Save: {
         ASSERT_EQ(s->SaveFile(dir.filePath("w.xml"), kSaveXml, &error), SaveStatus::Saved);
         auto saved = NewTCS();
@@ -487,8 +488,12 @@ TEST_F(SessionTest, APendingWarpIsCommittedBeforeItCouldBeLost) {
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(saved->CP[3][8][a], warped[a], 1e-8);
         break;
       }
-      case Command: run(TAction::AEditLock); break;
-      case Key: s->KeyUp(kKeyLeft, {}); break;
+      case Command:
+        run(TAction::AEditLock);
+        break;
+      case Key:
+        s->KeyUp(kKeyLeft, {});
+        break;
     }
     s->Idle();
     EXPECT_FALSE(s->WarpPending());

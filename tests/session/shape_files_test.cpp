@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "answer_prompt.h"
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "model/object_size.h"
-#include "answer_prompt.h"
 #include "qstring_print.h"
 #include "settings/settings.h"
 
@@ -52,7 +52,8 @@ TEST_F(ShapeFiles, DispatchesByExtensionInAnyCase) {
 
   const QString path = dir.filePath("shape.XML");
   QString saved, error;
-  ASSERT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, &error, &saved), SaveStatus::Saved) << error.toStdString();
+  ASSERT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, &error, &saved), SaveStatus::Saved)
+      << error.toStdString();
   EXPECT_EQ(saved, path);
 
   auto back = NewTCS();
@@ -104,8 +105,10 @@ TEST_F(ShapeFiles, OverwriteQuestionNumberingAndCancel) {
   EXPECT_EQ(prompt.asked, 1);
 
   QString error;
-  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("s.unknown"), SaveOptions{}, &error), SaveStatus::Unsupported);
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("s.unknown"), SaveOptions{}, &error),
+            SaveStatus::Unsupported);
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("none/s.xml"), SaveOptions{}, &error), SaveStatus::Failed);
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("none/s.xml"), SaveOptions{}, &error),
+            SaveStatus::Failed);
   EXPECT_FALSE(error.isEmpty());
 }

@@ -109,7 +109,8 @@ TEST(IniFile, SaveAndLoad) {
   EXPECT_EQ(back.value("Setup", "Grid"), "4");
   // No temporary file is left behind.
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    files += e.is_regular_file();
   EXPECT_EQ(files, 1);
 }
 
@@ -151,43 +152,88 @@ TEST(IniFile, RefusesWhatIsNotASmallRegularFile) {
 }
 
 TEST(IniEncoding, Integers) {
-  struct Case { const char* text; std::optional<std::int32_t> v; } cases[] = {
-      {"12", 12},          {"-5", -5},          {"+7", 7},
-      {" 42 ", 42},        {"$1F", 31},         {"$1f", 31},
-      {"0x1f", 31},        {"0X10", 16},        {"-$10", -16},
-      {"$FFFFFFFF", -1},   {"$80000000", INT32_MIN},
-      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-      {"$100000000", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt},
-      {"12a", std::nullopt}, {"1.5", std::nullopt}, {"$", std::nullopt},
-      {"0x", std::nullopt}, {"$G", std::nullopt}, {"--1", std::nullopt},
-      {"1 2", std::nullopt}, {"99999999999999999999999", std::nullopt},
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> v;
+  } cases[] = {
+      {"12", 12},
+      {"-5", -5},
+      {"+7", 7},
+      {" 42 ", 42},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"0x1f", 31},
+      {"0X10", 16},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"$80000000", INT32_MIN},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"$100000000", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"12a", std::nullopt},
+      {"1.5", std::nullopt},
+      {"$", std::nullopt},
+      {"0x", std::nullopt},
+      {"$G", std::nullopt},
+      {"--1", std::nullopt},
+      {"1 2", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(IniParseInt(c.text), c.v) << '"' << c.text << '"';
 }
 
 TEST(IniEncoding, FloatsReadWithEitherSeparator) {
-  struct Case { const char* text; const char* sep; std::optional<double> v; } cases[] = {
-      {"30", ".", 30},        {"1.02", ".", 1.02},     {"1,02", ",", 1.02},
-      {"1.02", ",", 1.02},    {"1,02", ".", std::nullopt},
-      {" -0.5 ", ".", -0.5},  {"+2.5", ".", 2.5},      {"1e3", ".", 1000},
-      {"1E-2", ",", 0.01},    {"", ".", std::nullopt}, {"  ", ".", std::nullopt},
-      {"abc", ".", std::nullopt}, {"1.2.3", ".", std::nullopt}, {"+-1", ".", std::nullopt},
-      {"nan", ".", std::nullopt}, {"inf", ".", std::nullopt}, {"-inf", ".", std::nullopt},
-      {"1e999", ".", std::nullopt}, {"0x10", ".", std::nullopt}, {"5.", ".", 5},
-      {".5", ".", 0.5},       {"1\xC2\xA0" "5", "\xC2\xA0", 1.5},
+  struct Case {
+    const char* text;
+    const char* sep;
+    std::optional<double> v;
+  } cases[] = {
+      {"30", ".", 30},
+      {"1.02", ".", 1.02},
+      {"1,02", ",", 1.02},
+      {"1.02", ",", 1.02},
+      {"1,02", ".", std::nullopt},
+      {" -0.5 ", ".", -0.5},
+      {"+2.5", ".", 2.5},
+      {"1e3", ".", 1000},
+      {"1E-2", ",", 0.01},
+      {"", ".", std::nullopt},
+      {"  ", ".", std::nullopt},
+      {"abc", ".", std::nullopt},
+      {"1.2.3", ".", std::nullopt},
+      {"+-1", ".", std::nullopt},
+      {"nan", ".", std::nullopt},
+      {"inf", ".", std::nullopt},
+      {"-inf", ".", std::nullopt},
+      {"1e999", ".", std::nullopt},
+      {"0x10", ".", std::nullopt},
+      {"5.", ".", 5},
+      {".5", ".", 0.5},
+      {"1\xC2\xA0"
+       "5",
+       "\xC2\xA0", 1.5},
   };
   for (const auto& c : cases) EXPECT_EQ(IniParseFloat(c.text, c.sep), c.v) << '"' << c.text << '"';
 }
 
 TEST(IniEncoding, FloatsWriteShortestUpTo15Digits) {
-  struct Case { double v; const char* sep; const char* text; } cases[] = {
-      {30, ".", "30"},         {1.02, ".", "1.02"},    {0.125, ".", "0.125"},
-      {1.5, ",", "1,5"},       {100, ".", "100"},      {-2.5, ".", "-2.5"},
+  struct Case {
+    double v;
+    const char* sep;
+    const char* text;
+  } cases[] = {
+      {30, ".", "30"},         {1.02, ".", "1.02"},
+      {0.125, ".", "0.125"},   {1.5, ",", "1,5"},
+      {100, ".", "100"},       {-2.5, ".", "-2.5"},
       {0.1 + 0.2, ".", "0.3"}, {1.0 / 3, ".", "0.333333333333333"},
-      {1e20, ".", "1e+20"},    {0.0001, ".", "0.0001"}, {0, ".", "0"},
-      {123456789012345678.0, ",", "1,23456789012346e+17"},
-      {180, ".", "180"},       {2.5, ".", "2.5"},      {75, ".", "75"},
+      {1e20, ".", "1e+20"},    {0.0001, ".", "0.0001"},
+      {0, ".", "0"},           {123456789012345678.0, ",", "1,23456789012346e+17"},
+      {180, ".", "180"},       {2.5, ".", "2.5"},
+      {75, ".", "75"},
   };
   for (const auto& c : cases) EXPECT_EQ(IniFormatFloat(c.v, c.sep), c.text) << c.v;
 

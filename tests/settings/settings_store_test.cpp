@@ -17,7 +17,9 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-std::string fixture(const char* name) { return std::string(TURNEL_TEST_DATA) + "/settings/" + name; }
+std::string fixture(const char* name) {
+  return std::string(TURNEL_TEST_DATA) + "/settings/" + name;
+}
 
 class SettingsStore : public ::testing::Test {
  protected:
@@ -36,8 +38,10 @@ class EnvGuard {
     if (had_) old_ = v;
   }
   ~EnvGuard() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -121,21 +125,54 @@ TEST_F(SettingsStore, RoundTripOfEveryKey) {
   const std::string texture = texDir.file("tex.png");
   test::writeAll(texture, "png");
   Settings& s = gSettings;
-  s.ViewLevel = 4; s.PointerSize = 7; s.Grid = 8; s.FileOverWrite = false;
-  s.RotateDegreeF = 12.5; s.TwistDegreeF = 0.3; s.TgaSize = 128; s.SculptTransparent = true;
-  s.FixedToAxis = false; s.GaussRadius = 2.25; s.RearrangeType = 3; s.GridRad = 72;
-  s.DividedHorizontal = false; s.ThreePanesDisplay = true; s.CubeOfPreview = false;
-  s.EditLevel = 4; s.AutoMaximize = false; s.OutputTextForVASKO = false;
-  s.SimplifiedDisplay = true; s.MaximizeWithSymmetry = false; s.Crystallized = true;
-  s.MeshSizeType = 2; s.SmartScrollBar = true; s.SclpFile = "/home/u/My Shapes/vase 1.xml";
-  s.TxtrFile = texture; s.BkgdFile = "back=ground.png"; s.FilterIndex = 5;
-  s.HardAngle = 42.75; s.Scale = 3.3; s.OptimizeMesh = 2; s.SaveOBJ2 = true; s.SaveLOD = false;
-  s.SaveCubePhisics = false; s.ZoomBitmap = 8; s.PreViewZoom = 1.0 / 3;
-  s.PelmasMode = 5; s.PelmasSurface = false; s.PelmasLine = true; s.PelmasBackground = true;
-  s.AutoSplitBkImage = false; s.UseDirect2D = false; s.PenWdith = 100; s.EraseWidth = 1;
+  s.ViewLevel = 4;
+  s.PointerSize = 7;
+  s.Grid = 8;
+  s.FileOverWrite = false;
+  s.RotateDegreeF = 12.5;
+  s.TwistDegreeF = 0.3;
+  s.TgaSize = 128;
+  s.SculptTransparent = true;
+  s.FixedToAxis = false;
+  s.GaussRadius = 2.25;
+  s.RearrangeType = 3;
+  s.GridRad = 72;
+  s.DividedHorizontal = false;
+  s.ThreePanesDisplay = true;
+  s.CubeOfPreview = false;
+  s.EditLevel = 4;
+  s.AutoMaximize = false;
+  s.OutputTextForVASKO = false;
+  s.SimplifiedDisplay = true;
+  s.MaximizeWithSymmetry = false;
+  s.Crystallized = true;
+  s.MeshSizeType = 2;
+  s.SmartScrollBar = true;
+  s.SclpFile = "/home/u/My Shapes/vase 1.xml";
+  s.TxtrFile = texture;
+  s.BkgdFile = "back=ground.png";
+  s.FilterIndex = 5;
+  s.HardAngle = 42.75;
+  s.Scale = 3.3;
+  s.OptimizeMesh = 2;
+  s.SaveOBJ2 = true;
+  s.SaveLOD = false;
+  s.SaveCubePhisics = false;
+  s.ZoomBitmap = 8;
+  s.PreViewZoom = 1.0 / 3;
+  s.PelmasMode = 5;
+  s.PelmasSurface = false;
+  s.PelmasLine = true;
+  s.PelmasBackground = true;
+  s.AutoSplitBkImage = false;
+  s.UseDirect2D = false;
+  s.PenWdith = 100;
+  s.EraseWidth = 1;
   s.PenColors = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
   s.PenColor = s.PenColors[0];
-  s.FocalLength = 0; s.AroundTargetX = 5; s.AroundTargetY = 0;
+  s.FocalLength = 0;
+  s.AroundTargetX = 5;
+  s.AroundTargetY = 0;
   s.ShiftRotateStep = kTwoPi / 72;
   const Settings saved = s;
   ASSERT_TRUE(SettingsSave(path(), true));
@@ -165,8 +202,8 @@ TEST_F(SettingsStore, NormalisesOddValuesFromAFile) {
   EXPECT_FALSE(s.OutlineAdjustment);
   EXPECT_EQ(s.GridRad, 36);
   EXPECT_DOUBLE_EQ(s.ShiftRotateStep, kTwoPi / 36);
-  EXPECT_FALSE(s.DividedHorizontal);   // blanks and case around the key
-  EXPECT_TRUE(s.MaximizeWithSymmetry); // empty: default
+  EXPECT_FALSE(s.DividedHorizontal);    // blanks and case around the key
+  EXPECT_TRUE(s.MaximizeWithSymmetry);  // empty: default
   EXPECT_EQ(s.PenWdith, 100);
   EXPECT_EQ(s.PenColors[1], 0xFF00FF00u);
   EXPECT_EQ(s.PenColors[2], 0xFF000000u);  // unparsable colour
@@ -186,7 +223,8 @@ TEST_F(SettingsStore, SaveRewritesAnExistingFileInPlace) {
   ASSERT_TRUE(SettingsSave(path(), false));
   const std::string text = test::readAll(path());
   // Foreign lines stay where they were; known keys keep their lines.
-  EXPECT_EQ(text.rfind("; kept comment\r\n[Setup]\r\nView Level=2\r\nZoomBitmap=2\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("; kept comment\r\n[Setup]\r\nView Level=2\r\nZoomBitmap=2\r\n", 0), 0u)
+      << text;
   EXPECT_NE(text.find("User Note=keep me\r\n"), std::string::npos);
   EXPECT_NE(text.find("[Extra]\r\nSomething=else\r\n"), std::string::npos);
   EXPECT_NE(text.find("MaximizeWithSymmetry=1\r\nUser Note=keep me\r\n"), std::string::npos);
@@ -196,11 +234,15 @@ TEST_F(SettingsStore, SaveRewritesAnExistingFileInPlace) {
   EXPECT_NE(text.find("PenColors1=$00FF00\r\n"), std::string::npos);
   EXPECT_NE(text.find("TxtrFile=\r\n"), std::string::npos);
   // New keys go to the end of their section, before its blank line.
-  EXPECT_NE(text.find("User Note=keep me\r\nMaximized Window=0\r\nFile OverWrite=1\r\nPreViewZoom=1.02\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "User Note=keep me\r\nMaximized Window=0\r\nFile OverWrite=1\r\nPreViewZoom=1.02\r\n"),
+      std::string::npos)
       << text;
-  EXPECT_NE(text.find("Optimize Mesh=2\r\nSave OBJ2=0\r\nSave LOD=1\r\nSave Cube Phisics=1\r\n\r\n[Extra]"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "Optimize Mesh=2\r\nSave OBJ2=0\r\nSave LOD=1\r\nSave Cube Phisics=1\r\n\r\n[Extra]"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("[Sp3D]\r\nFocalLength=1\r\n"), std::string::npos);  // new section at the end
   // Read back, the file gives the same settings.
@@ -224,7 +266,12 @@ TEST_F(SettingsStore, GarbageFileGivesDefaults) {
 }
 
 TEST_F(SettingsStore, KeysReadWithTheirTypes) {
-  struct Case { const char* key; const char* value; bool read; bool (*check)(const Settings&); } cases[] = {
+  struct Case {
+    const char* key;
+    const char* value;
+    bool read;
+    bool (*check)(const Settings&);
+  } cases[] = {
       {"View Level", "3", true, [](const Settings& s) { return s.ViewLevel == 2; }},
       {"View Level", "0", true, [](const Settings& s) { return s.ViewLevel == 1; }},
       {"View Level", "9", true, [](const Settings& s) { return s.ViewLevel == 4; }},
@@ -257,21 +304,28 @@ TEST_F(SettingsStore, KeysReadWithTheirTypes) {
       {"Hard Angle", "181", true, [](const Settings& s) { return s.HardAngle == 180; }},
       {"Scale", "0.5", true, [](const Settings& s) { return s.Scale == 1; }},
       {"Optimize Mesh", "-1", true, [](const Settings& s) { return s.OptimizeMesh == 0; }},
-      {"MaximizeWithSymmetry", "0", true, [](const Settings& s) { return !s.MaximizeWithSymmetry; }},
+      {"MaximizeWithSymmetry", "0", true,
+       [](const Settings& s) { return !s.MaximizeWithSymmetry; }},
       {"Auto Maximize", "$10", true, [](const Settings& s) { return s.AutoMaximize; }},
       {"Save LOD", "0", true, [](const Settings& s) { return !s.SaveLOD; }},
       {"Save LOD", "yes", false, [](const Settings& s) { return s.SaveLOD; }},
       {"Outline Adjustment", "1", true, [](const Settings& s) { return !s.OutlineAdjustment; }},
       {"Maximized Window", "1", true, [](const Settings& s) { return s.MaximizedWindow; }},
-      {"PenColors1", "$00FF00", true, [](const Settings& s) { return s.PenColors[1] == 0xFF00FF00u; }},
+      {"PenColors1", "$00FF00", true,
+       [](const Settings& s) { return s.PenColors[1] == 0xFF00FF00u; }},
       {"PenColors0", "$ABCDEF", true,
-       [](const Settings& s) { return s.PenColors[0] == 0xFFABCDEFu && s.PenColor == 0xFFABCDEFu; }},
+       [](const Settings& s) {
+         return s.PenColors[0] == 0xFFABCDEFu && s.PenColor == 0xFFABCDEFu;
+       }},
       {"PenColor", "$ABCDEF", true, [](const Settings& s) { return s.PenColor == 0xFF000000u; }},
-      {"SclpFile", "  /a b/c.xml", true, [](const Settings& s) { return s.SclpFile == "  /a b/c.xml"; }},
-      {"TxtrFile", "/nonexistent/t.png", true, [](const Settings& s) { return s.TxtrFile.empty(); }},
+      {"SclpFile", "  /a b/c.xml", true,
+       [](const Settings& s) { return s.SclpFile == "  /a b/c.xml"; }},
+      {"TxtrFile", "/nonexistent/t.png", true,
+       [](const Settings& s) { return s.TxtrFile.empty(); }},
       {"GridRad", "0", true,
        [](const Settings& s) { return s.GridRad == 36 && std::isfinite(s.ShiftRotateStep); }},
-      {"GridRad", "-4", true, [](const Settings& s) { return s.GridRad == 36 && s.ShiftRotateStep > 0; }},
+      {"GridRad", "-4", true,
+       [](const Settings& s) { return s.GridRad == 36 && s.ShiftRotateStep > 0; }},
       {"GridRad", "72", true, [](const Settings& s) { return s.ShiftRotateStep == kTwoPi / 72; }},
       {"FilterIndex", "-7", true, [](const Settings& s) { return s.FilterIndex == -7; }},
       {"PreViewZoom", "1e3", true, [](const Settings& s) { return s.PreViewZoom == 1000; }},

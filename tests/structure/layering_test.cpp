@@ -18,7 +18,7 @@ namespace {
 // Rank of each layer: a layer may include its own headers and those of lower ranks. app and
 // cli are both on top and never include each other.
 const std::map<std::string, int> kRank = {
-    {"settings", 0}, {"model", 1}, {"image", 2},   {"files", 3}, {"preview", 4},
+    {"settings", 0}, {"model", 1},   {"image", 2}, {"files", 3}, {"preview", 4},
     {"editor", 5},   {"session", 6}, {"app", 7},   {"cli", 7},
 };
 
@@ -62,7 +62,8 @@ std::set<std::string> widgetHeaders() {
   std::set<std::string> names;
   for (const char* dir : {TURNEL_QT_WIDGETS_DIR, TURNEL_QT_OPENGLWIDGETS_DIR}) {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      names.insert(e.path().filename().string());
   }
   return names;
 }
@@ -94,14 +95,16 @@ TEST(Layering, EveryIncludeOfOurOwnPointsToTheSameOrALowerLayer) {
 
 TEST(Layering, OnlyTheWindowIncludesQtWidgets) {
   const auto widgets = widgetHeaders();
-  ASSERT_TRUE(widgets.contains("QWidget")) << "Qt Widgets headers not found at "
-                                           << TURNEL_QT_WIDGETS_DIR;
+  ASSERT_TRUE(widgets.contains("QWidget"))
+      << "Qt Widgets headers not found at " << TURNEL_QT_WIDGETS_DIR;
   std::vector<std::string> wrong;
   for (const auto& inc : includesOf(TURNEL_SOURCE_DIR)) {
     if (layerOf(inc.file) == "app") continue;
     std::string name = inc.target;
-    const bool moduleForm = name.rfind("QtWidgets/", 0) == 0 || name.rfind("QtOpenGLWidgets/", 0) == 0;
-    if (const auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    const bool moduleForm =
+        name.rfind("QtWidgets/", 0) == 0 || name.rfind("QtOpenGLWidgets/", 0) == 0;
+    if (const auto slash = name.rfind('/'); slash != std::string::npos)
+      name = name.substr(slash + 1);
     if (moduleForm || name == "QtWidgets" || name == "QtOpenGLWidgets" || widgets.contains(name))
       wrong.push_back(inc.file + ":" + std::to_string(inc.line) + " includes <" + inc.target + ">");
   }

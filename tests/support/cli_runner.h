@@ -2,12 +2,12 @@
 // editor's real Setup.ini is never touched.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 struct CliResult {
   int code = -1;

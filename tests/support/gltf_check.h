@@ -39,7 +39,8 @@ inline QJsonObject Json(const QByteArray& glb) {
 inline QByteArray ViewBytes(const QByteArray& glb, int view) {
   const QJsonObject v = Json(glb)["bufferViews"].toArray()[view].toObject();
   const qsizetype bin = 20 + U32(glb, 12) + 8;
-  return glb.mid(bin + qsizetype(v["byteOffset"].toDouble()), qsizetype(v["byteLength"].toDouble()));
+  return glb.mid(bin + qsizetype(v["byteOffset"].toDouble()),
+                 qsizetype(v["byteLength"].toDouble()));
 }
 
 // The image of the first material's base colour texture, null when there is none.

@@ -1,6 +1,6 @@
 // main() for tests that need a QGuiApplication (fonts, image codecs).
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
