@@ -20,6 +20,7 @@ namespace turnel {
 namespace {
 
 constexpr int kPrimFaces = 1024;
+static_assert(kMaxSculptMapPixels == kPrimFaces * 16 * 16);
 
 std::uint8_t clampByte(double b) {
   // NaN ends at 0 as well: nothing outside 0..255 reaches a channel.
@@ -319,7 +320,7 @@ bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
 bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType, QString* reason) {
   TFMXBitmapEx bitmap;
   try {
-    bitmap.LoadFromFileEx(fileName, 0);
+    bitmap.LoadFromFileEx(fileName, 0, kMaxSculptMapPixels);
   } catch (const ImageError& e) {
     if (reason) *reason = QString::fromStdString(e.what());
     CSDefault(cs);

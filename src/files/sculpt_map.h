@@ -68,9 +68,14 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
 bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author, int requestedType,
                         QString* reason = nullptr);
 
+// The most pixels a sculpt map picture can have: 1024 faces at the largest pixel step,
+// 16 x 16 pixels a face (4096 x 64, 512 x 512, ... 64 x 4096).
+inline constexpr std::int64_t kMaxSculptMapPixels = 1024 * 16 * 16;
+
 // Loads the picture file (any format of the bitmap layer) and reads it as above. A file
 // that cannot be loaded or gives no picture also leaves the default sphere; false with
-// *reason telling why (the command-line tool prints "not a sculpt map: <reason>").
+// *reason telling why (the command-line tool prints "not a sculpt map: <reason>"). A
+// header that claims more than kMaxSculptMapPixels pixels is refused before decoding.
 bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType, QString* reason = nullptr);
 
 }  // namespace turnel

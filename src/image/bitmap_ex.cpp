@@ -37,7 +37,7 @@ std::string Message(const QString& text) { return text.toStdString(); }
 // of at most kMaxPictureFileBytes, all its bytes there (PictureDataProblem), a size
 // from the header within the image limits before any pixel is decoded, and Qt's own
 // allocation limit set to match.
-QImage ReadPlatformPicture(const QString& fileName) {
+QImage ReadPlatformPicture(const QString& fileName, std::int64_t maxPixels) {
   QFile file;
   QString reason;
   QByteArray bytes;
@@ -56,13 +56,8 @@ QImage ReadPlatformPicture(const QString& fileName) {
   reader.setAutoTransform(false);
   const QSize size = reader.size();
   if (!size.isValid()) throw fail(reader.errorString());
-  if (!ImageSizeAllowed(size.width(), size.height()))
-    throw fail(QStringLiteral("the picture is too large (%1 x %2 pixels, at most %3 on a side "
-                              "and %4 in all)")
-                   .arg(size.width())
-                   .arg(size.height())
-                   .arg(kMaxImageSide)
-                   .arg(kMaxImagePixels));
+  if (!ImageSizeAllowed(size.width(), size.height(), maxPixels))
+    throw fail(ImageTooLargeText(size.width(), size.height(), maxPixels));
   QImage img = reader.read();
   if (img.isNull()) throw fail(reader.errorString());
   return img.convertToFormat(QImage::Format_ARGB32);
@@ -89,18 +84,21 @@ TFMXBitmapEx::TFMXBitmapEx(int w, int h) {
   }
 }
 
-void TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate) {
+void TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate, std::int64_t maxPixels) {
   switch (ImageKindOf(fileName)) {
     case ImageKind::Platform: {
-      Image = Rotated(ReadPlatformPicture(fileName), rotate);
+      Image = Rotated(ReadPlatformPicture(fileName, maxPixels), rotate);
       Author = kDefaultImageAuthor;
       return;
     }
     case ImageKind::Psd: {
       QImage img;
-      if (PSDRead(fileName, img) == 0)
+      QString why;
+      if (PSDRead(fileName, img, maxPixels, &why) == 0)
         throw ImageError(Message(
-            QStringLiteral("Cannot read \"%1\": not a supported Photoshop image").arg(fileName)));
+            QStringLiteral("Cannot read \"%1\": %2")
+                .arg(fileName,
+                     why.isEmpty() ? QStringLiteral("not a supported Photoshop image") : why)));
       Image = Rotated(img, rotate);
       Author = kDefaultImageAuthor;
       return;
@@ -108,7 +106,7 @@ void TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate) {
     case ImageKind::Tga: {
       QImage img;
       TTGAParamsVals params;
-      const bool loaded = ReadTGAFile(fileName, img, params);
+      const bool loaded = ReadTGAFile(fileName, img, params, maxPixels);
       Author = QString::fromLatin1(params.TGA_Author.data(), qsizetype(params.TGA_Author.size()))
                    .toStdString();
       if (loaded) Image = Rotated(img, rotate);

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "image/image_error.h"
+#include "image/image_limits.h"
 #include "image/resample.h"
 
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 namespace turnel {
@@ -35,8 +37,11 @@ class TFMXBitmapEx {
   // TGA kind the codec does not handle leaves the bitmap as it was. Platform and Psd:
   // Author becomes "ORVAE PROJECT". Other: nothing happens. A non-zero `rotate`
   // (degrees, clockwise) turns the loaded picture. Throws ImageError when the file
-  // cannot be opened or decoded; the bitmap is unchanged then.
-  void LoadFromFileEx(const QString& fileName, float rotate = 0);
+  // cannot be opened or decoded, or when its header claims more than maxPixels pixels
+  // (checked before decoding; the general image limits always apply); the bitmap is
+  // unchanged then.
+  void LoadFromFileEx(const QString& fileName, float rotate = 0,
+                      std::int64_t maxPixels = kMaxImagePixels);
   // Saves by extension: PNG through EncodePng (alpha kept, `quality` unused), other
   // Platform kinds with `quality` (-1 = the codec's default), Tga as 32-bit raw with alpha when
   // hasAlpha else 24-bit run-length, with Author. Psd and Other write nothing. Atomic; throws

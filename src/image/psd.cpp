@@ -49,7 +49,7 @@ bool UnpackRow(const std::uint8_t* s, std::int64_t n, std::uint8_t* row, std::in
 // Where plane k goes in a B, G, R, A pixel: 0 red, 1 green, 2 blue, 3 alpha.
 constexpr int kRgbTarget[4] = {2, 1, 0, 3};
 
-int Read(ByteSource& src, QImage& bitmap) {
+int Read(ByteSource& src, QImage& bitmap, std::int64_t maxPixels, QString* reason) {
   std::int64_t pos = 0;
   const std::uint8_t* h = src.view(pos, 26);
   if (h == nullptr || std::memcmp(h, "8BPS", 4) != 0 || Be16(h + 4) != 1) return 0;
@@ -64,7 +64,11 @@ int Read(ByteSource& src, QImage& bitmap) {
   // a row too short for its pixels.
   const bool bitmapMode = file.ColorMode == 0 && file.Depth == 1;
   if (!bitmapMode && !((file.ColorMode == 1 || file.ColorMode == 3) && file.Depth == 8)) return 0;
-  if (file.Channels == 0 || !ImageSizeAllowed(file.Width, file.Height)) return 0;
+  if (file.Channels == 0 || file.Width <= 0 || file.Height <= 0) return 0;
+  if (!ImageSizeAllowed(file.Width, file.Height, maxPixels)) {
+    if (reason) *reason = ImageTooLargeText(file.Width, file.Height, maxPixels);
+    return 0;
+  }
 
   // Colour mode data (must be empty), image resources, layer and mask information.
   const std::uint8_t* p = src.view(pos, 4);
@@ -173,19 +177,21 @@ int Read(ByteSource& src, QImage& bitmap) {
 
 }  // namespace
 
-int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap) {
+int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap,
+                  std::int64_t maxPixels, QString* reason) {
   MemoryByteSource src(data, size);
-  return Read(src, bitmap);
+  return Read(src, bitmap, maxPixels, reason);
 }
 
-int PSDRead(const QString& fileName, QImage& bitmap) {
+int PSDRead(const QString& fileName, QImage& bitmap, std::int64_t maxPixels, QString* reason) {
   QFile f;
-  QString reason;
+  QString openError;
   // Sections are skipped and only the planes' bytes read, after the header's size passed
   // the image limits: any file size will do.
-  if (!OpenInputFile(f, fileName, kAnyFileSize, &reason)) throw ImageError(reason.toStdString());
+  if (!OpenInputFile(f, fileName, kAnyFileSize, &openError))
+    throw ImageError(openError.toStdString());
   FileByteSource src(f, QStringLiteral("PSD file \"%1\"").arg(fileName));
-  return Read(src, bitmap);
+  return Read(src, bitmap, maxPixels, reason);
 }
 
 }  // namespace turnel

@@ -3,6 +3,8 @@
 // image resources are skipped. Bitmaps are QImage::Format_ARGB32 (bytes B, G, R, A).
 #pragma once
 
+#include "image/image_limits.h"
+
 #include <QImage>
 #include <QString>
 
@@ -46,10 +48,14 @@ struct TPSDFile {
 // or 0 and leaves `bitmap` as it was when the data is not an accepted document (wrong
 // signature or version, other depth or colour mode, colour mode data, compression
 // other than raw or PackBits, any section or row running past the end of the data or
-// past its own size, zero or oversized dimensions). Never reads outside `data`.
-int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap);
+// past its own size, zero dimensions, or a size beyond maxPixels or the image limits,
+// checked from the header before anything is decoded; that last case alone also says
+// why in `reason`, when given). Never reads outside `data`.
+int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap,
+                  std::int64_t maxPixels = kMaxImagePixels, QString* reason = nullptr);
 
 // The same for a file. Throws ImageError when the file cannot be opened or read.
-int PSDRead(const QString& fileName, QImage& bitmap);
+int PSDRead(const QString& fileName, QImage& bitmap, std::int64_t maxPixels = kMaxImagePixels,
+            QString* reason = nullptr);
 
 }  // namespace turnel

@@ -264,7 +264,8 @@ struct Layout {
 
 // Reads footer, extension area, header and ID. False for kinds the codec does not
 // handle; throws for damaged files.
-bool ReadLayout(ByteSource& src, TTGAParamsVals& p, Layout& l, const QString& what) {
+bool ReadLayout(ByteSource& src, TTGAParamsVals& p, Layout& l, const QString& what,
+                std::int64_t maxPixels) {
   p.ResetInfo();
   p.TGA_Date = TTGADateTime::Now();
   p.TGA_Background = {};
@@ -288,13 +289,8 @@ bool ReadLayout(ByteSource& src, TTGAParamsVals& p, Layout& l, const QString& wh
 
   const int w = h.width, ht = h.height;
   if (w == 0 || ht == 0) Fail(what, "the image has no pixels");
-  if (!ImageSizeAllowed(w, ht)) {
-    Fail(what, QStringLiteral("the image is too large (%1 x %2 pixels)")
-                   .arg(w)
-                   .arg(ht)
-                   .toUtf8()
-                   .constData());
-  }
+  if (!ImageSizeAllowed(w, ht, maxPixels))
+    Fail(what, ImageTooLargeText(w, ht, maxPixels).toUtf8().constData());
 
   const int bpp = h.depth / 8;
   const bool rle = h.imageType == 10;
@@ -525,10 +521,10 @@ void Encode(const QImage& image, const TTGAParamsVals& params, Out& out) {
 }  // namespace
 
 bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image, TTGAParamsVals& params,
-               const QString& what) {
+               const QString& what, std::int64_t maxPixels) {
   MemoryByteSource src(data, size);
   Layout l;
-  if (!ReadLayout(src, params, l, what)) return false;
+  if (!ReadLayout(src, params, l, what, maxPixels)) return false;
   MemoryIn in(data + l.pixelOffset, std::int64_t(size) - l.pixelOffset);
   DecodePixels(in, l, image, what);
   return true;
@@ -546,7 +542,8 @@ QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
   return out;
 }
 
-bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params) {
+bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params,
+                 std::int64_t maxPixels) {
   const QString what = QStringLiteral("TGA file \"%1\"").arg(fileName);
   QFile f;
   QString reason;
@@ -554,7 +551,7 @@ bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params)
   if (!OpenInputFile(f, fileName, kAnyFileSize, &reason)) throw ImageError(reason.toStdString());
   FileByteSource src(f, what);
   Layout l;
-  if (!ReadLayout(src, params, l, what)) return false;
+  if (!ReadLayout(src, params, l, what, maxPixels)) return false;
   if (!f.seek(l.pixelOffset)) Fail(what, "cannot seek in the file");
   FileIn in(f, src.size() - l.pixelOffset, what);
   DecodePixels(in, l, image, what);

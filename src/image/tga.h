@@ -4,6 +4,8 @@
 // memory are blue, green, red, alpha: the same order as TGA pixels.
 #pragma once
 
+#include "image/image_limits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -63,10 +65,12 @@ inline constexpr int kTgaFooterSize = 26;
 // Decodes a TGA file held in memory into `image`. Returns false and leaves `image`
 // untouched for a kind the codec does not handle (colour-mapped, grey, 16-bit...).
 // Throws ImageError for a damaged file (truncated header or pixels, run-length packets
-// past the image, zero or oversized dimensions); `image` is untouched then too.
+// past the image, zero dimensions) or one whose header claims more than maxPixels pixels
+// or more than the image limits allow; `image` is untouched then too.
 // `what` names the data in error messages. Cost: one pass over the pixels.
 bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image, TTGAParamsVals& params,
-               const QString& what = QStringLiteral("TGA data"));
+               const QString& what = QStringLiteral("TGA data"),
+               std::int64_t maxPixels = kMaxImagePixels);
 
 // Encodes `image` (any format; converted to ARGB32) as the writer lays a file out:
 // 32-bit raw when params.AlphaUsed, else 24-bit, run-length encoded when
@@ -80,8 +84,10 @@ void EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& ou
 // as UTF-8 (empty without one). Unsupported kinds leave `image` unchanged and return "".
 // Throws ImageError when the file cannot be opened or is damaged.
 std::string ReadTGAFile(const QString& fileName, QImage& image);
-// The same, giving every field of the file; false when the kind is not handled.
-bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params);
+// The same, giving every field of the file; false when the kind is not handled. A header
+// that claims more than maxPixels pixels throws before anything is decoded.
+bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params,
+                 std::int64_t maxPixels = kMaxImagePixels);
 
 // Files are read and written through buffers, row by row, never whole.
 //

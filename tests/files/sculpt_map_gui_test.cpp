@@ -441,6 +441,44 @@ TEST_F(SculptMapTest, UnusableFilesGiveTheDefaultSphere) {
   }
 }
 
+// No sculpt map has more than 1024 faces of 16 x 16 pixels. A run-length file of a few KB
+// can claim far more (these 640 x 480; up to 2^25 pixels within the general limits), and
+// the sculpt map read refuses it from the header, naming the limit, where a background
+// picture or texture read of the same file still decodes it.
+TEST_F(SculptMapTest, PicturesLargerThanAnySculptMapAreRefusedFromTheHeader) {
+  for (const char* name : {"big_rle.tga", "big_rle.psd", "big_rle.bmp"}) {
+    const QString file = QStringLiteral(TURNEL_TEST_DATA "/image/") + QLatin1String(name);
+    auto cs = shape(65, 17, SCTYPE_TORUS);
+    QString reason;
+    EXPECT_FALSE(LoadSculptMap(*cs, file, SCTYPE_SPHERE, &reason)) << name;
+    EXPECT_TRUE(reason.contains(QStringLiteral(
+        "the picture is too large (640 x 480 pixels, at most 16384 on a side and 262144 in all)")))
+        << name << ": " << reason.toStdString();
+    EXPECT_EQ(cs->CPMaxI, 33) << name;
+    EXPECT_EQ(cs->ScType, SCTYPE_SPHERE) << name;
+
+    TFMXBitmapEx picture;
+    picture.LoadFromFileEx(file);
+    EXPECT_EQ(picture.width(), 640) << name;
+    EXPECT_EQ(picture.height(), 480) << name;
+  }
+  // The largest sculpt maps, at 16 pixels a face, are within the bound.
+  for (const QSize size : {QSize(512, 512), QSize(4096, 64), QSize(64, 4096)}) {
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(qRgb(127, 127, 127));
+    for (const char* name : {"max.tga", "max.png"}) {
+      TFMXBitmapEx b;
+      b.Image = img;
+      b.SaveToFileEx(path(name));
+      auto cs = NewTCS();
+      QString reason;
+      EXPECT_TRUE(LoadSculptMap(*cs, path(name), SCTYPE_PLANE, &reason))
+          << name << " " << size.width() << "x" << size.height() << ": " << reason.toStdString();
+      EXPECT_EQ((cs->CPMaxI - 1) * (cs->CPMaxJ - 1), 1024) << name;
+    }
+  }
+}
+
 TEST_F(SculptMapTest, SaveImageFileNames) {
   QImage img(4, 4, QImage::Format_ARGB32);
   img.fill(qRgba(10, 20, 30, 128));

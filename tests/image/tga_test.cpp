@@ -389,7 +389,9 @@ TEST(TgaReader, DamagedFilesThrowAndLeaveTheImageAlone) {
     DecodeTGA(b.data(), b.size(), img, p, "x.tga");
     FAIL();
   } catch (const ImageError& e) {
-    EXPECT_STREQ(e.what(), "x.tga: the image is too large (40000 x 1 pixels)");
+    EXPECT_STREQ(e.what(),
+                 "x.tga: the picture is too large (40000 x 1 pixels, at most 16384 on a side and "
+                 "33554432 in all)");
   }
 }
 

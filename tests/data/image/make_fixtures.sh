@@ -47,3 +47,25 @@ convert gray.png -colorspace gray im_graya_rle.psd
 convert gray.png -colorspace gray -compress none im_graya_raw.psd
 convert bits.png -depth 1 -type bilevel im_bitmap_rle.psd
 convert bits.png -depth 1 -type bilevel -compress none im_bitmap_raw.psd
+
+# Pictures of 640 x 480 pixels, more than any sculpt map has, in a few KB of run-length
+# data: a sculpt map read refuses them from the header, other reads decode them.
+$py - <<'PY'
+import struct
+W, H = 640, 480
+# TGA, 24-bit run-length: packets of 128 grey pixels.
+pix = (b'\xff' + bytes([90, 120, 150])) * (W * H // 128)
+open('big_rle.tga', 'wb').write(struct.pack('<BBB5sHHHHBB', 0, 0, 10, bytes(5), 0, 0, W, H, 24, 0x20) + pix)
+# Photoshop, grayscale, PackBits rows of 128-byte runs.
+row = b'\x81\x60' * 5
+psd = b'8BPS' + struct.pack('>H6sHIIHH', 1, bytes(6), 1, H, W, 8, 1)
+psd += struct.pack('>III', 0, 0, 0) + struct.pack('>H', 1)
+psd += struct.pack('>H', len(row)) * H + row * H
+open('big_rle.psd', 'wb').write(psd)
+# BMP, 8-bit run-length with a two-colour palette: each row 255 + 255 + 130 pixels.
+rows = (b'\xff\x01\xff\x01\x82\x01' + b'\x00\x00') * H + b'\x00\x01'
+palette = bytes([0, 0, 0, 0, 150, 120, 90, 0])
+info = struct.pack('<IiiHHIIiiII', 40, W, H, 1, 8, 1, len(rows), 2835, 2835, 2, 2)
+offset = 14 + len(info) + len(palette)
+open('big_rle.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', offset + len(rows), 0, 0, offset) + info + palette + rows)
+PY
