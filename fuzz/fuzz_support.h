@@ -14,6 +14,14 @@
 
 namespace turnel::fuzz {
 
+// The pixel bound the picture targets pass to their readers. The readers' own limit lets a
+// run-length BMP or Photoshop file of a few hundred bytes claim 2^25 pixels, and decoding
+// that takes seconds: once the fuzzer finds such inputs it makes a few runs a second.
+// With this bound the same inputs take the refusal path, which costs nothing, and every
+// decoder still runs on pictures up to 1 MiB (512 x 512); the refusal at the readers'
+// own limit is the same check with another number, covered by the tests.
+inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 18;
+
 // Prints what failed and aborts.
 [[noreturn]] void Fail(const char* what, const char* file, int line);
 #define FUZZ_CHECK(cond) ((cond) ? (void)0 : ::turnel::fuzz::Fail(#cond, __FILE__, __LINE__))

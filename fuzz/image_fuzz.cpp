@@ -1,6 +1,6 @@
 // Pictures through the bitmap layer's dispatch (LoadFromFileEx), under the extension
 // their signature gives: Qt's codecs for BMP, JPEG and PNG, ours for Photoshop and TGA.
-// A read gives a 32-bit picture within the image limits; a failed one changes nothing.
+// A read gives a 32-bit picture within the bound; a failed one changes nothing.
 #include <QImage>
 
 #include "fuzz_support.h"
@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   b.Author = "before";
   const QImage before = b.Image;
   try {
-    b.LoadFromFileEx(path, 0);
+    b.LoadFromFileEx(path, 0, fuzz::kMaxPixels);
   } catch (const ImageError&) {
     FUZZ_CHECK(b.Image.constBits() == before.constBits() && b.Author == "before");
     return 0;
   }
   if (b.Image.constBits() != before.constBits()) {
     FUZZ_CHECK(!b.Image.isNull() && b.Image.format() == QImage::Format_ARGB32);
-    FUZZ_CHECK(ImageSizeAllowed(b.width(), b.height()));
+    FUZZ_CHECK(ImageSizeAllowed(b.width(), b.height(), fuzz::kMaxPixels));
   }
   return 0;
 }

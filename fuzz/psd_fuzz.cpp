@@ -13,18 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Init();
   const QImage before(3, 2, QImage::Format_ARGB32);
   QImage mem = before, file = before;
-  const int m = PSDReadMemory(data, size, mem);
+  const int m = PSDReadMemory(data, size, mem, fuzz::kMaxPixels);
   const QString path = fuzz::WriteInput("in.psd", data, size);
   int f = -1;
   try {
-    f = PSDRead(path, file);
+    f = PSDRead(path, file, fuzz::kMaxPixels);
   } catch (const ImageError&) {
     FUZZ_CHECK(!"a readable file threw");
   }
   FUZZ_CHECK(m == f);
   if (m == 1) {
     FUZZ_CHECK(!mem.isNull() && mem.format() == QImage::Format_ARGB32);
-    FUZZ_CHECK(ImageSizeAllowed(mem.width(), mem.height()));
+    FUZZ_CHECK(ImageSizeAllowed(mem.width(), mem.height(), fuzz::kMaxPixels));
     FUZZ_CHECK(mem == file);
   } else {
     FUZZ_CHECK(m == 0);

@@ -29,13 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QImage before(3, 2, QImage::Format_ARGB32);
   QImage mem = before, file = before;
   TTGAParamsVals pm, pf;
-  const Outcome m = attempt([&] { return DecodeTGA(data, size, mem, pm); });
+  const Outcome m = attempt(
+      [&] { return DecodeTGA(data, size, mem, pm, QStringLiteral("TGA data"), fuzz::kMaxPixels); });
   const QString path = fuzz::WriteInput("in.tga", data, size);
-  const Outcome f = attempt([&] { return ReadTGAFile(path, file, pf); });
+  const Outcome f = attempt([&] { return ReadTGAFile(path, file, pf, fuzz::kMaxPixels); });
   FUZZ_CHECK(m == f);
   if (m == kRead) {
     FUZZ_CHECK(!mem.isNull() && mem.format() == QImage::Format_ARGB32);
-    FUZZ_CHECK(ImageSizeAllowed(mem.width(), mem.height()));
+    FUZZ_CHECK(ImageSizeAllowed(mem.width(), mem.height(), fuzz::kMaxPixels));
     FUZZ_CHECK(mem == file);
     FUZZ_CHECK(pm.TGA_Author == pf.TGA_Author);
   } else {
