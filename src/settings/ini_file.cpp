@@ -128,10 +128,12 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
 }
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string k = clean(trim(key));
+  // Trimmed after cleaning, as a reader trims the line: a blank that a dropped NUL or line
+  // break left at the end would be lost on reading, and the next save would differ.
+  const std::string k(trim(clean(key)));
   std::string raw = k;
   raw.push_back('=');
-  raw.append(clean(value));
+  raw.append(trim(clean(value)));
   Line line = classify(std::move(raw));
   const std::size_t s = findSection(section);
   if (s == npos) {

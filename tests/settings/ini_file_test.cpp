@@ -96,6 +96,30 @@ TEST(IniFile, LineBreaksInValuesCannotInjectKeys) {
   EXPECT_EQ(back.value("OldFile", "SclpFile"), "/tmp/a[Setup]View Level=4");
 }
 
+// What is written reads back as written, so a second save gives the same text: blanks
+// that only the dropped NULs and line breaks kept inside the value are trimmed on writing,
+// as the reader would trim them.
+TEST(IniFile, WrittenValuesReadBackTheSame) {
+  using namespace std::string_literals;
+  const struct {
+    std::string value, line;
+  } cases[] = {{"/home/vas\0\0e  \0\0\t"s, "SclpFile=/home/vase"},
+               {" \0 /tmp/a b\r\n "s, "SclpFile=/tmp/a b"},
+               {"\0"s, "SclpFile="},
+               {"plain"s, "SclpFile=plain"}};
+  for (const auto& c : cases) {
+    IniFile ini;
+    ini.setValue("OldFile", "SclpFile", c.value);
+    EXPECT_EQ(ini.text(), "[OldFile]\r\n" + c.line + "\r\n") << c.line;
+    IniFile back;
+    back.parse(ini.text());
+    const auto read = back.value("OldFile", "SclpFile");
+    ASSERT_TRUE(read) << c.line;
+    back.setValue("OldFile", "SclpFile", *read);
+    EXPECT_EQ(back.text(), ini.text()) << c.line;
+  }
+}
+
 TEST(IniFile, SaveAndLoad) {
   TempDir dir;
   const std::string path = dir.file("Setup.ini");
