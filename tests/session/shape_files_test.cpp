@@ -58,8 +58,9 @@ TEST_F(ShapeFiles, DispatchesByExtensionInAnyCase) {
 
   auto back = NewTCS();
   LoadInfo info;
-  gSettings.MaximizeWithSymmetry = false;
-  ASSERT_TRUE(LoadShapeFile(*back, path, kDefaultType, &error, &info)) << error.toStdString();
+  ShapeReadOptions flat;
+  flat.maximizeWithSymmetry = false;
+  ASSERT_TRUE(LoadShapeFile(*back, path, kDefaultType, &error, &info, flat)) << error.toStdString();
   EXPECT_EQ(info.formatName, "XML File");
   EXPECT_TRUE(info.objectSizeRead);
   EXPECT_EQ(back->ScType, SCTYPE_TORUS);
