@@ -122,6 +122,12 @@ std::function<bool(TCS&, const QString&, QString*)> Reads(F f) {
   return [f](TCS& cs, const QString& p, QString* r) { return Check(f(cs, p), r); };
 }
 
+// The bitmap layer's dispatch, for each of Qt's codecs.
+FileResult LoadPicture(TCS&, const QString& p) {
+  TFMXBitmapEx b;
+  return b.LoadFromFileEx(p);
+}
+
 const Reader kReaders[] = {
     {"OBJ", "obj", Reads([](TCS& cs, const QString& p) {
        QString mtl;
@@ -145,18 +151,9 @@ const Reader kReaders[] = {
        QImage img;
        return PSDRead(p, img);
      })},
-    {"PNG", "png", Reads([](TCS&, const QString& p) {
-       TFMXBitmapEx b;
-       return b.LoadFromFileEx(p);
-     })},
-    {"BMP", "bmp", Reads([](TCS&, const QString& p) {
-       TFMXBitmapEx b;
-       return b.LoadFromFileEx(p);
-     })},
-    {"JPEG", "jpg", Reads([](TCS&, const QString& p) {
-       TFMXBitmapEx b;
-       return b.LoadFromFileEx(p);
-     })},
+    {"PNG", "png", Reads(LoadPicture)},
+    {"BMP", "bmp", Reads(LoadPicture)},
+    {"JPEG", "jpg", Reads(LoadPicture)},
     {"background picture", "png", Reads([](TCS&, const QString& p) {
        TFMXBitmapEx b;
        return LoadBackgroundPicture(p, b);
