@@ -83,10 +83,9 @@ void CheckWrittenSet(benchmark::State& state) {
   ColladaSave(*cs, dae, Dir().filePath("big-tx.png"));
   gSettings = saved;
   UploadSet set;
-  QString error;
   for (auto _ : state) {
-    if (!ColladaCheckReadSet(dae, set, &error)) {
-      state.SkipWithError(error.toStdString().c_str());
+    if (const FileResult r = ColladaCheckReadSet(dae, set); !r) {
+      state.SkipWithError(r.reason().toStdString().c_str());
       return;
     }
     const UploadReport report = UploadCheck(set);
@@ -190,7 +189,7 @@ void ObjToDaeVsAssimp(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     QString mtl;
-    if (OBJLoad(*ours, obj, mtl, -1) != 0) state.SkipWithError("OBJ not read back");
+    if (!OBJLoad(*ours, obj, mtl, -1)) state.SkipWithError("OBJ not read back");
     ColladaSave(*ours, oursDae, QString());
     const double a = double(t.nsecsElapsed()) / 1e6;
 

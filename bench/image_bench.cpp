@@ -75,7 +75,7 @@ void BM_TgaDecode(benchmark::State& state) {
   for (auto _ : state) {
     QImage img;
     TTGAParamsVals p;
-    DecodeTGA(data, std::size_t(file.size()), img, p);
+    (void)DecodeTGA(data, std::size_t(file.size()), img, p);
     benchmark::DoNotOptimize(img.constBits());
   }
   state.SetBytesProcessed(state.iterations() * kTgaBytes);
@@ -106,7 +106,7 @@ void BM_TgaFileRoundTrip(benchmark::State& state) {
   for (auto _ : state) {
     WriteTGAFile(path, TgaPicture(), "ORVAE PROJECT Ver.3.0", true);
     QImage img;
-    ReadTGAFile(path, img);
+    (void)ReadTGAFile(path, img);
     benchmark::DoNotOptimize(img.constBits());
   }
   state.SetBytesProcessed(state.iterations() * kTgaBytes * 2);

@@ -53,7 +53,7 @@ void BM_OBJLoad257(benchmark::State& state) {
   auto back = NewTCS();
   QString mtl;
   for (auto _ : state) {
-    if (OBJLoad(*back, path, mtl, -1) != 0) state.SkipWithError("read failed");
+    if (!OBJLoad(*back, path, mtl, -1)) state.SkipWithError("read failed");
     benchmark::ClobberMemory();
   }
 }

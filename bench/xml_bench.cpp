@@ -84,11 +84,11 @@ BENCHMARK(BM_XMLSave)->Unit(benchmark::kMillisecond);
 void BM_XMLLoad(benchmark::State& state) {
   auto& f = fixture();
   auto cs = NewTCS();
-  gSettings.MaximizeWithSymmetry = false;
+  ShapeReadOptions options;
+  options.maximizeWithSymmetry = false;
   for (auto _ : state) {
-    if (!XMLLoad(*cs, f.path, true)) state.SkipWithError("load failed");
+    if (!XMLLoad(*cs, f.path, true, options)) state.SkipWithError("load failed");
   }
-  gSettings = Settings{};
 }
 BENCHMARK(BM_XMLLoad)->Unit(benchmark::kMillisecond);
 
@@ -131,9 +131,9 @@ void reportRatio() {
     return;
   }
   auto cs = NewTCS();
-  gSettings.MaximizeWithSymmetry = false;
-  const double load = bestOf(7, [&] { XMLLoad(*cs, fixture().path, true); });
-  gSettings = Settings{};
+  ShapeReadOptions options;
+  options.maximizeWithSymmetry = false;
+  const double load = bestOf(7, [&] { (void)XMLLoad(*cs, fixture().path, true, options); });
   const double lint = bestOf(7, [&] { (void)std::system(cmd.c_str()); });
   std::printf("XML load %.1f ms, xmllint --noout %.1f ms: ratio %.2f (goal <= 3)\n", load, lint,
               load / lint);

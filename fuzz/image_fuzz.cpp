@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   b.Image = QImage(3, 2, QImage::Format_ARGB32);
   b.Author = "before";
   const QImage before = b.Image;
-  try {
-    b.LoadFromFileEx(path, 0, fuzz::kMaxPixels);
-  } catch (const ImageError&) {
+  if (const FileResult r = b.LoadFromFileEx(path, 0, fuzz::kMaxPixels); !r) {
+    FUZZ_CHECK(!r.reason().isEmpty());
     FUZZ_CHECK(b.Image.constBits() == before.constBits() && b.Author == "before");
     return 0;
   }

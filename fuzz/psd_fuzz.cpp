@@ -3,7 +3,6 @@
 #include <QImage>
 
 #include "fuzz_support.h"
-#include "image/image_error.h"
 #include "image/image_limits.h"
 #include "image/psd.h"
 
@@ -13,21 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Init();
   const QImage before(3, 2, QImage::Format_ARGB32);
   QImage mem = before, file = before;
-  const int m = PSDReadMemory(data, size, mem, fuzz::kMaxPixels);
+  const FileResult m = PSDReadMemory(data, size, mem, fuzz::kMaxPixels);
   const QString path = fuzz::WriteInput("in.psd", data, size);
-  int f = -1;
-  try {
-    f = PSDRead(path, file, fuzz::kMaxPixels);
-  } catch (const ImageError&) {
-    FUZZ_CHECK(!"a readable file threw");
-  }
-  FUZZ_CHECK(m == f);
-  if (m == 1) {
+  const FileResult f = PSDRead(path, file, fuzz::kMaxPixels);
+  FUZZ_CHECK(m.ok() == f.ok());
+  if (m) {
     FUZZ_CHECK(!mem.isNull() && mem.format() == QImage::Format_ARGB32);
     FUZZ_CHECK(ImageSizeAllowed(mem.width(), mem.height(), fuzz::kMaxPixels));
     FUZZ_CHECK(mem == file);
   } else {
-    FUZZ_CHECK(m == 0);
+    FUZZ_CHECK(!m.reason().isEmpty() && !f.reason().isEmpty());
     FUZZ_CHECK(mem.constBits() == before.constBits() && file.constBits() == before.constBits());
   }
   return 0;

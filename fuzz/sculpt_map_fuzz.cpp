@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int requested = int(size % 5) - 1;  // -1 detects, 0..3 force a type
   const QString path = fuzz::WriteInput(
       (std::string("in") + fuzz::PictureExtension(data, size)).c_str(), data, size);
-  QString reason;
-  if (LoadSculptMap(*cs, path, requested, &reason)) {
+  const FileResult r = LoadSculptMap(*cs, path, requested);
+  if (r) {
     fuzz::CheckShape(*cs);
     FUZZ_CHECK(requested < 0 || cs->ScType == requested);
   } else {
-    FUZZ_CHECK(!reason.isEmpty());
+    FUZZ_CHECK(!r.reason().isEmpty());
     FUZZ_CHECK(fuzz::SameShape(*cs, *fallback));
   }
   return 0;

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto cs = NewTCS();
   *cs = *start;
   const QString path = fuzz::WriteInput("in.txt", data, size);
-  QString error;
-  if (TemplateLoad(*cs, path, &error)) {
+  const FileResult r = TemplateLoad(*cs, path);
+  if (r) {
     fuzz::CheckShape(*cs);
     FUZZ_CHECK(cs->ScType == SCTYPE_SPHERE);
   } else {
-    FUZZ_CHECK(!error.isEmpty());
+    FUZZ_CHECK(!r.reason().isEmpty());
     FUZZ_CHECK(fuzz::SameShape(*cs, *start));
   }
   return 0;

@@ -3,7 +3,6 @@
 #include <QImage>
 
 #include "fuzz_support.h"
-#include "image/image_error.h"
 #include "image/image_limits.h"
 #include "image/tga.h"
 
@@ -15,11 +14,13 @@ enum Outcome { kRead, kUnsupported, kDamaged };
 
 template <typename F>
 Outcome attempt(F&& read) {
-  try {
-    return read() ? kRead : kUnsupported;
-  } catch (const ImageError&) {
+  bool decoded = false;
+  const FileResult r = read(&decoded);
+  if (!r) {
+    FUZZ_CHECK(!r.reason().isEmpty() && !decoded);
     return kDamaged;
   }
+  return decoded ? kRead : kUnsupported;
 }
 
 }  // namespace
@@ -29,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QImage before(3, 2, QImage::Format_ARGB32);
   QImage mem = before, file = before;
   TTGAParamsVals pm, pf;
-  const Outcome m = attempt(
-      [&] { return DecodeTGA(data, size, mem, pm, QStringLiteral("TGA data"), fuzz::kMaxPixels); });
+  const Outcome m = attempt([&](bool* d) {
+    return DecodeTGA(data, size, mem, pm, d, QStringLiteral("TGA data"), fuzz::kMaxPixels);
+  });
   const QString path = fuzz::WriteInput("in.tga", data, size);
-  const Outcome f = attempt([&] { return ReadTGAFile(path, file, pf, fuzz::kMaxPixels); });
+  const Outcome f =
+      attempt([&](bool* d) { return ReadTGAFile(path, file, pf, d, fuzz::kMaxPixels); });
   FUZZ_CHECK(m == f);
   if (m == kRead) {
     FUZZ_CHECK(!mem.isNull() && mem.format() == QImage::Format_ARGB32);

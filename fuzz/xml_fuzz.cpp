@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto start = fuzz::StartShape();
   static auto cs = NewTCS();
   *cs = *start;
-  QString error;
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  if (XMLLoadBytes(*cs, bytes, true, &error)) {
+  const FileResult r = XMLLoadBytes(*cs, bytes, true);
+  if (r) {
     fuzz::CheckShape(*cs);
   } else {
-    FUZZ_CHECK(error.startsWith(QStringLiteral("XML Read Error: ")));
+    FUZZ_CHECK(r.reason().startsWith(QStringLiteral("XML Read Error: ")));
     // What was applied before the fault is fitted too, over the grid CSFitToCube uses.
     const int I = std::clamp(cs->CPMaxI, 1, kGridMax), J = std::clamp(cs->CPMaxJ, 1, kGridMax);
     for (int i = 0; i < I; ++i)

@@ -12,6 +12,7 @@
 #include "files/user_prompt.h"
 #include "model/initial_shapes.h"
 #include "model/object_size.h"
+#include "session/read_options.h"
 
 namespace turnel::cli {
 
@@ -58,7 +59,8 @@ int CheckWritable(const QString& out, const Streams& io) {
 
 int LoadShape(TCS& cs, const QString& in, const Options& o, const Streams& io) {
   QString error;
-  if (LoadShapeFile(cs, in, o.requestedType, &error)) return kExitOk;
+  if (LoadShapeFile(cs, in, o.requestedType, &error, nullptr, ShapeReadOptionsFrom(gSettings)))
+    return kExitOk;
   PrintLine(io.err,
             error.isEmpty() ? QStringLiteral("turnel4-cli: cannot read \"%1\"").arg(in) : error);
   return kExitFailure;

@@ -318,7 +318,7 @@ QString TScBase::LBXYCaption(float x, float y) const {
 // ---------------------------------------------------------------- background
 
 bool TScBase::ViewLoadBkImg(const QString& fn) {
-  if (LoadBackgroundPicture(fn, bgBitmap) != 0) return false;
+  if (!LoadBackgroundPicture(fn, bgBitmap)) return false;
   isBitmap = true;
   bkLoaded = true;
   return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/collada.h"
+#include "image/input_file.h"
 
 namespace turnel {
 
@@ -360,17 +361,14 @@ bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, Upload
 
 }  // namespace
 
-bool ColladaCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error) {
+FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh) {
   mesh = UploadMesh{};
   mesh.file = path;
-  QFile f(path);
   const auto fail = [&](const QString& what) {
-    if (error) *error = QStringLiteral("\"%1\": %2").arg(path, what);
-    return false;
+    return FileResult::Fail(QStringLiteral("\"%1\": %2").arg(path, what));
   };
-  if (!f.exists()) return fail(QStringLiteral("no such file"));
-  if (!f.open(QIODevice::ReadOnly)) return fail(f.errorString());
-  if (f.size() > kMaxDocumentBytes) return fail(QStringLiteral("too large to check"));
+  QFile f;
+  if (FileResult r = OpenInputFile(f, path, kMaxDocumentBytes); !r) return r;
   QXmlStreamReader x(&f);
   Document doc;
   QString what;
@@ -393,10 +391,10 @@ bool ColladaCheckReadDocument(const QString& path, UploadMesh& mesh, QString* er
   mesh.geometry =
       shown.front().first->name.isEmpty() ? shown.front().first->id : shown.front().first->name;
   mesh.present = true;
-  return true;
+  return FileResult::Ok();
 }
 
-bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QString* title) {
+FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* title) {
   set = UploadSet{};
   const QFileInfo info(path);
   const QString folder = info.path() + u'/';
@@ -425,11 +423,8 @@ bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QS
   const bool isSet = std::any_of(files.begin(), files.begin() + kUploadPhysics,
                                  [](const QString& s) { return !s.isEmpty(); });
   if (!isSet) {
-    // A single document (an export with "Save LOD" off, or another program's file).
-    if (!info.isFile()) {
-      if (error) *error = QStringLiteral("\"%1\": no such file").arg(path);
-      return false;
-    }
+    // A single document (an export with "Save LOD" off, or another program's file); one
+    // that is missing fails its read below, with the reason.
     files = {};
     files[kUploadHigh] = path;
     if (!suffixed) files[kUploadPhysics] = member(kUploadPhysics);
@@ -438,7 +433,7 @@ bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QS
   for (int level = 0; level < kUploadMeshes; ++level) {
     const QString& p = files[std::size_t(level)];
     if (p.isEmpty()) continue;
-    if (!ColladaCheckReadDocument(p, set.mesh[std::size_t(level)], error)) return false;
+    if (FileResult r = ColladaCheckReadDocument(p, set.mesh[std::size_t(level)]); !r) return r;
     ++read;
   }
   if (title) {
@@ -448,7 +443,7 @@ bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error, QS
                  ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
                  : QStringLiteral("Upload check of %1").arg(first);
   }
-  return true;
+  return FileResult::Ok();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "files/lod_mesh.h"
 #include "files/upload_check.h"
+#include "image/file_result.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -14,15 +15,16 @@ namespace turnel {
 // One document: every <triangles> and <polylist> of every geometry its visual scene
 // instances (all geometries when the scene instances none), positions through the node
 // transforms and the asset's unit into metres. Polygons are fanned into triangles. The
-// reader trusts nothing: a bad count, index or number gives false and *error.
-bool ColladaCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error);
+// reader trusts nothing: a bad count, index or number fails, and so does a file that
+// cannot be opened (with the system's reason); every reason names the file.
+FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh);
 
 // The documents of one set, found from any one of them: "B-high.dae", "B-medium.dae",
 // "B-low.dae", "B-lowest.dae" and "B-phisics.dae" (or "-physics") for a path "B.dae" or
-// "B-<suffix>.dae"; a document without such siblings is the high level alone. False with
-// *error when no document of the set exists or one cannot be read. *title names the set.
-bool ColladaCheckReadSet(const QString& path, UploadSet& set, QString* error,
-                         QString* title = nullptr);
+// "B-<suffix>.dae"; a document without such siblings is the high level alone. Fails when
+// no document of the set exists (the system's reason for path) or one cannot be read.
+// *title names the set.
+FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* title = nullptr);
 
 // What an export writes, as far as the check needs it.
 struct ColladaCheckOptions {

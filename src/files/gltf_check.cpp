@@ -8,14 +8,10 @@
 
 namespace turnel {
 
-bool GltfCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error) {
+FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   mesh = UploadMesh{};
   GltfScene scene;
-  QString why;
-  if (!GltfRead(path, scene, &why)) {
-    if (error) *error = QStringLiteral("\"%1\": %2").arg(path, why);
-    return false;
-  }
+  if (FileResult r = GltfRead(path, scene); !r) return r;
   mesh.present = true;
   mesh.file = path;
   for (const GltfMeshData& m : scene.meshes) {
@@ -42,10 +38,10 @@ bool GltfCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error
       mesh.blocks.push_back(std::move(block));
     }
   }
-  return true;
+  return FileResult::Ok();
 }
 
-bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QString* title) {
+FileResult GltfCheckReadSet(const QString& path, UploadSet& set, QString* title) {
   set = UploadSet{};
   const QFileInfo info(path);
   const QString folder = info.path() + u'/';
@@ -64,10 +60,8 @@ bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QStri
   }
   std::array<QString, kUploadMeshes> files;
   files[kUploadHigh] = folder + base + QStringLiteral(".glb");
-  if (!QFileInfo(files[kUploadHigh]).isFile()) {
-    if (error) *error = QStringLiteral("\"%1\": no such file").arg(files[kUploadHigh]);
-    return false;
-  }
+  // A high document that is missing, or no regular file, fails its read below with the
+  // reason.
   for (int level = kUploadMedium; level < kUploadMeshes; ++level) {
     for (const QString& suffix : {QString::fromLatin1(kSuffix[level]), QStringLiteral("physics")}) {
       const QString p = folder + base + u'-' + suffix + QStringLiteral(".glb");
@@ -82,7 +76,7 @@ bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QStri
   for (int level = 0; level < kUploadMeshes; ++level) {
     const QString& p = files[std::size_t(level)];
     if (p.isEmpty()) continue;
-    if (!GltfCheckReadDocument(p, set.mesh[std::size_t(level)], error)) return false;
+    if (FileResult r = GltfCheckReadDocument(p, set.mesh[std::size_t(level)]); !r) return r;
     ++read;
   }
   if (title) {
@@ -91,7 +85,7 @@ bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error, QStri
                  ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
                  : QStringLiteral("Upload check of %1").arg(first);
   }
-  return true;
+  return FileResult::Ok();
 }
 
 }  // namespace turnel

@@ -5,19 +5,19 @@
 #include <QString>
 
 #include "files/upload_check.h"
+#include "image/file_result.h"
 
 namespace turnel {
 
 // One document: every mesh its scene draws, with the node transforms applied; each
-// triangle primitive is one block. The positions are in metres as written (+Y up). False
-// with *error when the document cannot be read (gltf_read.h trusts nothing).
-bool GltfCheckReadDocument(const QString& path, UploadMesh& mesh, QString* error);
+// triangle primitive is one block. The positions are in metres as written (+Y up). Fails
+// when the document cannot be read (gltf_read.h trusts nothing).
+FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh);
 
 // The documents of one set, found from any one of them: "B.glb" (the high level),
 // "B-medium.glb", "B-low.glb", "B-lowest.glb" and "B-phisics.glb" (or "-physics"). A path
-// "B-<suffix>.glb" names the set B. False with *error when the high document is missing
-// or one cannot be read. *title names the set.
-bool GltfCheckReadSet(const QString& path, UploadSet& set, QString* error,
-                      QString* title = nullptr);
+// "B-<suffix>.glb" names the set B. Fails when the high document is missing or one cannot
+// be read (a missing one with the system's reason). *title names the set.
+FileResult GltfCheckReadSet(const QString& path, UploadSet& set, QString* title = nullptr);
 
 }  // namespace turnel

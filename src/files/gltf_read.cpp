@@ -1,6 +1,5 @@
 #include "files/gltf_read.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "files/gltf_format.h"
+#include "image/input_file.h"
 
 namespace turnel {
 
@@ -319,7 +319,7 @@ class Reader {
 
 }  // namespace
 
-bool GltfParse(const QByteArray& bytes, GltfScene& scene, QString* error) {
+FileResult GltfParse(const QByteArray& bytes, GltfScene& scene) {
   scene = GltfScene{};
   try {
     if (bytes.size() < kGlbHeaderSize + kGlbChunkHeaderSize || U32(bytes, 0) != kGlbMagic)
@@ -350,27 +350,20 @@ bool GltfParse(const QByteArray& bytes, GltfScene& scene, QString* error) {
       Refuse(QStringLiteral("the JSON chunk does not parse: %1").arg(parse.errorString()));
     const QJsonObject root = doc.object();
     Reader(root, bin).read(scene);
-    return true;
+    return FileResult::Ok();
   } catch (const Refused& r) {
     scene = GltfScene{};
-    if (error) *error = r.why;
-    return false;
+    return FileResult::Fail(r.why);
   }
 }
 
-bool GltfRead(const QString& path, GltfScene& scene, QString* error) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    scene = GltfScene{};
-    if (error) *error = QStringLiteral("cannot open \"%1\": %2").arg(path, f.errorString());
-    return false;
-  }
-  if (f.size() > (qint64(1) << 30)) {
-    scene = GltfScene{};
-    if (error) *error = QStringLiteral("\"%1\" is larger than 1 GiB").arg(path);
-    return false;
-  }
-  return GltfParse(f.readAll(), scene, error);
+FileResult GltfRead(const QString& path, GltfScene& scene) {
+  scene = GltfScene{};
+  QByteArray bytes;
+  if (FileResult r = ReadInputFile(path, kGltfMaxBytes, bytes); !r) return r;
+  if (FileResult r = GltfParse(bytes, scene); !r)
+    return FileResult::Fail(QStringLiteral("\"%1\": %2").arg(path, r.reason()));
+  return FileResult::Ok();
 }
 
 }  // namespace turnel

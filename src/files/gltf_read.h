@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/file_result.h"
+
 namespace turnel {
 
 // One triangle primitive of a mesh: its material and its run of triangles.
@@ -40,11 +42,15 @@ struct GltfScene {
   std::vector<GltfMeshData> meshes;
 };
 
-// Parses the bytes of a .glb document. False with *error (why) when they are not one
-// this reader can take; scene is then empty. Cost: O(size of the document).
-bool GltfParse(const QByteArray& bytes, GltfScene& scene, QString* error);
+// Parses the bytes of a .glb document. Fails, saying why, when they are not one this
+// reader can take; scene is then empty. Cost: O(size of the document).
+FileResult GltfParse(const QByteArray& bytes, GltfScene& scene);
 
-// Reads the file at path (at most 1 GiB) and parses it.
-bool GltfRead(const QString& path, GltfScene& scene, QString* error);
+// The largest document read.
+inline constexpr std::int64_t kGltfMaxBytes = std::int64_t(1) << 30;
+
+// Reads the file at path (a regular file of at most kGltfMaxBytes, see OpenInputFile)
+// and parses it. Every reason names the file.
+FileResult GltfRead(const QString& path, GltfScene& scene);
 
 }  // namespace turnel

@@ -9,7 +9,6 @@
 
 #include "files/text_file.h"
 #include "files/xml_document.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -35,7 +34,7 @@ double localeNumber(const QLocale& locale, std::string_view field) {
 
 }  // namespace
 
-bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile) {
+bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile, bool fixedToAxis) {
   const int N = static_cast<int>(profile.size());
   if (N < 5 || N > kGridMax) return false;
   cs.CPMaxJ = N;
@@ -46,7 +45,7 @@ bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile) {
   for (int j = 0; j < N; ++j) {
     double radius = profile[static_cast<size_t>(j)][0];
     const double height = profile[static_cast<size_t>(j)][1];
-    if (gSettings.FixedToAxis && (j == 0 || j == N - 1)) radius = 0;
+    if (fixedToAxis && (j == 0 || j == N - 1)) radius = 0;
     for (int i = 0; i <= I - 2; ++i) {
       const double theta = i * 2 * std::numbers::pi / (I - 1);
       cs.CP[i][j] = {ZeroTiny(radius * std::cos(theta)), ZeroTiny(radius * std::sin(theta)),
@@ -56,14 +55,12 @@ bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile) {
   return true;
 }
 
-bool TemplateLoad(TCS& cs, const QString& path, QString* error) {
+FileResult TemplateLoad(TCS& cs, const QString& path, const ShapeReadOptions& options) {
   TextFileData data;
-  if (!ReadTextFile(path, data, kTemplateMaxBytes, error)) return false;
+  if (FileResult r = ReadTextFile(path, data, kTemplateMaxBytes); !r) return r;
   const auto notATemplate = [&] {
-    if (error)
-      *error = QStringLiteral("not a lathe template: \"%1\"; the shape is unchanged")
-                   .arg(QFileInfo(path).fileName());
-    return false;
+    return FileResult::Fail(QStringLiteral("not a lathe template: \"%1\"; the shape is unchanged")
+                                .arg(QFileInfo(path).fileName()));
   };
 
   // Later markers replace earlier ones. The lines are streamed twice (markers, then the
@@ -110,10 +107,10 @@ bool TemplateLoad(TCS& cs, const QString& path, QString* error) {
   if (!complete) return notATemplate();
   if (version != 3) profile.push_back(profile.back());
 
-  ProfileToSphere(cs, profile);
+  ProfileToSphere(cs, profile, options.fixedToAxis);
   CSStitch(cs, 0);
-  CSFitToCube(cs);
-  return true;
+  CSFitToCube(cs, options.maximizeWithSymmetry);
+  return FileResult::Ok();
 }
 
 }  // namespace turnel

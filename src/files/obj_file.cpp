@@ -285,19 +285,19 @@ QString RelativePathResolve(const QString& folder, const QString& name) {
   return QDir::cleanPath(QDir(folder).absoluteFilePath(name));
 }
 
-QString MTLTexturePath(const QString& mtlPath) {
+FileResult MTLTexturePath(const QString& mtlPath, QString& texturePath) {
+  texturePath.clear();
   TextFileData data;
-  if (!ReadTextFile(mtlPath, data, kMtlMaxBytes)) return QString();
+  if (FileResult r = ReadTextFile(mtlPath, data, kMtlMaxBytes); !r) return r;
   std::vector<std::string_view> fields;
   const QString folder = QFileInfo(mtlPath).absolutePath();
-  QString result;
   ForEachLine(data.text(), [&](std::string_view line) {
     if (SplitFields(line, fields) >= 2 && fields[0] == "map_Kd") {
-      result = RelativePathResolve(
+      texturePath = RelativePathResolve(
           folder, QString::fromUtf8(fields[1].data(), qsizetype(fields[1].size())));
     }
   });
-  return result;
+  return FileResult::Ok();
 }
 
 namespace {
@@ -305,7 +305,7 @@ namespace {
 // OBJLoadSphereByCount over the lines that eachLine(f) hands to f, in order, twice: the
 // reader streams them from the text, so the fallback needs no list of all lines.
 template <typename EachLine>
-int sphereByCount(TCS& cs, EachLine&& eachLine) {
+FileResult sphereByCount(TCS& cs, EachLine&& eachLine) {
   std::vector<std::string_view> fields;
   int count = 0;
   bool bad = false;
@@ -323,7 +323,10 @@ int sphereByCount(TCS& cs, EachLine&& eachLine) {
   const Grid* g = nullptr;
   for (const Grid& k : kGrids)
     if (k.lines == count) g = &k;
-  if (g == nullptr || bad) return -1;
+  if (g == nullptr)
+    return FileResult::Fail(
+        QStringLiteral("the vertex count %1 fits no sphere of 1024 faces").arg(count));
+  if (bad) return FileResult::Fail(QStringLiteral("a \"v\" line has fewer than three numbers"));
 
   cs.ScType = SCTYPE_SPHERE;
   cs.CPMaxI = g->I;
@@ -346,21 +349,22 @@ int sphereByCount(TCS& cs, EachLine&& eachLine) {
     }
     ++k;
   });
-  return 0;
+  return FileResult::Ok();
 }
 
 }  // namespace
 
-int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
+FileResult OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
   return sphereByCount(cs, [&](auto&& f) {
     for (std::string_view line : lines) f(line);
   });
 }
 
-int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QString* error) {
+FileResult OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest,
+                   const ShapeReadOptions& options) {
   mtlPath.clear();
   TextFileData data;
-  if (!ReadTextFile(path, data, kObjMaxBytes, error)) return -1;
+  if (FileResult r = ReadTextFile(path, data, kObjMaxBytes); !r) return r;
   const std::string_view text = data.text();
   const QString folder = QFileInfo(path).absolutePath();
   std::vector<std::string_view> fields;
@@ -429,16 +433,14 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QSt
   // lines first, and a usable texture grid always reads. So a failed read leaves the
   // shape as it was without a scratch copy of the whole record.
   if (!isPowerOfTwoIn4To256(cu) || !isPowerOfTwoIn4To256(cv)) {
-    if (sphereByCount(cs, [&](auto&& f) { ForEachLine(text, f); }) != 0) {
-      if (error)
-        *error = QStringLiteral(
-                     "no grid in \"%1\": the texture coordinates form no grid and "
-                     "the vertex count fits no sphere; the shape is unchanged")
-                     .arg(ExtractFileName(path));
-      return -1;
+    if (!sphereByCount(cs, [&](auto&& f) { ForEachLine(text, f); })) {
+      return FileResult::Fail(QStringLiteral("no grid in \"%1\": the texture coordinates form no "
+                                             "grid and the vertex count fits no sphere; the "
+                                             "shape is unchanged")
+                                  .arg(ExtractFileName(path)));
     }
-    CSFitToCube(cs);
-    return 0;
+    CSFitToCube(cs, options.maximizeWithSymmetry);
+    return FileResult::Ok();
   }
 
   const int I = static_cast<int>(cu) + 1, J = static_cast<int>(cv) + 1, r = I - 1;
@@ -490,8 +492,8 @@ int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest, QSt
   }
   cs.ScType = CSTypeDetect(cs, typeRequest);
   CSStitch(cs, 0);
-  CSFitToCube(cs);
-  return 0;
+  CSFitToCube(cs, options.maximizeWithSymmetry);
+  return FileResult::Ok();
 }
 
 }  // namespace turnel

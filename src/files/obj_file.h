@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/read_options.h"
+#include "image/file_result.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -41,25 +43,27 @@ inline constexpr std::int64_t kObjMaxBytes = std::int64_t(32) << 20;
 // The largest material file read (it is only searched for its "map_Kd" line).
 inline constexpr std::int64_t kMtlMaxBytes = std::int64_t(4) << 20;
 
-// Reads an OBJ file into the grid; 0 on success, -1 on failure, in which case the shape
-// is left exactly as it was and *error tells why (the file cannot be read, see
-// ReadTextFile, or holds no grid). typeRequest 0..3 forces the sculpt type, anything
-// else detects it. mtlPath receives the full path of the last "mtllib" file, or "".
-// The grid size comes from the texture coordinates; meshes without a usable texture
-// grid are tried as spheres by their vertex count (OBJLoadSphereByCount).
+// Reads an OBJ file into the grid. On failure the shape is left exactly as it was and the
+// result tells why (the file cannot be read, see ReadTextFile, or holds no grid).
+// typeRequest 0..3 forces the sculpt type, anything else detects it. mtlPath receives the
+// full path of the last "mtllib" file, or "". The grid size comes from the texture
+// coordinates; meshes without a usable texture grid are tried as spheres by their vertex
+// count (OBJLoadSphereByCount). The shape read is fitted into the cube (CSFitToCube with
+// options.maximizeWithSymmetry).
 // Cost: linear in the file size, at most kObjMaxBytes.
-int OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest,
-            QString* error = nullptr);
+FileResult OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeRequest,
+                   const ShapeReadOptions& options = {});
 
 // The fallback for spheres: the number of "v" lines selects one of the seven grids of
-// 1024 faces, and the lines fill the poles and the rows in order. 0 on success; -1 for
-// any other count or a "v" line with fewer than three numbers, the shape then unchanged.
-int OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines);
+// 1024 faces, and the lines fill the poles and the rows in order. Fails for any other
+// count or a "v" line with fewer than three numbers, the shape then unchanged.
+FileResult OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines);
 
-// Full path of the texture named by the last "map_Kd" line of a material file, resolved
-// against the material file's folder; "" when there is none or the file cannot be read
-// (not a regular file, or over kMtlMaxBytes).
-QString MTLTexturePath(const QString& mtlPath);
+// texturePath gets the full path of the texture named by the last "map_Kd" line of a
+// material file, resolved against the material file's folder; "" when there is none.
+// Fails, texturePath "", when the file cannot be read (see ReadTextFile: not a regular
+// file, or over kMtlMaxBytes).
+FileResult MTLTexturePath(const QString& mtlPath, QString& texturePath);
 
 // name taken relative to folder (an absolute name is returned unchanged); "" when the
 // name is empty or the folder does not exist.

@@ -283,13 +283,13 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
   return true;
 }
 
-bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author, int requestedType,
-                        QString* reason) {
+FileResult SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
+                              int requestedType) {
   int I = 0, J = 0, c = 0;
-  if (image.isNull() || !SculptMapGridSize(image.width(), image.height(), &I, &J, &c, reason)) {
-    if (image.isNull() && reason) *reason = QStringLiteral("the picture is empty");
+  QString reason = QStringLiteral("the picture is empty");
+  if (image.isNull() || !SculptMapGridSize(image.width(), image.height(), &I, &J, &c, &reason)) {
     CSDefault(cs);
-    return false;
+    return FileResult::Fail(reason);
   }
   const QImage src = image.convertToFormat(QImage::Format_ARGB32);
   const int W = src.width();
@@ -314,28 +314,24 @@ bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
   }
   cs.ScType = CSTypeDetect(cs, requestedType);
   CSStitch(cs, cs.CenterI);
-  return true;
+  return FileResult::Ok();
 }
 
-bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType, QString* reason) {
+FileResult LoadSculptMap(TCS& cs, const QString& fileName, int requestedType) {
   TFMXBitmapEx bitmap;
-  try {
-    bitmap.LoadFromFileEx(fileName, 0, kMaxSculptMapPixels);
-  } catch (const ImageError& e) {
-    if (reason) *reason = QString::fromStdString(e.what());
+  if (FileResult r = bitmap.LoadFromFileEx(fileName, 0, kMaxSculptMapPixels); !r) {
     CSDefault(cs);
-    return false;
+    return r;
   }
   if (bitmap.isEmpty()) {
     // A name of no picture kind: a file that is missing or unusable says so first.
-    QFile file;
-    if (reason && OpenInputFile(file, fileName, kAnyFileSize, reason))
-      *reason =
-          QStringLiteral("no picture could be read from \"%1\"").arg(ExtractFileName(fileName));
     CSDefault(cs);
-    return false;
+    QFile file;
+    if (FileResult r = OpenInputFile(file, fileName, kAnyFileSize); !r) return r;
+    return FileResult::Fail(
+        QStringLiteral("no picture could be read from \"%1\"").arg(ExtractFileName(fileName)));
   }
-  return SculptMapFromImage(cs, bitmap.Image, bitmap.Author, requestedType, reason);
+  return SculptMapFromImage(cs, bitmap.Image, bitmap.Author, requestedType);
 }
 
 }  // namespace turnel

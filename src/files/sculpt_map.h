@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "image/file_result.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -64,18 +65,19 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
 // requestedType 0..3 forces the sculpt type, any other value detects it; then the seams
 // are stitched to the middle column. The selection, lock and group layers are kept.
 // A picture of a size that no grid has leaves the grid at the default sphere (CSDefault)
-// and returns false with *reason.
-bool SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author, int requestedType,
-                        QString* reason = nullptr);
+// and fails, saying why.
+FileResult SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
+                              int requestedType);
 
 // The most pixels a sculpt map picture can have: 1024 faces at the largest pixel step,
 // 16 x 16 pixels a face (4096 x 64, 512 x 512, ... 64 x 4096).
 inline constexpr std::int64_t kMaxSculptMapPixels = 1024 * 16 * 16;
 
 // Loads the picture file (any format of the bitmap layer) and reads it as above. A file
-// that cannot be loaded or gives no picture also leaves the default sphere; false with
-// *reason telling why (the command-line tool prints "not a sculpt map: <reason>"). A
-// header that claims more than kMaxSculptMapPixels pixels is refused before decoding.
-bool LoadSculptMap(TCS& cs, const QString& fileName, int requestedType, QString* reason = nullptr);
+// that cannot be loaded (a missing one with the system's reason) or gives no picture
+// also leaves the default sphere and fails, saying why (the command-line tool prints
+// "not a sculpt map: <reason>"). A header that claims more than kMaxSculptMapPixels
+// pixels is refused before decoding.
+FileResult LoadSculptMap(TCS& cs, const QString& fileName, int requestedType);
 
 }  // namespace turnel

@@ -1,7 +1,5 @@
 #include "files/text_file.h"
 
-#include <QFile>
-
 #include "image/input_file.h"
 
 #include <algorithm>
@@ -10,20 +8,18 @@
 
 namespace turnel {
 
-bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes, QString* reason) {
+FileResult ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes) {
   data.bytes_.clear();
   data.skip_ = 0;
-  QFile f;
   QByteArray bytes;
-  if (!OpenInputFile(f, path, maxBytes, reason) || !ReadOpenFile(f, maxBytes, bytes, reason))
-    return false;
+  if (FileResult r = ReadInputFile(path, maxBytes, bytes); !r) return r;
 
   auto u8 = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
   const qsizetype n = bytes.size();
   if (n >= 3 && u8(0) == 0xEF && u8(1) == 0xBB && u8(2) == 0xBF) {
     data.bytes_ = std::move(bytes);
     data.skip_ = 3;
-    return true;
+    return FileResult::Ok();
   }
   if (n >= 2 && ((u8(0) == 0xFF && u8(1) == 0xFE) || (u8(0) == 0xFE && u8(1) == 0xFF))) {
     const bool little = u8(0) == 0xFF;
@@ -35,11 +31,11 @@ bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes
       text[static_cast<size_t>(k)] = static_cast<char16_t>(lo | (hi << 8));
     }
     data.bytes_ = QString::fromUtf16(text.data(), units).toUtf8();
-    return true;
+    return FileResult::Ok();
   }
   // Without a mark: the system's 8-bit text, which is UTF-8 here.
   data.bytes_ = std::move(bytes);
-  return true;
+  return FileResult::Ok();
 }
 
 void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/file_result.h"
+
 namespace turnel {
 
 // The text of a file as UTF-8.
@@ -20,19 +22,18 @@ class TextFileData {
   }
 
  private:
-  friend bool ReadTextFile(const QString&, TextFileData&, std::int64_t, QString*);
+  friend FileResult ReadTextFile(const QString&, TextFileData&, std::int64_t);
   QByteArray bytes_;
   size_t skip_ = 0;  // a UTF-8 byte-order mark
 };
 
 // Reads the whole file as UTF-8: a UTF-8 byte-order mark is skipped, UTF-16 with a mark
 // (either byte order) is converted, anything else is taken as the system's 8-bit text.
-// Only a regular file of at most maxBytes is read (see OpenInputFile); false, with
-// *reason naming the file and the cause (the system's reason when it cannot be opened or
-// read), otherwise. Each reader sets maxBytes to what its largest real file needs, as
-// its memory grows with the file.
-bool ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes,
-                  QString* reason = nullptr);
+// Only a regular file of at most maxBytes is read (see OpenInputFile); otherwise it fails,
+// the reason naming the file and the cause (the system's reason when it cannot be opened
+// or read). Each reader sets maxBytes to what its largest real file needs, as its memory
+// grows with the file.
+FileResult ReadTextFile(const QString& path, TextFileData& data, std::int64_t maxBytes);
 
 // Calls f(line) for every line of text, split at CR LF, LF or a lone CR; a final line
 // end adds no empty line. No allocation.

@@ -400,12 +400,8 @@ class DocumentReader {
   GroupNumbers groups_;
 };
 
-QString readError(const QString& description) {
-  return QStringLiteral("XML Read Error: ") + description;
-}
-
-void setError(QString* error, const QString& text) {
-  if (error) *error = text;
+FileResult readError(const QString& description) {
+  return FileResult::Fail(QStringLiteral("XML Read Error: ") + description);
 }
 
 }  // namespace
@@ -533,7 +529,7 @@ TCS& backupRecord() {
   return *record;
 }
 
-bool loadFrom(TCS& cs, QIODevice& device, bool reset, QString* error) {
+FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptions& options) {
   if (reset) CSDefault(cs);
 
   // A document that is not well-formed applies nothing: the elements are applied as they
@@ -545,37 +541,38 @@ bool loadFrom(TCS& cs, QIODevice& device, bool reset, QString* error) {
 
   QXmlStreamReader xml(&device);
   DocumentReader reader(cs, xml);
-  bool ok = reader.apply();
+  FileResult result = FileResult::Ok();
+  const bool applied = reader.apply();
   // Read to the end in every case: trailing garbage, or a break after a content fault,
   // makes the whole document unreadable.
   while (!xml.atEnd()) xml.readNext();
   if (xml.hasError()) {
     std::memcpy(&cs, &before, sizeof(TCS));
     gObjectSize = sizeBefore;
-    setError(error, readError(QStringLiteral("%1 (line %2, column %3)")
-                                  .arg(xml.errorString())
-                                  .arg(xml.lineNumber())
-                                  .arg(xml.columnNumber())));
-    ok = false;
-  } else if (!ok) {
-    setError(error, readError(reader.fault().isEmpty() ? QStringLiteral("document not found.")
-                                                       : reader.fault()));
+    result = readError(QStringLiteral("%1 (line %2, column %3)")
+                           .arg(xml.errorString())
+                           .arg(xml.lineNumber())
+                           .arg(xml.columnNumber()));
+  } else if (!applied) {
+    result = readError(reader.fault().isEmpty() ? QStringLiteral("document not found.")
+                                                : reader.fault());
   }
-  if (ok) CSStitch(cs, 0);
-  CSFitToCube(cs);
-  return ok;
+  if (result) CSStitch(cs, 0);
+  CSFitToCube(cs, options.maximizeWithSymmetry);
+  return result;
 }
 
 }  // namespace
 
-bool XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset, QString* error) {
+FileResult XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset,
+                        const ShapeReadOptions& options) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  return loadFrom(cs, buffer, reset, error);
+  return loadFrom(cs, buffer, reset, options);
 }
 
-bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error) {
+FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options) {
   const QString name = QFileInfo(path).fileName();
   QString problem;
   const QFileInfo info(path);
@@ -592,14 +589,13 @@ bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error) {
   }
   if (!problem.isEmpty()) {
     if (reset) CSDefault(cs);
-    CSFitToCube(cs);
-    setError(error, readError(problem));
-    return false;
+    CSFitToCube(cs, options.maximizeWithSymmetry);
+    return readError(problem);
   }
-  return loadFrom(cs, file, reset, error);
+  return loadFrom(cs, file, reset, options);
 }
 
-void CSFitToCube(TCS& cs) {
+void CSFitToCube(TCS& cs, bool maximizeWithSymmetry) {
   const int I = std::clamp(cs.CPMaxI, 1, kGridMax);
   const int J = std::clamp(cs.CPMaxJ, 1, kGridMax);
   for (std::size_t a = 0; a < 3; ++a) {
@@ -612,7 +608,7 @@ void CSFitToCube(TCS& cs) {
         if (v > mx) mx = v;
       }
     double scale = 1;
-    if (gSettings.MaximizeWithSymmetry) {
+    if (maximizeWithSymmetry) {
       mn = mn * 0.9921875;
       mx = mx * 0.9921875;
       scale = 0.9921875;

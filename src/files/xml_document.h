@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "files/read_options.h"
+#include "image/file_result.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -32,19 +34,22 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetric
 // stays whole, *error gets the reason and the result is false.
 bool XMLSave(const TCS& cs, const QString& path, QString* error = nullptr);
 
-// Reads a document into cs (CSDefault first when reset). True when the whole document was
-// applied. On failure *error gets "XML Read Error: " and the reason; a document that is not
-// well-formed XML applies nothing, a later fault (missing attribute, wrong root or version,
-// grid size outside 2..257) keeps what was applied before it. Success or not, the shape
-// ends fitted into the coordinate cube (CSFitToCube). Points the document does not list
-// keep their lock flag and group number.
-bool XMLLoad(TCS& cs, const QString& path, bool reset, QString* error = nullptr);
+// Reads a document into cs (CSDefault first when reset). Ok when the whole document was
+// applied. On failure the reason is "XML Read Error: " and what went wrong; a document that
+// is not well-formed XML applies nothing, a later fault (missing attribute, wrong root or
+// version, grid size outside 2..257) keeps what was applied before it, and a file that
+// cannot be opened (the system's reason), is not a regular file or is too large applies
+// nothing. Success or not, the shape ends fitted into the coordinate cube (CSFitToCube
+// with options.maximizeWithSymmetry). Points the document does not list keep their lock
+// flag and group number.
+FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options = {});
 // The same on a document in memory.
-bool XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset, QString* error = nullptr);
+FileResult XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset,
+                        const ShapeReadOptions& options = {});
 
 // Scales each axis about the origin so that the used grid fits into
-// [-0.9921875, 1.0]; with "MaximizeWithSymmetry" on, every axis is also multiplied by
-// 0.9921875.
-void CSFitToCube(TCS& cs);
+// [-0.9921875, 1.0]; with maximizeWithSymmetry ("MaximizeWithSymmetry" on), every axis is
+// also multiplied by 0.9921875.
+void CSFitToCube(TCS& cs, bool maximizeWithSymmetry);
 
 }  // namespace turnel

@@ -37,17 +37,13 @@ std::string Message(const QString& text) { return text.toStdString(); }
 // of at most kMaxPictureFileBytes, all its bytes there (PictureDataProblem), a size
 // from the header within the image limits before any pixel is decoded, and Qt's own
 // allocation limit set to match.
-QImage ReadPlatformPicture(const QString& fileName, std::int64_t maxPixels) {
-  QFile file;
-  QString reason;
+FileResult ReadPlatformPicture(const QString& fileName, std::int64_t maxPixels, QImage& image) {
   QByteArray bytes;
-  if (!OpenInputFile(file, fileName, kMaxPictureFileBytes, &reason) ||
-      !ReadOpenFile(file, kMaxPictureFileBytes, bytes, &reason))
-    throw ImageError(Message(reason));
+  if (FileResult r = ReadInputFile(fileName, kMaxPictureFileBytes, bytes); !r) return r;
   auto fail = [&](const QString& why) {
-    return ImageError(Message(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, why)));
+    return FileResult::Fail(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, why));
   };
-  if (const QString cut = PictureDataProblem(bytes); !cut.isEmpty()) throw fail(cut);
+  if (const QString cut = PictureDataProblem(bytes); !cut.isEmpty()) return fail(cut);
 
   QImageReader::setAllocationLimit(kQtImageAllocationMiB);
   QBuffer buffer(&bytes);
@@ -55,12 +51,13 @@ QImage ReadPlatformPicture(const QString& fileName, std::int64_t maxPixels) {
   QImageReader reader(&buffer, QFileInfo(fileName).suffix().toLower().toLatin1());
   reader.setAutoTransform(false);
   const QSize size = reader.size();
-  if (!size.isValid()) throw fail(reader.errorString());
+  if (!size.isValid()) return fail(reader.errorString());
   if (!ImageSizeAllowed(size.width(), size.height(), maxPixels))
-    throw fail(ImageTooLargeText(size.width(), size.height(), maxPixels));
+    return fail(ImageTooLargeText(size.width(), size.height(), maxPixels));
   QImage img = reader.read();
-  if (img.isNull()) throw fail(reader.errorString());
-  return img.convertToFormat(QImage::Format_ARGB32);
+  if (img.isNull()) return fail(reader.errorString());
+  image = img.convertToFormat(QImage::Format_ARGB32);
+  return FileResult::Ok();
 }
 
 }  // namespace
@@ -84,37 +81,35 @@ TFMXBitmapEx::TFMXBitmapEx(int w, int h) {
   }
 }
 
-void TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate, std::int64_t maxPixels) {
+FileResult TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate,
+                                        std::int64_t maxPixels) {
+  QImage img;
   switch (ImageKindOf(fileName)) {
     case ImageKind::Platform: {
-      Image = Rotated(ReadPlatformPicture(fileName, maxPixels), rotate);
-      Author = kDefaultImageAuthor;
-      return;
-    }
-    case ImageKind::Psd: {
-      QImage img;
-      QString why;
-      if (PSDRead(fileName, img, maxPixels, &why) == 0)
-        throw ImageError(Message(
-            QStringLiteral("Cannot read \"%1\": %2")
-                .arg(fileName,
-                     why.isEmpty() ? QStringLiteral("not a supported Photoshop image") : why)));
+      if (FileResult r = ReadPlatformPicture(fileName, maxPixels, img); !r) return r;
       Image = Rotated(img, rotate);
       Author = kDefaultImageAuthor;
-      return;
+      return FileResult::Ok();
+    }
+    case ImageKind::Psd: {
+      if (FileResult r = PSDRead(fileName, img, maxPixels); !r) return r;
+      Image = Rotated(img, rotate);
+      Author = kDefaultImageAuthor;
+      return FileResult::Ok();
     }
     case ImageKind::Tga: {
-      QImage img;
       TTGAParamsVals params;
-      const bool loaded = ReadTGAFile(fileName, img, params, maxPixels);
+      bool decoded = false;
+      if (FileResult r = ReadTGAFile(fileName, img, params, &decoded, maxPixels); !r) return r;
       Author = QString::fromLatin1(params.TGA_Author.data(), qsizetype(params.TGA_Author.size()))
                    .toStdString();
-      if (loaded) Image = Rotated(img, rotate);
-      return;
+      if (decoded) Image = Rotated(img, rotate);
+      return FileResult::Ok();
     }
     case ImageKind::Other:
-      return;
+      return FileResult::Ok();
   }
+  return FileResult::Ok();
 }
 
 void TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
@@ -172,14 +167,15 @@ void TFMXBitmapEx::ResizeInto(TFMXBitmapEx& dst, int w, int h, int filter) const
   dst.Image = std::move(out);
 }
 
-int LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target) {
+FileResult LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target) {
   TFMXBitmapEx picture;
+  if (FileResult r = picture.LoadFromFileEx(fileName, 0); !r) return r;
+  if (picture.isEmpty())
+    return FileResult::Fail(QStringLiteral("no picture could be read from \"%1\"").arg(fileName));
   try {
-    picture.LoadFromFileEx(fileName, 0);
-    if (picture.isEmpty()) return -1;
     picture.ResizeInPlace(511, 511, kFilterLanczos3);
-  } catch (const std::exception&) {
-    return -1;
+  } catch (const std::exception& e) {
+    return FileResult::Fail(QString::fromStdString(e.what()));
   }
   std::array<std::uint8_t, 256> light{};
   for (int v = 0; v < 256; ++v)
@@ -194,7 +190,7 @@ int LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target) {
     }
   }
   target.Image = std::move(img);
-  return 0;
+  return FileResult::Ok();
 }
 
 }  // namespace turnel

@@ -3,6 +3,7 @@
 // that TGA files carry, and resizing through the resampler.
 #pragma once
 
+#include "image/file_result.h"
 #include "image/image_error.h"
 #include "image/image_limits.h"
 #include "image/resample.h"
@@ -36,12 +37,12 @@ class TFMXBitmapEx {
   // Loads by extension. Tga: sets Author from the file (empty when it has none); a
   // TGA kind the codec does not handle leaves the bitmap as it was. Platform and Psd:
   // Author becomes "ORVAE PROJECT". Other: nothing happens. A non-zero `rotate`
-  // (degrees, clockwise) turns the loaded picture. Throws ImageError when the file
-  // cannot be opened or decoded, or when its header claims more than maxPixels pixels
-  // (checked before decoding; the general image limits always apply); the bitmap is
-  // unchanged then.
-  void LoadFromFileEx(const QString& fileName, float rotate = 0,
-                      std::int64_t maxPixels = kMaxImagePixels);
+  // (degrees, clockwise) turns the loaded picture. Fails when the file cannot be opened
+  // (with the system's reason), read or decoded, or when its header claims more than
+  // maxPixels pixels (checked before decoding; the general image limits always apply);
+  // the bitmap is unchanged then.
+  FileResult LoadFromFileEx(const QString& fileName, float rotate = 0,
+                            std::int64_t maxPixels = kMaxImagePixels);
   // Saves by extension: PNG through EncodePng (alpha kept, `quality` unused), other
   // Platform kinds with `quality` (-1 = the codec's default), Tga as 32-bit raw with alpha when
   // hasAlpha else 24-bit run-length, with Author. Psd and Other write nothing. Atomic; throws
@@ -64,8 +65,8 @@ class TFMXBitmapEx {
 
 // Loads the edit view's background picture: the file resized to 511 x 511 with the
 // Lanczos filter and lightened (each colour channel v becomes min(255, Round(0.4·v +
-// 153)), alpha kept), then copied into target. Returns 0, or -1 when the file cannot
-// be loaded or gives no picture; target is unchanged then.
-int LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target);
+// 153)), alpha kept), then copied into target. Fails when the file cannot be loaded or
+// gives no picture; target is unchanged then.
+FileResult LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target);
 
 }  // namespace turnel

@@ -39,17 +39,23 @@ class MemoryByteSource final : public ByteSource {
   std::size_t size_;
 };
 
-// Reads from an open file into its own buffer. Throws ImageError (naming `what`) on an
-// I/O error; a file that shrinks while being read gives nullptr like any short file.
+// Reads from an open file into its own buffer. An I/O error gives nullptr like a short
+// file and is kept in error() (naming `what`), which a reader checks before it blames the
+// data; a file that shrinks while being read gives nullptr like any short file.
 class FileByteSource final : public ByteSource {
  public:
   FileByteSource(QFile& file, QString what);
   std::int64_t size() const override { return size_; }
   const std::uint8_t* view(std::int64_t off, std::int64_t n) override;
+  // The first I/O error, "" while there was none.
+  const QString& error() const { return error_; }
 
  private:
+  const std::uint8_t* fail(const QString& problem);
+
   QFile& file_;
   QString what_;
+  QString error_;
   std::int64_t size_;
   std::vector<std::uint8_t> buf_;
 };

@@ -5,10 +5,13 @@
 // or unusable file is reported one way, with the system's reason.
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <cstdint>
+
+#include "image/file_result.h"
 
 namespace turnel {
 
@@ -16,18 +19,21 @@ namespace turnel {
 // header asks for).
 inline constexpr std::int64_t kAnyFileSize = -1;
 
-// Checks path, then opens it for reading into file (which must be closed). False with
-// *reason, naming the file as given, when
+// Checks path, then opens it for reading into file (which must be closed). Fails, the
+// reason naming the file as given, when
 //   it cannot be opened:      cannot open "PATH": <the system's reason>
 //   it is not a regular file: "PATH" is not a regular file
 //   it is larger than maxBytes (unless kAnyFileSize):
 //                             "PATH" is too large (N bytes, at most M)
 // The checks come before the open, so a FIFO is never opened.
-bool OpenInputFile(QFile& file, const QString& path, std::int64_t maxBytes, QString* reason);
+FileResult OpenInputFile(QFile& file, const QString& path, std::int64_t maxBytes);
 
 // Reads an open file (as opened by OpenInputFile) up to the size it had at the start: a
-// file that grows meanwhile is read as it was, one that shrinks gives what is left. False
-// with *reason on a read error or when that size is over maxBytes (unless kAnyFileSize).
-bool ReadOpenFile(QFile& file, std::int64_t maxBytes, QByteArray& bytes, QString* reason);
+// file that grows meanwhile is read as it was, one that shrinks gives what is left. Fails
+// on a read error or when that size is over maxBytes (unless kAnyFileSize).
+FileResult ReadOpenFile(QFile& file, std::int64_t maxBytes, QByteArray& bytes);
+
+// OpenInputFile and ReadOpenFile in one: the whole file at path into bytes.
+FileResult ReadInputFile(const QString& path, std::int64_t maxBytes, QByteArray& bytes);
 
 }  // namespace turnel

@@ -2,7 +2,6 @@
 
 #include "image/byte_source.h"
 #include "image/image_alloc.h"
-#include "image/image_error.h"
 #include "image/image_limits.h"
 #include "image/input_file.h"
 
@@ -49,6 +48,8 @@ bool UnpackRow(const std::uint8_t* s, std::int64_t n, std::uint8_t* row, std::in
 // Where plane k goes in a B, G, R, A pixel: 0 red, 1 green, 2 blue, 3 alpha.
 constexpr int kRgbTarget[4] = {2, 1, 0, 3};
 
+// 1 for a read. 0 for a refusal; a size beyond maxPixels or the image limits says why in
+// *reason.
 int Read(ByteSource& src, QImage& bitmap, std::int64_t maxPixels, QString* reason) {
   std::int64_t pos = 0;
   const std::uint8_t* h = src.view(pos, 26);
@@ -66,7 +67,7 @@ int Read(ByteSource& src, QImage& bitmap, std::int64_t maxPixels, QString* reaso
   if (!bitmapMode && !((file.ColorMode == 1 || file.ColorMode == 3) && file.Depth == 8)) return 0;
   if (file.Channels == 0 || file.Width <= 0 || file.Height <= 0) return 0;
   if (!ImageSizeAllowed(file.Width, file.Height, maxPixels)) {
-    if (reason) *reason = ImageTooLargeText(file.Width, file.Height, maxPixels);
+    *reason = ImageTooLargeText(file.Width, file.Height, maxPixels);
     return 0;
   }
 
@@ -175,23 +176,32 @@ int Read(ByteSource& src, QImage& bitmap, std::int64_t maxPixels, QString* reaso
   return 1;
 }
 
-}  // namespace
-
-int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap,
-                  std::int64_t maxPixels, QString* reason) {
-  MemoryByteSource src(data, size);
-  return Read(src, bitmap, maxPixels, reason);
+// Why a document was refused: the decoder's reason, or that it is none this reader takes.
+QString Refusal(const QString& reason) {
+  return reason.isEmpty() ? QStringLiteral("not a supported Photoshop image") : reason;
 }
 
-int PSDRead(const QString& fileName, QImage& bitmap, std::int64_t maxPixels, QString* reason) {
+}  // namespace
+
+FileResult PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap,
+                         std::int64_t maxPixels) {
+  MemoryByteSource src(data, size);
+  QString reason;
+  if (Read(src, bitmap, maxPixels, &reason) == 0) return FileResult::Fail(Refusal(reason));
+  return FileResult::Ok();
+}
+
+FileResult PSDRead(const QString& fileName, QImage& bitmap, std::int64_t maxPixels) {
   QFile f;
-  QString openError;
   // Sections are skipped and only the planes' bytes read, after the header's size passed
   // the image limits: any file size will do.
-  if (!OpenInputFile(f, fileName, kAnyFileSize, &openError))
-    throw ImageError(openError.toStdString());
+  if (FileResult opened = OpenInputFile(f, fileName, kAnyFileSize); !opened) return opened;
   FileByteSource src(f, QStringLiteral("PSD file \"%1\"").arg(fileName));
-  return Read(src, bitmap, maxPixels, reason);
+  QString reason;
+  if (Read(src, bitmap, maxPixels, &reason) != 0) return FileResult::Ok();
+  // A read error looks like a short file to the decoder: the error is the reason then.
+  if (!src.error().isEmpty()) return FileResult::Fail(src.error());
+  return FileResult::Fail(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, Refusal(reason)));
 }
 
 }  // namespace turnel

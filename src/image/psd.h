@@ -3,8 +3,6 @@
 // image resources are skipped. Bitmaps are QImage::Format_ARGB32 (bytes B, G, R, A).
 #pragma once
 
-#include "image/image_limits.h"
-
 #include <QImage>
 #include <QString>
 
@@ -13,6 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "image/file_result.h"
+#include "image/image_limits.h"
 
 namespace turnel {
 
@@ -44,18 +45,18 @@ struct TPSDFile {
   std::vector<TPSDLayer> Layer;
 };
 
-// Decodes a document held in memory. Returns 1 and replaces `bitmap` with the image,
-// or 0 and leaves `bitmap` as it was when the data is not an accepted document (wrong
-// signature or version, other depth or colour mode, colour mode data, compression
-// other than raw or PackBits, any section or row running past the end of the data or
-// past its own size, zero dimensions, or a size beyond maxPixels or the image limits,
-// checked from the header before anything is decoded; that last case alone also says
-// why in `reason`, when given). Never reads outside `data`.
-int PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap,
-                  std::int64_t maxPixels = kMaxImagePixels, QString* reason = nullptr);
+// Decodes a document held in memory, replacing `bitmap` with the image. Fails, `bitmap`
+// as it was, when the data is not an accepted document (wrong signature or version, other
+// depth or colour mode, colour mode data, compression other than raw or PackBits, any
+// section or row running past the end of the data or past its own size, zero
+// dimensions, or a size beyond maxPixels or the image limits, checked from the header
+// before anything is decoded). Never reads outside `data`.
+FileResult PSDReadMemory(const std::uint8_t* data, std::size_t size, QImage& bitmap,
+                         std::int64_t maxPixels = kMaxImagePixels);
 
-// The same for a file. Throws ImageError when the file cannot be opened or read.
-int PSDRead(const QString& fileName, QImage& bitmap, std::int64_t maxPixels = kMaxImagePixels,
-            QString* reason = nullptr);
+// The same for a file. Fails, naming the file, when it cannot be opened or read (with the
+// system's reason) or is not an accepted document.
+FileResult PSDRead(const QString& fileName, QImage& bitmap,
+                   std::int64_t maxPixels = kMaxImagePixels);
 
 }  // namespace turnel

@@ -60,8 +60,13 @@ std::string FieldText(const std::uint8_t* p, std::size_t n) {
   return std::string(reinterpret_cast<const char*>(p), len);
 }
 
+// A damaged file, thrown inside the decoder and caught at its public functions.
+struct DecodeFault {
+  QString reason;
+};
+
 [[noreturn]] void Fail(const QString& what, const char* problem) {
-  throw ImageError((what + QStringLiteral(": ") + QString::fromUtf8(problem)).toStdString());
+  throw DecodeFault{what + QStringLiteral(": ") + QString::fromUtf8(problem)};
 }
 
 struct Header {
@@ -520,14 +525,21 @@ void Encode(const QImage& image, const TTGAParamsVals& params, Out& out) {
 
 }  // namespace
 
-bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image, TTGAParamsVals& params,
-               const QString& what, std::int64_t maxPixels) {
-  MemoryByteSource src(data, size);
-  Layout l;
-  if (!ReadLayout(src, params, l, what, maxPixels)) return false;
-  MemoryIn in(data + l.pixelOffset, std::int64_t(size) - l.pixelOffset);
-  DecodePixels(in, l, image, what);
-  return true;
+FileResult DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
+                     TTGAParamsVals& params, bool* decoded, const QString& what,
+                     std::int64_t maxPixels) {
+  if (decoded) *decoded = false;
+  try {
+    MemoryByteSource src(data, size);
+    Layout l;
+    if (!ReadLayout(src, params, l, what, maxPixels)) return FileResult::Ok();
+    MemoryIn in(data + l.pixelOffset, std::int64_t(size) - l.pixelOffset);
+    DecodePixels(in, l, image, what);
+  } catch (const DecodeFault& f) {
+    return FileResult::Fail(f.reason);
+  }
+  if (decoded) *decoded = true;
+  return FileResult::Ok();
 }
 
 void EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out) {
@@ -542,27 +554,38 @@ QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
   return out;
 }
 
-bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params,
-                 std::int64_t maxPixels) {
+FileResult ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params,
+                       bool* decoded, std::int64_t maxPixels) {
+  if (decoded) *decoded = false;
   const QString what = QStringLiteral("TGA file \"%1\"").arg(fileName);
   QFile f;
-  QString reason;
   // The reader holds one buffer of pixels at a time, never the file: any size will do.
-  if (!OpenInputFile(f, fileName, kAnyFileSize, &reason)) throw ImageError(reason.toStdString());
+  if (FileResult opened = OpenInputFile(f, fileName, kAnyFileSize); !opened) return opened;
   FileByteSource src(f, what);
-  Layout l;
-  if (!ReadLayout(src, params, l, what, maxPixels)) return false;
-  if (!f.seek(l.pixelOffset)) Fail(what, "cannot seek in the file");
-  FileIn in(f, src.size() - l.pixelOffset, what);
-  DecodePixels(in, l, image, what);
-  return true;
+  try {
+    Layout l;
+    const bool handled = ReadLayout(src, params, l, what, maxPixels);
+    // A read error looks like a short file to the layout: the error is the reason then.
+    if (!src.error().isEmpty()) return FileResult::Fail(src.error());
+    if (!handled) return FileResult::Ok();
+    if (!f.seek(l.pixelOffset)) Fail(what, "cannot seek in the file");
+    FileIn in(f, src.size() - l.pixelOffset, what);
+    DecodePixels(in, l, image, what);
+  } catch (const DecodeFault& fault) {
+    return FileResult::Fail(src.error().isEmpty() ? fault.reason : src.error());
+  }
+  if (decoded) *decoded = true;
+  return FileResult::Ok();
 }
 
-std::string ReadTGAFile(const QString& fileName, QImage& image) {
+FileResult ReadTGAFile(const QString& fileName, QImage& image, std::string* author) {
   TTGAParamsVals params;
-  ReadTGAFile(fileName, image, params);
-  return QString::fromLatin1(params.TGA_Author.data(), qsizetype(params.TGA_Author.size()))
-      .toStdString();
+  FileResult r = ReadTGAFile(fileName, image, params);
+  if (author)
+    *author = r ? QString::fromLatin1(params.TGA_Author.data(), qsizetype(params.TGA_Author.size()))
+                      .toStdString()
+                : std::string();
+  return r;
 }
 
 void WriteTGAFile(const QString& fileName, const QImage& image, const std::string& author,

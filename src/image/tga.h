@@ -4,8 +4,6 @@
 // memory are blue, green, red, alpha: the same order as TGA pixels.
 #pragma once
 
-#include "image/image_limits.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -13,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "image/file_result.h"
+#include "image/image_limits.h"
 
 namespace turnel {
 
@@ -62,15 +63,16 @@ inline constexpr int kTgaHeaderSize = 18;
 inline constexpr int kTgaExtensionSize = 495;
 inline constexpr int kTgaFooterSize = 26;
 
-// Decodes a TGA file held in memory into `image`. Returns false and leaves `image`
-// untouched for a kind the codec does not handle (colour-mapped, grey, 16-bit...).
-// Throws ImageError for a damaged file (truncated header or pixels, run-length packets
-// past the image, zero dimensions) or one whose header claims more than maxPixels pixels
-// or more than the image limits allow; `image` is untouched then too.
-// `what` names the data in error messages. Cost: one pass over the pixels.
-bool DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image, TTGAParamsVals& params,
-               const QString& what = QStringLiteral("TGA data"),
-               std::int64_t maxPixels = kMaxImagePixels);
+// Decodes a TGA file held in memory into `image`. A kind the codec does not handle
+// (colour-mapped, grey, 16-bit...) is no failure: `image` stays untouched and *decoded
+// (when given) false. Fails for a damaged file (truncated header or pixels, run-length
+// packets past the image, zero dimensions) or one whose header claims more than maxPixels
+// pixels or more than the image limits allow, `image` untouched then too, the reason
+// starting with `what`. Cost: one pass over the pixels.
+FileResult DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
+                     TTGAParamsVals& params, bool* decoded = nullptr,
+                     const QString& what = QStringLiteral("TGA data"),
+                     std::int64_t maxPixels = kMaxImagePixels);
 
 // Encodes `image` (any format; converted to ARGB32) as the writer lays a file out:
 // 32-bit raw when params.AlphaUsed, else 24-bit, run-length encoded when
@@ -80,14 +82,15 @@ QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params);
 // The same into `out`, reusing its memory.
 void EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out);
 
-// Reads a TGA file into `image` and returns the author name of its extension area
-// as UTF-8 (empty without one). Unsupported kinds leave `image` unchanged and return "".
-// Throws ImageError when the file cannot be opened or is damaged.
-std::string ReadTGAFile(const QString& fileName, QImage& image);
-// The same, giving every field of the file; false when the kind is not handled. A header
-// that claims more than maxPixels pixels throws before anything is decoded.
-bool ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params,
-                 std::int64_t maxPixels = kMaxImagePixels);
+// Reads a TGA file into `image`, giving every field of the file; a kind that is not
+// handled leaves `image` unchanged with *decoded false, as DecodeTGA. Fails when the file
+// cannot be opened or read (with the system's reason) or is damaged, or when its header
+// claims more than maxPixels pixels (before anything is decoded).
+FileResult ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params,
+                       bool* decoded = nullptr, std::int64_t maxPixels = kMaxImagePixels);
+// The same, giving only the author name of its extension area as UTF-8 (empty without
+// one, or when the read fails).
+FileResult ReadTGAFile(const QString& fileName, QImage& image, std::string* author = nullptr);
 
 // Files are read and written through buffers, row by row, never whole.
 //

@@ -276,12 +276,16 @@ QString TextureReset(TTextures& tx, const TCS& cs) {
   return QStringLiteral("Texture:Initial Data");
 }
 
-QString TextureLoad(TTextures& tx, const TCS& cs, const QString& path) {
+FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path, QString* status) {
   const int W = cs.TextureWidth, H = cs.TextureHeight;
   // Everything that can fail happens before the texture is touched.
   TFMXBitmapEx picture;
-  picture.LoadFromFileEx(path, 0);
-  picture.ResizeInPlace(W, H, kFilterLanczos3);
+  if (FileResult r = picture.LoadFromFileEx(path, 0); !r) return r;
+  try {
+    picture.ResizeInPlace(W, H, kFilterLanczos3);
+  } catch (const ImageError& e) {
+    return FileResult::Fail(QString::fromStdString(e.what()));
+  }
   if (picture.isEmpty()) {
     // An extension the bitmap layer does not read: the texture becomes blank, but keeps
     // its size, which the preview and the exports rely on.
@@ -299,7 +303,8 @@ QString TextureLoad(TTextures& tx, const TCS& cs, const QString& path) {
   tx.Opaque = allOpaque(tx.TextureImage);
   TextureRefresh(tx, cs);
   gSettings.TxtrFile = path.toStdString();
-  return QStringLiteral("Texture:") + ExtractFileName(path);
+  if (status) *status = QStringLiteral("Texture:") + ExtractFileName(path);
+  return FileResult::Ok();
 }
 
 }  // namespace turnel

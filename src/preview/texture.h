@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include "image/file_result.h"
 #include "model/cs_type.h"
 #include "model/dbl3d.h"
 
@@ -65,9 +66,11 @@ QString TextureReset(TTextures& tx, const TCS& cs);
 
 // Loads a picture as the texture, resized to the texture size (Lanczos), into TextureWork
 // and TextureImage, TextureRefresh, and remembers the path in the "TxtrFile" setting.
-// Returns the status bar text "Texture:" + file name; the caller sets isTxPaint.
-// A file that cannot be decoded throws ImageError and leaves the texture as it was; a
-// file of an extension the bitmap layer does not handle gives a transparent texture.
-QString TextureLoad(TTextures& tx, const TCS& cs, const QString& path);
+// *status (when given) gets the status bar text "Texture:" + file name; the caller sets
+// isTxPaint. A file that cannot be read or decoded fails, saying why, and leaves the
+// texture as it was; a file of an extension the bitmap layer does not handle gives a
+// transparent texture.
+FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,
+                       QString* status = nullptr);
 
 }  // namespace turnel

@@ -8,9 +8,9 @@
 #include "files/file_naming.h"
 #include "files/file_set.h"
 #include "files/sculpt_map.h"
-#include "image/image_error.h"
 #include "model/object_size.h"
 #include "model/selection.h"
+#include "session/read_options.h"
 #include "settings/settings.h"
 
 namespace turnel {
@@ -254,14 +254,13 @@ void TSession::NewShape(TScType type, int width, int height) {
 }
 
 bool TSession::LoadTexture(const QString& path, QString* error) {
-  try {
-    Status[3] = TextureLoad(Textures, CS(), path);
-    isTxPaint = true;
-    return true;
-  } catch (const ImageError& e) {
-    if (error) *error = QString::fromStdString(e.what());
+  const FileResult r = TextureLoad(Textures, CS(), path, &Status[3]);
+  if (!r) {
+    if (error) *error = r.reason();
     return false;
   }
+  isTxPaint = true;
+  return true;
 }
 
 bool TSession::LoadFile(const QString& path, QString* error) {
@@ -273,7 +272,8 @@ bool TSession::LoadFile(const QString& path, QString* error) {
   const TObjectSize sizeBefore = gObjectSize;
   LoadInfo info;
   QString err;
-  const bool ok = LoadShapeFile(*scratch_, path, kDefaultType, &err, &info);
+  const bool ok =
+      LoadShapeFile(*scratch_, path, kDefaultType, &err, &info, ShapeReadOptionsFrom(gSettings));
   if (!ok) {
     gObjectSize = sizeBefore;
     if (error)

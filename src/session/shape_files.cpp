@@ -22,10 +22,17 @@ namespace {
 
 // --- XML shape document ---------------------------------------------------------------
 
-bool loadXml(TCS& cs, const QString& path, int, QString* error, LoadInfo* info) {
-  const bool ok = XMLLoad(cs, path, true, error);
+// A reader's result as the table reports it.
+bool reported(const FileResult& r, QString* error) {
+  if (!r && error) *error = r.reason();
+  return r.ok();
+}
+
+bool loadXml(TCS& cs, const QString& path, int, const ShapeReadOptions& options, QString* error,
+             LoadInfo* info) {
+  const FileResult r = XMLLoad(cs, path, true, options);
   if (info) info->objectSizeRead = true;
-  return ok;
+  return reported(r, error);
 }
 
 QStringList xmlFiles(const TCS&, const QString& path, const SaveOptions&) { return {path}; }
@@ -40,11 +47,12 @@ bool saveXml(TCS& cs, QString& path, const SaveOptions&, QString* error, QString
 
 // --- Sculpt map image ------------------------------------------------------------------
 
-bool loadSculptMap(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo*) {
-  QString reason;
-  if (LoadSculptMap(cs, path, requestedType, &reason)) return true;
+bool loadSculptMap(TCS& cs, const QString& path, int requestedType, const ShapeReadOptions&,
+                   QString* error, LoadInfo*) {
+  const FileResult r = LoadSculptMap(cs, path, requestedType);
+  if (r) return true;
   // The shape is the default sphere now, as Open leaves it.
-  if (error) *error = QStringLiteral("not a sculpt map: ") + reason;
+  if (error) *error = QStringLiteral("not a sculpt map: ") + r.reason();
   return false;
 }
 
@@ -104,17 +112,19 @@ bool saveGltf(TCS& cs, QString& path, const SaveOptions& options, QString* error
 
 // --- OBJ mesh ------------------------------------------------------------------------------
 
-bool loadObj(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info) {
+bool loadObj(TCS& cs, const QString& path, int requestedType, const ShapeReadOptions& options,
+             QString* error, LoadInfo* info) {
   QString mtlPath;
-  const bool ok = OBJLoad(cs, path, mtlPath, requestedType, error) == 0;
+  const FileResult r = OBJLoad(cs, path, mtlPath, requestedType, options);
   // The texture its material names, whether or not a grid was found. Both files named
   // inside are read only when they are regular files (MTLTexturePath and the texture
-  // reader check again when they open them).
-  if (info && !mtlPath.isEmpty() && QFileInfo(mtlPath).isFile()) {
-    const QString texture = MTLTexturePath(mtlPath);
-    if (!texture.isEmpty() && QFileInfo(texture).isFile()) info->textureFile = texture;
-  }
-  return ok;
+  // reader check again when they open them); a material file that cannot be read names
+  // no texture.
+  QString texture;
+  if (info && !mtlPath.isEmpty() && QFileInfo(mtlPath).isFile() &&
+      MTLTexturePath(mtlPath, texture) && !texture.isEmpty() && QFileInfo(texture).isFile())
+    info->textureFile = texture;
+  return reported(r, error);
 }
 
 QStringList objFiles(const TCS&, const QString& path, const SaveOptions&) {
@@ -135,8 +145,9 @@ bool saveObj(TCS& cs, QString& path, const SaveOptions& options, QString* error,
 
 // --- Lathe template ----------------------------------------------------------------------
 
-bool loadTemplate(TCS& cs, const QString& path, int, QString* error, LoadInfo*) {
-  return TemplateLoad(cs, path, error);
+bool loadTemplate(TCS& cs, const QString& path, int, const ShapeReadOptions& options,
+                  QString* error, LoadInfo*) {
+  return reported(TemplateLoad(cs, path, options), error);
 }
 
 // --- The table ----------------------------------------------------------------------------
@@ -184,15 +195,15 @@ const ShapeFileFormat* ShapeFormatForSave(const QString& path) {
   return f && f->save ? f : nullptr;
 }
 
-bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* error,
-                   LoadInfo* info) {
+bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info,
+                   const ShapeReadOptions& options) {
   const ShapeFileFormat* f = ShapeFormatForLoad(path);
   if (info) {
     *info = LoadInfo{};
     info->formatName = QString::fromLatin1(f->name);
   }
   if (requestedType == kDefaultType) requestedType = f->defaultRequestedType;
-  return f->load(cs, path, requestedType, error, info);
+  return f->load(cs, path, requestedType, options, error, info);
 }
 
 SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options, QString* error,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 
+#include "files/read_options.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -60,7 +61,8 @@ struct ShapeFileFormat {
   int defaultRequestedType;
   // Reads path into cs. False with *error when the file cannot be used (the shape is then
   // whatever the reader's fallback left).
-  bool (*load)(TCS& cs, const QString& path, int requestedType, QString* error, LoadInfo* info);
+  bool (*load)(TCS& cs, const QString& path, int requestedType, const ShapeReadOptions& options,
+               QString* error, LoadInfo* info);
   // Every file a save to path writes, the main file first (see file_set.h): the names
   // the writer uses when nothing is in its way.
   QStringList (*files)(const TCS& cs, const QString& path, const SaveOptions& options);
@@ -82,10 +84,11 @@ const ShapeFileFormat* ShapeFormatForLoad(const QString& path);
 // The row with a writer for path's extension, or null.
 const ShapeFileFormat* ShapeFormatForSave(const QString& path);
 
-// Reads path into cs by its extension. requestedType as above. False with *error when
-// the file cannot be read; cs then holds the reader's fallback.
+// Reads path into cs by its extension. requestedType as above; options as the settings
+// say (ShapeReadOptionsFrom). False with *error when the file cannot be read; cs then
+// holds the reader's fallback.
 bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* error,
-                   LoadInfo* info = nullptr);
+                   LoadInfo* info = nullptr, const ShapeReadOptions& options = {});
 
 // Writes cs by the extension of path as one file set: beforeWrite, then the set's names
 // from the row's `files`, then the "File OverWrite" rule for the whole set (on: one

@@ -35,8 +35,10 @@ UploadCheckRun UploadCheckColladaSet(const QString& path) {
   UploadSet set;
   const bool gltf =
       QFileInfo(path).suffix().compare(QLatin1String("glb"), Qt::CaseInsensitive) == 0;
-  run.ok = gltf ? GltfCheckReadSet(path, set, &run.error, &run.title)
-                : ColladaCheckReadSet(path, set, &run.error, &run.title);
+  const FileResult read =
+      gltf ? GltfCheckReadSet(path, set, &run.title) : ColladaCheckReadSet(path, set, &run.title);
+  run.ok = read.ok();
+  run.error = read.reason();
   if (run.ok) run.report = UploadCheck(set);
   return run;
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "cli_runner.h"
+#include "file_result_check.h"
 #include "files/gltf_read.h"
 #include "gltf_check.h"
 #include "qstring_print.h"
@@ -26,7 +27,8 @@ class GltfCli : public ::testing::Test {
   static GltfMeshData read(const QString& file) {
     GltfScene scene;
     QString error;
-    EXPECT_TRUE(GltfRead(file, scene, &error)) << file.toStdString() << ": " << error.toStdString();
+    EXPECT_TRUE(Check(GltfRead(file, scene), &error))
+        << file.toStdString() << ": " << error.toStdString();
     EXPECT_EQ(scene.meshes.size(), 1u) << file.toStdString();
     return scene.meshes.empty() ? GltfMeshData{} : scene.meshes[0];
   }

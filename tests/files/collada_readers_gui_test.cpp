@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_result_check.h"
 #include "files/collada.h"
 #include "files/collada_check.h"
 #include "files/upload_check.h"
@@ -99,7 +100,7 @@ TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
     // Our reader of the written set sees what the check of the shape sees.
     UploadSet written, built;
     QString error;
-    ASSERT_TRUE(ColladaCheckReadSet(dae, written, &error)) << error.toStdString();
+    ASSERT_TRUE(Check(ColladaCheckReadSet(dae, written), &error)) << error.toStdString();
     ColladaCheckOptions options;
     options.lod.optimizeMesh = e.optimize;
     ColladaCheckBuildSet(*cs, options, built);

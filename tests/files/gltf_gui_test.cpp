@@ -16,6 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "file_result_check.h"
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/gltf.h"
@@ -128,7 +129,7 @@ TEST_F(Gltf, DocumentOfASmallGrid) {
 
   GltfScene scene;
   QString error;
-  ASSERT_TRUE(GltfParse(glb, scene, &error)) << error.toStdString();
+  ASSERT_TRUE(Check(GltfParse(glb, scene), &error)) << error.toStdString();
   ASSERT_EQ(scene.meshes.size(), 1u);
   const GltfMeshData& m = scene.meshes[0];
   EXPECT_EQ(m.nodeName, "my_box");
@@ -233,7 +234,7 @@ TEST_F(Gltf, SetOfDocuments) {
   for (int k = 0; k < written.size(); ++k) {
     GltfScene scene;
     QString error;
-    ASSERT_TRUE(GltfRead(written[k], scene, &error)) << error.toStdString();
+    ASSERT_TRUE(Check(GltfRead(written[k], scene), &error)) << error.toStdString();
     ASSERT_EQ(scene.meshes.size(), 1u);
     EXPECT_EQ(scene.meshes[0].nodeName, "my_vase_v1");
     EXPECT_EQ(scene.meshes[0].meshName, "my_vase_v1-Mesh");
@@ -260,7 +261,7 @@ TEST_F(Gltf, SetOfDocuments) {
   EXPECT_EQ(numbered, QStringList{path("solo_001.glb")});
   EXPECT_TRUE(RenameNotice().contains("solo_001.glb"));
   GltfScene scene;
-  ASSERT_TRUE(GltfRead(path("solo_001.glb"), scene, nullptr));
+  ASSERT_TRUE(GltfRead(path("solo_001.glb"), scene));
   // Names come from the set's base (the save picks one free base for the whole set).
   EXPECT_EQ(scene.meshes[0].nodeName, "solo");
   EXPECT_FALSE(scene.meshes[0].textured);
@@ -317,7 +318,7 @@ TEST_F(Gltf, EmptyMeshIsANodeAlone) {
   EXPECT_FALSE(j.contains("meshes"));
   EXPECT_FALSE(j.contains("buffers"));
   GltfScene scene;
-  EXPECT_TRUE(GltfParse(glb, scene, nullptr));
+  EXPECT_TRUE(GltfParse(glb, scene));
   EXPECT_TRUE(scene.meshes.empty());
 }
 
@@ -372,10 +373,10 @@ TEST_F(Gltf, ReaderRefusesDamagedDocuments) {
   };
   GltfScene scene;
   QString error;
-  ASSERT_TRUE(GltfParse(good, scene, &error)) << error.toStdString();
+  ASSERT_TRUE(Check(GltfParse(good, scene), &error)) << error.toStdString();
   for (const auto& c : cases) {
     error.clear();
-    EXPECT_FALSE(GltfParse(c.bytes, scene, &error)) << c.what;
+    EXPECT_FALSE(Check(GltfParse(c.bytes, scene), &error)) << c.what;
     EXPECT_FALSE(error.isEmpty()) << c.what;
     EXPECT_TRUE(scene.meshes.empty()) << c.what;
   }
@@ -432,7 +433,7 @@ TEST_F(Gltf, ValidatorAndAssimpAcceptEveryDocument) {
   for (const QString& f : glbs) {
     SCOPED_TRACE(f.toStdString());
     GltfScene scene;
-    ASSERT_TRUE(GltfRead(f, scene, nullptr));
+    ASSERT_TRUE(GltfRead(f, scene));
     // A level too coarse for the grid (the 4 x 4 sphere's lower levels) has no triangle:
     // a node without mesh, which assimp refuses as an empty scene. So is its twin.
     if (scene.meshes.empty()) {

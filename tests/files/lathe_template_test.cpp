@@ -11,8 +11,6 @@
 #include <numbers>
 #include <string>
 
-#include "settings/settings.h"
-
 using namespace turnel;
 
 namespace {
@@ -22,16 +20,12 @@ const QString kData = QStringLiteral(TURNEL_TEST_DATA "/template/");
 class LatheTemplate : public testing::Test {
  protected:
   void SetUp() override {
-    saved_ = gSettings;
-    gSettings.MaximizeWithSymmetry = false;
-    gSettings.FixedToAxis = true;
+    options_.maximizeWithSymmetry = false;
+    options_.fixedToAxis = true;
     QLocale::setDefault(QLocale::c());
     ASSERT_TRUE(dir_.isValid());
   }
-  void TearDown() override {
-    gSettings = saved_;
-    QLocale::setDefault(QLocale::c());
-  }
+  void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
   QString write(const std::string& bytes) {
     const QString p = dir_.filePath(QStringLiteral("t%1.txt").arg(++n_));
@@ -52,7 +46,7 @@ class LatheTemplate : public testing::Test {
     return s;
   }
 
-  Settings saved_;
+  ShapeReadOptions options_;
   QTemporaryDir dir_;
   int n_ = 0;
 };
@@ -87,7 +81,7 @@ TEST_F(LatheTemplate, VersionThreeGivesSphereOfRings) {
   auto cs = torus();
   cs->SP[3][3] = true;
   cs->GP[4][4] = 7;
-  ASSERT_TRUE(TemplateLoad(*cs, write(block(3, 33))));
+  ASSERT_TRUE(TemplateLoad(*cs, write(block(3, 33)), options_));
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 33);
@@ -109,16 +103,16 @@ TEST_F(LatheTemplate, SizesOfEveryVersion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "V" << c.version << " " << c.lines);
     auto cs = torus();
-    ASSERT_TRUE(TemplateLoad(*cs, write(block(c.version, c.lines))));
+    ASSERT_TRUE(TemplateLoad(*cs, write(block(c.version, c.lines)), options_));
     EXPECT_EQ(cs->CPMaxI, c.I);
     EXPECT_EQ(cs->CPMaxJ, c.J);
   }
 }
 
 TEST_F(LatheTemplate, OldVersionsRepeatTheLastLine) {
-  gSettings.FixedToAxis = false;
+  options_.fixedToAxis = false;
   auto cs = torus();
-  ASSERT_TRUE(TemplateLoad(*cs, write(block(1, 32))));
+  ASSERT_TRUE(TemplateLoad(*cs, write(block(1, 32)), options_));
   ASSERT_EQ(cs->CPMaxJ, 33);
   // Rows 31 and 32 both come from the 32nd line (10 + 31, 100 + 31); row 32 is a pole,
   // collapsed into its column-0 point.
@@ -135,40 +129,40 @@ TEST_F(LatheTemplate, RadiusAndHeightUnits) {
   for (int k = 0; k < 17; ++k) s += k == 8 ? "64\t127\n" : "0\t0\n";
   s += "--END OF TURNEL DATA V3\n";
   auto cs = torus();
-  ASSERT_TRUE(TemplateLoad(*cs, write(s)));
+  ASSERT_TRUE(TemplateLoad(*cs, write(s), options_));
   EXPECT_EQ(cs->CP[0][8], (TDbl3D{0.5, 0, 0}));
   EXPECT_DOUBLE_EQ(cs->CP[16][8][1], 0.5);  // a quarter turn of 64 columns
   EXPECT_EQ(cs->CP[0][0], (TDbl3D{0, 0, -127 / 128.0}));
 }
 
 TEST_F(LatheTemplate, FitsIntoTheCubeWithSymmetricMaximum) {
-  gSettings.MaximizeWithSymmetry = true;
+  options_.maximizeWithSymmetry = true;
   auto cs = torus();
-  ASSERT_TRUE(TemplateLoad(*cs, write(block(3, 33))));
+  ASSERT_TRUE(TemplateLoad(*cs, write(block(3, 33)), options_));
   expectRing(*cs, 5, 15 / 128.0 * 0.9921875, (105 - 127) / 128.0 * 0.9921875);
 
   // Radii beyond the cube are shrunk until the far side fits -0.9921875.
   std::string s = "--TURNEL DATA V3\n";
   for (int k = 0; k < 17; ++k) s += "256\t127\n";
   s += "--END OF TURNEL DATA V3\n";
-  gSettings.MaximizeWithSymmetry = false;
-  ASSERT_TRUE(TemplateLoad(*cs, write(s)));
+  options_.maximizeWithSymmetry = false;
+  ASSERT_TRUE(TemplateLoad(*cs, write(s), options_));
   EXPECT_DOUBLE_EQ(cs->CP[0][8][0], 0.9921875);
   EXPECT_DOUBLE_EQ(cs->CP[32][8][0], -0.9921875);
 }
 
 TEST_F(LatheTemplate, SurroundingTextAndLaterBlocks) {
   auto cs = torus();
-  ASSERT_TRUE(TemplateLoad(*cs, kData + "vase_v3_33.txt"));
+  ASSERT_TRUE(TemplateLoad(*cs, kData + "vase_v3_33.txt", options_));
   EXPECT_EQ(cs->CPMaxJ, 33);
 
   // A second block replaces the first one's markers.
   const std::string two = "intro\r\n" + block(3, 17) + "between\r\n" + block(3, 65) + "outro";
-  ASSERT_TRUE(TemplateLoad(*cs, write(two)));
+  ASSERT_TRUE(TemplateLoad(*cs, write(two), options_));
   EXPECT_EQ(cs->CPMaxJ, 65);
   // A second start marker without its own end: the data run from it to the first end.
   const std::string restart = "--TURNEL DATA V3\r\n1\t1\r\n" + block(3, 17);
-  ASSERT_TRUE(TemplateLoad(*cs, write(restart)));
+  ASSERT_TRUE(TemplateLoad(*cs, write(restart), options_));
   EXPECT_EQ(cs->CPMaxJ, 17);
   expectRing(*cs, 1, 11 / 128.0, (101 - 127) / 128.0);
 }
@@ -205,7 +199,7 @@ TEST_F(LatheTemplate, RejectedFilesLeaveTheShape) {
     SCOPED_TRACE(name);
     auto cs = torus();
     auto before = std::make_unique<TCS>(*cs);
-    EXPECT_FALSE(TemplateLoad(*cs, write(text)));
+    EXPECT_FALSE(TemplateLoad(*cs, write(text), options_));
     expectUnchanged(*cs, *before);
   }
   for (const char* name : {"mismatched_markers.txt", "short_line.txt", "no_end_marker.txt",
@@ -213,7 +207,7 @@ TEST_F(LatheTemplate, RejectedFilesLeaveTheShape) {
     SCOPED_TRACE(name);
     auto cs = torus();
     auto before = std::make_unique<TCS>(*cs);
-    EXPECT_FALSE(TemplateLoad(*cs, kData + name));
+    EXPECT_FALSE(TemplateLoad(*cs, kData + name, options_));
     expectUnchanged(*cs, *before);
   }
 }
@@ -229,7 +223,7 @@ TEST_F(LatheTemplate, FieldsAndNumbers) {
   for (const char* l : lines) s += std::string(l) + "\n";
   s += "--END OF TURNEL DATA V3\n";
   auto cs = torus();
-  ASSERT_TRUE(TemplateLoad(*cs, write(s)));
+  ASSERT_TRUE(TemplateLoad(*cs, write(s), options_));
   const double r[] = {0, 64, 127, 64, 32, 10, 16, -16, 127, 127};
   const double h[] = {127, 127, 127, 127, 127, 127, 127, 127, 127, 127};
   for (int j = 1; j < 10; ++j) {
@@ -245,13 +239,13 @@ TEST_F(LatheTemplate, LocaleDecimalSeparator) {
   for (int k = 0; k < 17; ++k) s += k == 4 ? "63,5\t127\n" : k == 5 ? "63.5\t0,5\n" : "0\t127\n";
   s += "--END OF TURNEL DATA V3\n";
   auto cs = torus();
-  ASSERT_TRUE(TemplateLoad(*cs, write(s)));
+  ASSERT_TRUE(TemplateLoad(*cs, write(s), options_));
   EXPECT_DOUBLE_EQ(cs->CP[0][4][0], 63.5 / 128);
   EXPECT_DOUBLE_EQ(cs->CP[0][5][0], 127.0 / 128);  // "63.5" is no number here
   EXPECT_DOUBLE_EQ(cs->CP[0][5][2], (0.5 - 127) / 128);
 
   QLocale::setDefault(QLocale::c());
-  ASSERT_TRUE(TemplateLoad(*cs, write(s)));
+  ASSERT_TRUE(TemplateLoad(*cs, write(s), options_));
   EXPECT_DOUBLE_EQ(cs->CP[0][4][0], 127.0 / 128);
   EXPECT_DOUBLE_EQ(cs->CP[0][5][0], 63.5 / 128);
 }
@@ -275,7 +269,7 @@ TEST_F(LatheTemplate, LineEndsAndByteOrderMarks) {
   for (const std::string& text :
        {lf, cr, "\xEF\xBB\xBF" + block(3, 33), utf16(block(3, 33), true), utf16(lf, false)}) {
     auto cs = torus();
-    ASSERT_TRUE(TemplateLoad(*cs, write(text)));
+    ASSERT_TRUE(TemplateLoad(*cs, write(text), options_));
     expectRing(*cs, 7, 17 / 128.0, (107 - 127) / 128.0);
   }
 }
@@ -283,7 +277,7 @@ TEST_F(LatheTemplate, LineEndsAndByteOrderMarks) {
 TEST_F(LatheTemplate, ProfileSizes) {
   auto cs = torus();
   std::vector<TProfileEntry> p(9, TProfileEntry{0.25, 0.5});
-  ASSERT_TRUE(ProfileToSphere(*cs, p));
+  ASSERT_TRUE(ProfileToSphere(*cs, p, true));
   EXPECT_EQ(cs->CPMaxI, 129);
   EXPECT_EQ(cs->CPMaxJ, 9);
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
@@ -294,7 +288,7 @@ TEST_F(LatheTemplate, ProfileSizes) {
   EXPECT_LE(std::abs(cs->CP[32][4][0]), 1e-16);
 
   auto before = std::make_unique<TCS>(*cs);
-  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(4)));
-  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(258)));
+  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(4), true));
+  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(258), true));
   expectUnchanged(*cs, *before);
 }

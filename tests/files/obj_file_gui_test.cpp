@@ -55,6 +55,20 @@ class ObjFile : public testing::Test {
   QTemporaryDir dir_;
 };
 
+// The read options that match the "MaximizeWithSymmetry" the saves here use.
+ShapeReadOptions ReadOptions() {
+  ShapeReadOptions o;
+  o.maximizeWithSymmetry = gSettings.MaximizeWithSymmetry;
+  return o;
+}
+
+// The texture a material file names; "" when it names none or cannot be read.
+QString TextureOf(const QString& mtl) {
+  QString texture = QStringLiteral("stale");
+  if (!MTLTexturePath(mtl, texture)) EXPECT_EQ(texture, QString());
+  return texture;
+}
+
 // Lines of a text ended by CR LF (every line, the last one too).
 std::vector<std::string> crlfLines(const std::string& text) {
   std::vector<std::string> out;
@@ -263,9 +277,9 @@ TEST_F(ObjFile, SaveWritesTextureMaterialAndMesh) {
   // Reading it back finds the material and, through it, the texture.
   auto back = NewTCS();
   QString mtl;
-  ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
   EXPECT_EQ(QFileInfo(mtl).canonicalFilePath(), QFileInfo(path("shape.mtl")).canonicalFilePath());
-  EXPECT_EQ(QFileInfo(MTLTexturePath(mtl)).canonicalFilePath(),
+  EXPECT_EQ(QFileInfo(TextureOf(mtl)).canonicalFilePath(),
             QFileInfo(path("shape.png")).canonicalFilePath());
   expectSameGrid(*back, *cs, 1e-8);
 }
@@ -351,7 +365,7 @@ TEST_F(ObjFile, RoundTripEveryTypeAndSize) {
           writeBytes(p, OBJMeshText(*cs, triangles, "rt.mtl"));
           QString mtl;
           CSNew(*back, SCTYPE_PLANE, 9, 9);
-          ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+          ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
           expectSameGrid(*back, *cs, 1e-8);
         }
       }
@@ -369,7 +383,7 @@ TEST_F(ObjFile, RoundTripWithSymmetricMaximum) {
     writeBytes(p, OBJMeshText(*cs, true, "m.mtl"));
     auto back = NewTCS();
     QString mtl;
-    ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+    ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
     expectSameGrid(*back, *cs, 1e-8);
   }
 }
@@ -380,7 +394,7 @@ TEST_F(ObjFile, RequestedTypeOverridesDetection) {
   writeBytes(p, OBJMeshText(*cs, false, "m.mtl"));
   auto back = NewTCS();
   QString mtl;
-  ASSERT_EQ(OBJLoad(*back, p, mtl, SCTYPE_CYLINDER), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, SCTYPE_CYLINDER, ReadOptions()));
   EXPECT_EQ(back->ScType, SCTYPE_CYLINDER);
 }
 
@@ -429,7 +443,7 @@ TEST_F(ObjFile, ReadsTabsCommasLineEndsAndByteOrderMarks) {
     writeBytes(p, bytes);
     auto back = NewTCS();
     QString mtl;
-    ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+    ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
     expectSameGrid(*back, *cs, 1e-8);
     EXPECT_EQ(QFileInfo(mtl).fileName(), QStringLiteral("m.mtl"));
   }
@@ -453,7 +467,7 @@ TEST_F(ObjFile, CommaDecimalInTextureLine) {
   gSettings.MaximizeWithSymmetry = false;
   auto back = NewTCS();
   QString mtl;
-  ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
   EXPECT_EQ(back->CPMaxI, 5);
   EXPECT_EQ(back->CPMaxJ, 5);
   // Fitted into the cube: x reaches 2 and is halved, z reaches 1 and stays.
@@ -478,10 +492,10 @@ TEST_F(ObjFile, CornerWithoutSlashHasNoTexture) {
   auto back = NewTCS();
   QString mtl;
   writeBytes(p, s + "f 7 8 13 12\n");
-  ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
   EXPECT_EQ(back->CP[1][1], (TDbl3D{0, 0, 0}));
   writeBytes(p, s + "f 7/7/ 8 13 12\n");
-  ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
   EXPECT_DOUBLE_EQ(back->CP[1][1][0], 0.1);
   EXPECT_DOUBLE_EQ(back->CP[1][1][1], 0.1);
   EXPECT_EQ(back->CP[2][1], (TDbl3D{0, 0, 0}));
@@ -498,7 +512,7 @@ TEST_F(ObjFile, FirstUsedTextureEntryWins) {
   writeBytes(p, s);
   auto back = NewTCS();
   QString mtl;
-  ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
   EXPECT_DOUBLE_EQ(back->CP[0][0][0], 0.2);
   EXPECT_DOUBLE_EQ(back->CP[1][1][0], 0.1);
 }
@@ -515,7 +529,7 @@ TEST_F(ObjFile, NormalsDoNotShiftVertexNumbers) {
   writeBytes(p, withNormals);
   auto back = NewTCS();
   QString mtl;
-  ASSERT_EQ(OBJLoad(*back, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
   expectSameGrid(*back, *cs, 1e-8);
 }
 
@@ -540,7 +554,7 @@ TEST_F(ObjFile, SphereByVertexCountWhenTexturesGiveNoGrid) {
   auto back = NewTCS();
   CSNew(*back, SCTYPE_TORUS, 9, 9);
   QString mtl;
-  ASSERT_EQ(OBJLoad(*back, p, mtl, 2), 0);
+  ASSERT_TRUE(OBJLoad(*back, p, mtl, 2, ReadOptions()));
   EXPECT_EQ(back->ScType, SCTYPE_SPHERE);
   expectSameGrid(*back, *cs, 1e-6);  // std::to_string keeps six decimals
   EXPECT_EQ(QFileInfo(mtl).fileName(), QStringLiteral("other.mtl"));
@@ -550,7 +564,7 @@ TEST_F(ObjFile, SphereByVertexCountWhenTexturesGiveNoGrid) {
   auto keep = NewTCS();
   CSNew(*keep, SCTYPE_TORUS, 9, 9);
   auto before = std::make_unique<TCS>(*keep);
-  EXPECT_EQ(OBJLoad(*keep, p, mtl, -1), -1);
+  EXPECT_FALSE(OBJLoad(*keep, p, mtl, -1, ReadOptions()));
   expectUnchanged(*keep, *before);
 }
 
@@ -564,7 +578,7 @@ TEST_F(ObjFile, SphereByCountTable) {
     std::vector<std::string_view> lines;
     SplitLines(text, lines);
     CSNew(*cs, SCTYPE_PLANE, 5, 5);
-    ASSERT_EQ(OBJLoadSphereByCount(*cs, lines), 0) << t[0];
+    ASSERT_TRUE(OBJLoadSphereByCount(*cs, lines)) << t[0];
     EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
     EXPECT_EQ(cs->CPMaxI, t[1]);
     EXPECT_EQ(cs->CPMaxJ, t[2]);
@@ -583,7 +597,9 @@ TEST_F(ObjFile, SphereByCountTable) {
   SplitLines(text, lines);
   CSNew(*cs, SCTYPE_PLANE, 5, 5);
   auto before = std::make_unique<TCS>(*cs);
-  EXPECT_EQ(OBJLoadSphereByCount(*cs, lines), -1);
+  const FileResult r = OBJLoadSphereByCount(*cs, lines);
+  EXPECT_FALSE(r);
+  EXPECT_FALSE(r.reason().isEmpty());
   expectUnchanged(*cs, *before);
 }
 
@@ -592,7 +608,7 @@ TEST_F(ObjFile, SphereByCountTable) {
 TEST_F(ObjFile, BrokenFixtures) {
   auto reference = NewTCS();
   QString mtl;
-  ASSERT_EQ(OBJLoad(*reference, kData + "plane5.obj", mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*reference, kData + "plane5.obj", mtl, -1, ReadOptions()));
   ASSERT_EQ(reference->ScType, SCTYPE_PLANE);
   EXPECT_DOUBLE_EQ(reference->CP[4][4][0], 0.5);
   EXPECT_DOUBLE_EQ(reference->CP[1][0][0], -0.25);
@@ -600,7 +616,7 @@ TEST_F(ObjFile, BrokenFixtures) {
   // Corners with numbers out of range are never looked up: the point that only such
   // corners reach stays empty, the others read as in the good file.
   auto bad = NewTCS();
-  ASSERT_EQ(OBJLoad(*bad, kData + "bad_indices.obj", mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*bad, kData + "bad_indices.obj", mtl, -1, ReadOptions()));
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) {
       const TDbl3D want = i == 4 && j == 4 ? TDbl3D{0, 0, 0} : reference->CP[i][j];
@@ -609,12 +625,12 @@ TEST_F(ObjFile, BrokenFixtures) {
 
   // Short "vt" lines keep their numbers.
   auto shortVt = NewTCS();
-  ASSERT_EQ(OBJLoad(*shortVt, kData + "short_vt.obj", mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*shortVt, kData + "short_vt.obj", mtl, -1, ReadOptions()));
   expectSameGrid(*shortVt, *reference, 0);
 
   // Only polygons of other sizes: the grid is known, no point is reached.
   auto polys = NewTCS();
-  ASSERT_EQ(OBJLoad(*polys, kData + "other_polygons.obj", mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*polys, kData + "other_polygons.obj", mtl, -1, ReadOptions()));
   EXPECT_EQ(polys->CPMaxI, 5);
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) EXPECT_EQ(polys->CP[i][j], (TDbl3D{0, 0, 0}));
@@ -626,12 +642,12 @@ TEST_F(ObjFile, BrokenFixtures) {
     auto cs = NewTCS();
     CSNew(*cs, SCTYPE_CYLINDER, 17, 9);
     auto before = std::make_unique<TCS>(*cs);
-    EXPECT_EQ(OBJLoad(*cs, kData + name, mtl, -1), -1);
+    EXPECT_FALSE(OBJLoad(*cs, kData + name, mtl, -1, ReadOptions()));
     expectUnchanged(*cs, *before);
   }
   // A folder is not a file.
   auto cs = NewTCS();
-  EXPECT_EQ(OBJLoad(*cs, kData, mtl, -1), -1);
+  EXPECT_FALSE(OBJLoad(*cs, kData, mtl, -1, ReadOptions()));
 }
 
 TEST_F(ObjFile, HugeTextureNumbersAndCoordinates) {
@@ -643,7 +659,7 @@ TEST_F(ObjFile, HugeTextureNumbersAndCoordinates) {
   auto cs = NewTCS();
   auto before = std::make_unique<TCS>(*cs);
   QString mtl;
-  EXPECT_EQ(OBJLoad(*cs, p, mtl, -1), -1);
+  EXPECT_FALSE(OBJLoad(*cs, p, mtl, -1, ReadOptions()));
   expectUnchanged(*cs, *before);
 
   // With a sane grid the out-of-range entries simply map nowhere.
@@ -651,7 +667,7 @@ TEST_F(ObjFile, HugeTextureNumbersAndCoordinates) {
   s += "vt -5 7\nvt 0.25 1e300\nvt 0.25 0.25\nvt 1 1\n";
   s += "f 1/1/ 1/2/ 2/3/\n";
   writeBytes(p, s);
-  ASSERT_EQ(OBJLoad(*cs, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*cs, p, mtl, -1, ReadOptions()));
   EXPECT_EQ(cs->CPMaxI, 5);
   EXPECT_EQ(cs->CP[1][1], (TDbl3D{0.5, 0.5, 0.5}));
   for (int i = 0; i < 5; ++i)
@@ -673,9 +689,9 @@ TEST_F(ObjFile, ManyLinesOfNoise) {
   writeBytes(p, s + plane);
   auto cs = NewTCS();
   QString mtl;
-  ASSERT_EQ(OBJLoad(*cs, p, mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*cs, p, mtl, -1, ReadOptions()));
   auto reference = NewTCS();
-  ASSERT_EQ(OBJLoad(*reference, kData + "plane5.obj", mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*reference, kData + "plane5.obj", mtl, -1, ReadOptions()));
   expectSameGrid(*cs, *reference, 0);
 }
 
@@ -686,12 +702,12 @@ TEST_F(ObjFile, MaterialAndTexturePaths) {
   ASSERT_TRUE(QDir().mkpath(sub));
   writeBytes(path("a.mtl"),
              "newmtl x\r\nmap_Kd first.png\r\n\tmap_Kd\tsub/tex ture.png\r\nmap_Kd\r\n");
-  EXPECT_EQ(MTLTexturePath(path("a.mtl")), QDir::cleanPath(sub + "/tex"));  // cut at the blank
+  EXPECT_EQ(TextureOf(path("a.mtl")), QDir::cleanPath(sub + "/tex"));  // cut at the blank
   writeBytes(path("b.mtl"), "newmtl x\nmap_Kd /abs/olute.png\n");
-  EXPECT_EQ(MTLTexturePath(path("b.mtl")), QStringLiteral("/abs/olute.png"));
+  EXPECT_EQ(TextureOf(path("b.mtl")), QStringLiteral("/abs/olute.png"));
   writeBytes(path("c.mtl"), "newmtl x\nKd 1 1 1\n");
-  EXPECT_EQ(MTLTexturePath(path("c.mtl")), QString());
-  EXPECT_EQ(MTLTexturePath(path("none.mtl")), QString());
+  EXPECT_EQ(TextureOf(path("c.mtl")), QString());
+  EXPECT_EQ(TextureOf(path("none.mtl")), QString());
 
   EXPECT_EQ(RelativePathResolve(sub, "../x.png"), QDir::cleanPath(path("x.png")));
   EXPECT_EQ(RelativePathResolve(sub, "/etc/x.png"), QStringLiteral("/etc/x.png"));
@@ -704,11 +720,11 @@ TEST_F(ObjFile, MaterialAndTexturePaths) {
   writeBytes(path("p.obj"), obj);
   auto cs = NewTCS();
   QString mtl = QStringLiteral("stale");
-  ASSERT_EQ(OBJLoad(*cs, path("p.obj"), mtl, -1), 0);
+  ASSERT_TRUE(OBJLoad(*cs, path("p.obj"), mtl, -1, ReadOptions()));
   EXPECT_EQ(mtl, QDir::cleanPath(path("two,b.mtl")));
   // A failed read still reports the material it named, and clears a stale value.
   writeBytes(path("q.obj"), "garbage\n");
-  ASSERT_EQ(OBJLoad(*cs, path("q.obj"), mtl, -1), -1);
+  ASSERT_FALSE(OBJLoad(*cs, path("q.obj"), mtl, -1, ReadOptions()));
   EXPECT_EQ(mtl, QString());
 }
 

@@ -139,7 +139,7 @@ TEST_F(SculptMapTest, WrittenTgaCarriesAuthorAnd32Bits) {
   ASSERT_TRUE(SaveSculptMap(*cs, name));
   QImage img;
   TTGAParamsVals params;
-  ReadTGAFile(name, img, params);
+  ASSERT_TRUE(ReadTGAFile(name, img, params));
   EXPECT_EQ(params.TGA_Author, "ORVAE PROJECT Ver.3.0");
   EXPECT_EQ(params.SamplesPerPixel, 4);
   EXPECT_FALSE(params.TGA_Compressed);
@@ -378,8 +378,9 @@ TEST_F(SculptMapTest, ReaderExamples) {
   EXPECT_EQ(cs->GP[4][4], 2);
 
   // A 32 x 32 picture: the default sphere and a reason.
-  QString reason;
-  EXPECT_FALSE(SculptMapFromImage(*cs, QImage(32, 32, QImage::Format_ARGB32), "", 0, &reason));
+  const FileResult r = SculptMapFromImage(*cs, QImage(32, 32, QImage::Format_ARGB32), "", 0);
+  const QString reason = r.reason();
+  EXPECT_FALSE(r);
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 33);
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
@@ -431,9 +432,9 @@ TEST_F(SculptMapTest, UnusableFilesGiveTheDefaultSphere) {
   for (const char* file :
        {"garbage.tga", "short.tga", "garbage.png", "pic.gif", "small.png", "missing.tga"}) {
     auto cs = shape(65, 17, SCTYPE_TORUS);
-    QString reason;
-    EXPECT_FALSE(LoadSculptMap(*cs, path(file), SCTYPE_SPHERE, &reason)) << file;
-    EXPECT_FALSE(reason.isEmpty()) << file;
+    const FileResult r = LoadSculptMap(*cs, path(file), SCTYPE_SPHERE);
+    EXPECT_FALSE(r) << file;
+    EXPECT_FALSE(r.reason().isEmpty()) << file;
     EXPECT_EQ(cs->CPMaxI, 33) << file;
     EXPECT_EQ(cs->CPMaxJ, 33) << file;
     EXPECT_EQ(cs->ScType, SCTYPE_SPHERE) << file;
@@ -449,8 +450,9 @@ TEST_F(SculptMapTest, PicturesLargerThanAnySculptMapAreRefusedFromTheHeader) {
   for (const char* name : {"big_rle.tga", "big_rle.psd", "big_rle.bmp"}) {
     const QString file = QStringLiteral(TURNEL_TEST_DATA "/image/") + QLatin1String(name);
     auto cs = shape(65, 17, SCTYPE_TORUS);
-    QString reason;
-    EXPECT_FALSE(LoadSculptMap(*cs, file, SCTYPE_SPHERE, &reason)) << name;
+    const FileResult r = LoadSculptMap(*cs, file, SCTYPE_SPHERE);
+    const QString reason = r.reason();
+    EXPECT_FALSE(r) << name;
     EXPECT_TRUE(reason.contains(QStringLiteral(
         "the picture is too large (640 x 480 pixels, at most 16384 on a side and 262144 in all)")))
         << name << ": " << reason.toStdString();
@@ -458,7 +460,7 @@ TEST_F(SculptMapTest, PicturesLargerThanAnySculptMapAreRefusedFromTheHeader) {
     EXPECT_EQ(cs->ScType, SCTYPE_SPHERE) << name;
 
     TFMXBitmapEx picture;
-    picture.LoadFromFileEx(file);
+    EXPECT_TRUE(picture.LoadFromFileEx(file));
     EXPECT_EQ(picture.width(), 640) << name;
     EXPECT_EQ(picture.height(), 480) << name;
   }
@@ -471,9 +473,9 @@ TEST_F(SculptMapTest, PicturesLargerThanAnySculptMapAreRefusedFromTheHeader) {
       b.Image = img;
       b.SaveToFileEx(path(name));
       auto cs = NewTCS();
-      QString reason;
-      EXPECT_TRUE(LoadSculptMap(*cs, path(name), SCTYPE_PLANE, &reason))
-          << name << " " << size.width() << "x" << size.height() << ": " << reason.toStdString();
+      const FileResult r = LoadSculptMap(*cs, path(name), SCTYPE_PLANE);
+      EXPECT_TRUE(r) << name << " " << size.width() << "x" << size.height() << ": "
+                     << r.reason().toStdString();
       EXPECT_EQ((cs->CPMaxI - 1) * (cs->CPMaxJ - 1), 1024) << name;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "file_result_check.h"
 #include "files/collada.h"
 #include "files/collada_check.h"
 #include "files/lod_mesh.h"
@@ -160,7 +161,7 @@ TEST_F(ColladaCheckRead, PolylistFansTransformsAndUnits) {
                             "<asset><unit meter=\"0.01\"/></asset>"));
   UploadMesh m;
   QString error;
-  ASSERT_TRUE(ColladaCheckReadDocument(p, m, &error)) << error.toStdString();
+  ASSERT_TRUE(Check(ColladaCheckReadDocument(p, m), &error)) << error.toStdString();
   EXPECT_EQ(m.geometry, "Shape");
   ASSERT_EQ(m.blocks.size(), 1u);
   EXPECT_EQ(m.blocks[0].corners, (std::vector<std::int32_t>{0, 1, 2, 0, 2, 3}));
@@ -209,7 +210,7 @@ TEST_F(ColladaCheckRead, BrokenDocumentsAreRefusedWithTheReason) {
     SCOPED_TRACE(c.name);
     UploadMesh m;
     QString error;
-    EXPECT_FALSE(ColladaCheckReadDocument(write(c.name, c.text), m, &error));
+    EXPECT_FALSE(Check(ColladaCheckReadDocument(write(c.name, c.text), m), &error));
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
   }
 }
@@ -241,7 +242,7 @@ TEST_F(ColladaCheckRead, SetsAreFoundFromAnyMember) {
     SCOPED_TRACE(c.path);
     UploadSet set;
     QString error, title;
-    ASSERT_TRUE(ColladaCheckReadSet(dir_.filePath(c.path), set, &error, &title))
+    ASSERT_TRUE(Check(ColladaCheckReadSet(dir_.filePath(c.path), set, &title), &error))
         << error.toStdString();
     for (int k = 0; k < kUploadMeshes; ++k)
       EXPECT_EQ(set.mesh[std::size_t(k)].present, c.present[std::size_t(k)]) << k;
@@ -249,8 +250,8 @@ TEST_F(ColladaCheckRead, SetsAreFoundFromAnyMember) {
   }
   UploadSet set;
   QString error;
-  EXPECT_FALSE(ColladaCheckReadSet(dir_.filePath("none.dae"), set, &error));
-  EXPECT_TRUE(error.contains("no such file"));
+  EXPECT_FALSE(Check(ColladaCheckReadSet(dir_.filePath("none.dae"), set), &error));
+  EXPECT_TRUE(error.contains("No such file or directory")) << error.toStdString();
 }
 
 }  // namespace

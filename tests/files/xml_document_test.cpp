@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 
+#include "file_result_check.h"
 #include "model/object_size.h"
 #include "model/selection.h"
 #include "qstring_print.h"
@@ -30,6 +31,13 @@ QByteArray document(const QByteArray& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
          "<document version=\"ORVAE PROJECT Object DATA Ver1.0\">\r\n" +
          body + "</document>\r\n";
+}
+
+// The reads here: "MaximizeWithSymmetry" off, as the fixture's saves.
+ShapeReadOptions Flat() {
+  ShapeReadOptions o;
+  o.maximizeWithSymmetry = false;
+  return o;
 }
 
 class XmlDocument : public ::testing::Test {
@@ -103,7 +111,7 @@ TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
   auto back = NewTCS();
   gObjectSize = TObjectSize{};
   QString error;
-  ASSERT_TRUE(XMLLoad(*back, path, true, &error)) << error.toStdString();
+  ASSERT_TRUE(Check(XMLLoad(*back, path, true, Flat()), &error)) << error.toStdString();
   EXPECT_EQ(back->ScType, SCTYPE_TORUS);
   EXPECT_EQ(back->CPMaxI, 17);
   EXPECT_EQ(back->CPMaxJ, 65);
@@ -132,18 +140,18 @@ TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
 TEST_F(XmlDocument, SymmetricMaximizeShrinksEveryRead) {
   fillSmallPlane(*cs);
   const QByteArray bytes = XMLDocumentBytes(*cs, "");
-  gSettings.MaximizeWithSymmetry = true;
   auto back = NewTCS();
-  ASSERT_TRUE(XMLLoadBytes(*back, bytes, true));
+  ASSERT_TRUE(XMLLoadBytes(*back, bytes, true, ShapeReadOptions{}));
   EXPECT_EQ(back->CP[2][1], (TDbl3D{0.9921875, 0, 0.9921875}));
   EXPECT_EQ(back->CP[0][0], (TDbl3D{-0.9921875 * 0.9921875, 0, -0.9921875 * 0.9921875}));
-  ASSERT_TRUE(XMLLoadBytes(*back, XMLDocumentBytes(*back, ""), true));
+  ASSERT_TRUE(XMLLoadBytes(*back, XMLDocumentBytes(*back, ""), true, ShapeReadOptions{}));
   EXPECT_NEAR(back->CP[2][1][0], 0.9921875 * 0.9921875, 5e-9);
 }
 
 TEST_F(XmlDocument, GroupsAreRenumberedInDocumentOrder) {
   QString error;
-  ASSERT_TRUE(XMLLoad(*cs, fixture("groups_5_2.xml"), true, &error)) << error.toStdString();
+  ASSERT_TRUE(Check(XMLLoad(*cs, fixture("groups_5_2.xml"), true, Flat()), &error))
+      << error.toStdString();
   EXPECT_EQ(cs->ScType, SCTYPE_TORUS);
   EXPECT_EQ(cs->GP[1][1], 0);
   EXPECT_EQ(cs->GP[2][1], 0);
@@ -157,7 +165,7 @@ TEST_F(XmlDocument, GroupsTakeNumbersFreeInTheShape) {
   cs->GP[0][0] = 0;
   cs->GP[2][2] = 1;
   cs->RP[2][2] = true;
-  ASSERT_TRUE(XMLLoad(*cs, fixture("groups_5_2.xml"), true));
+  ASSERT_TRUE(XMLLoad(*cs, fixture("groups_5_2.xml"), true, Flat()));
   EXPECT_EQ(cs->GP[1][1], 2);
   EXPECT_EQ(cs->GP[3][3], 3);
   EXPECT_EQ(cs->GP[2][2], 1);
@@ -193,7 +201,7 @@ TEST_F(XmlDocument, GroupNumbersMatchFirstFreeRule) {
       body += "  </vertex_group>\r\n";
     }
     auto loaded = std::make_unique<TCS>(*start);
-    ASSERT_TRUE(XMLLoadBytes(*loaded, document(body), true));
+    ASSERT_TRUE(XMLLoadBytes(*loaded, document(body), true, Flat()));
     for (int i = 0; i < 9; ++i)
       for (int j = 0; j < 9; ++j) ASSERT_EQ(loaded->GP[i][j], expected->GP[i][j]) << round;
   }
@@ -217,7 +225,7 @@ TEST_F(XmlDocument, ValueTexts) {
       "  </vertex>\r\n"
       "  <xyz_size x=\"nan\" y=\"2.5\" z=\"abc\" />\r\n";
   for (int i = 0; i < 6; ++i) cs->CP[i][1] = {0.6, 0.6, 0.6};
-  ASSERT_TRUE(XMLLoadBytes(*cs, document(body), false));
+  ASSERT_TRUE(XMLLoadBytes(*cs, document(body), false, Flat()));
   EXPECT_EQ(cs->CP[0][0], (TDbl3D{0.1, 0.2, 0.3}));
   EXPECT_EQ(cs->CP[1][0], (TDbl3D{0, 0, 0}));
   EXPECT_EQ(cs->CP[2][0], (TDbl3D{0, 0, 0}));
@@ -242,37 +250,39 @@ TEST_F(XmlDocument, RootAndHeaderErrors) {
   };
   for (const auto& c : cases) {
     QString error;
-    EXPECT_FALSE(XMLLoad(*cs, fixture(c.file), true, &error));
+    EXPECT_FALSE(Check(XMLLoad(*cs, fixture(c.file), true, Flat()), &error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(cs->CPMaxI, 33);
     EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
   }
   QString error;
-  EXPECT_FALSE(XMLLoadBytes(*cs, "<?xml version=\"1.0\"?>\n<document/>\n", true, &error));
+  EXPECT_FALSE(
+      Check(XMLLoadBytes(*cs, "<?xml version=\"1.0\"?>\n<document/>\n", true, Flat()), &error));
   EXPECT_EQ(error, "XML Read Error: ORVAE header not found.");
 }
 
 TEST_F(XmlDocument, GridSizeOutsideTheRecordIsRefused) {
   QString error;
-  EXPECT_FALSE(XMLLoad(*cs, fixture("grid_too_big.xml"), true, &error));
+  EXPECT_FALSE(Check(XMLLoad(*cs, fixture("grid_too_big.xml"), true, Flat()), &error));
   EXPECT_TRUE(error.startsWith("XML Read Error: grid size 300 x 5")) << error.toStdString();
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 33);
   for (const char* size :
        {"width=\"1\" height=\"5\"", "width=\"5\" height=\"0\"", "width=\"-4\" height=\"5\""}) {
     const QByteArray body = QByteArray("  <object stitching_type=\"Plane\" ") + size + " />\r\n";
-    EXPECT_FALSE(XMLLoadBytes(*cs, document(body), true, &error)) << size;
+    EXPECT_FALSE(Check(XMLLoadBytes(*cs, document(body), true, Flat()), &error)) << size;
     EXPECT_GE(cs->CPMaxI, 2);
     EXPECT_LE(cs->CPMaxJ, 257);
   }
   // A size that is no 32-bit integer keeps the current one.
   ASSERT_TRUE(XMLLoadBytes(
       *cs, document("  <object stitching_type=\"Plane\" width=\"99999999999\" height=\"9\" />\r\n"),
-      true));
+      true, Flat()));
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 9);
   ASSERT_TRUE(XMLLoadBytes(
-      *cs, document("  <object stitching_type=\"sphere\" width=\"65\" height=\"x\" />\r\n"), true));
+      *cs, document("  <object stitching_type=\"sphere\" width=\"65\" height=\"x\" />\r\n"), true,
+      Flat()));
   EXPECT_EQ(cs->CPMaxI, 65);
   EXPECT_EQ(cs->CPMaxJ, 33);
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);  // names are compared case-sensitively
@@ -280,7 +290,7 @@ TEST_F(XmlDocument, GridSizeOutsideTheRecordIsRefused) {
 }
 
 TEST_F(XmlDocument, VertexBeforeObjectIsBoundedByTheDefaultGrid) {
-  ASSERT_TRUE(XMLLoad(*cs, fixture("vertex_before_object.xml"), true));
+  ASSERT_TRUE(XMLLoad(*cs, fixture("vertex_before_object.xml"), true, Flat()));
   EXPECT_EQ(cs->CPMaxI, 65);
   EXPECT_EQ(cs->CPMaxJ, 17);
   EXPECT_EQ(cs->CP[32][32], (TDbl3D{0.25, 0.25, 0.25}));
@@ -289,7 +299,7 @@ TEST_F(XmlDocument, VertexBeforeObjectIsBoundedByTheDefaultGrid) {
 
 TEST_F(XmlDocument, MissingAttributeStopsAndKeepsWhatWasRead) {
   QString error;
-  EXPECT_FALSE(XMLLoad(*cs, fixture("missing_attribute.xml"), true, &error));
+  EXPECT_FALSE(Check(XMLLoad(*cs, fixture("missing_attribute.xml"), true, Flat()), &error));
   EXPECT_TRUE(error.startsWith("XML Read Error: attribute \"top\"")) << error.toStdString();
   EXPECT_EQ(cs->CPMaxI, 5);
   EXPECT_EQ(cs->CP[0][0], (TDbl3D{0.5, 0.5, 0.5}));
@@ -299,7 +309,7 @@ TEST_F(XmlDocument, MissingAttributeStopsAndKeepsWhatWasRead) {
 TEST_F(XmlDocument, MalformedDocumentsApplyNothing) {
   auto sphere = NewTCS();
   CSDefault(*sphere);
-  CSFitToCube(*sphere);
+  CSFitToCube(*sphere, false);
   const QByteArray cases[] = {
       readAll(fixture("truncated.xml")),
       readAll(fixture("entity_bomb.xml")),
@@ -314,7 +324,7 @@ TEST_F(XmlDocument, MalformedDocumentsApplyNothing) {
   for (const QByteArray& bytes : cases) {
     QString error;
     gObjectSize.ObjectSize = {2, 2, 2};
-    EXPECT_FALSE(XMLLoadBytes(*cs, bytes, true, &error));
+    EXPECT_FALSE(Check(XMLLoadBytes(*cs, bytes, true, Flat()), &error));
     EXPECT_TRUE(error.startsWith("XML Read Error: ")) << error.toStdString();
     EXPECT_NE(error, "XML Read Error: document not found.");
     EXPECT_EQ(cs->CPMaxI, 33);
@@ -327,9 +337,9 @@ TEST_F(XmlDocument, MalformedDocumentsApplyNothing) {
 TEST_F(XmlDocument, UnreadableFiles) {
   QTemporaryDir dir;
   QString error;
-  EXPECT_FALSE(XMLLoad(*cs, dir.filePath("none.xml"), true, &error));
+  EXPECT_FALSE(Check(XMLLoad(*cs, dir.filePath("none.xml"), true, Flat()), &error));
   EXPECT_TRUE(error.startsWith("XML Read Error: cannot open \"none.xml\"")) << error.toStdString();
-  EXPECT_FALSE(XMLLoad(*cs, dir.path(), true, &error));
+  EXPECT_FALSE(Check(XMLLoad(*cs, dir.path(), true, Flat()), &error));
   EXPECT_TRUE(error.startsWith("XML Read Error: ")) << error.toStdString();
   EXPECT_EQ(cs->CPMaxI, 33);
 }
@@ -341,7 +351,7 @@ TEST_F(XmlDocument, ReadStitchesOnSuccess) {
       "    <value left=\"0\" top=\"0\">0.1 0.1 -0.5</value>\r\n"
       "    <value left=\"3\" top=\"0\">0.3 0.3 0.3</value>\r\n"
       "  </vertex>\r\n";
-  ASSERT_TRUE(XMLLoadBytes(*cs, document(body), true));
+  ASSERT_TRUE(XMLLoadBytes(*cs, document(body), true, Flat()));
   EXPECT_EQ(cs->CP[3][0], (TDbl3D{0.1, 0.1, -0.5}));
   EXPECT_EQ(cs->CP[4][2], cs->CP[0][2]);
 }
@@ -352,18 +362,17 @@ TEST_F(XmlDocument, FitToCube) {
     for (int j = 0; j < 3; ++j) cs->CP[i][j] = {0.5, -0.5, 0.25};
   cs->CP[1][1] = {2.0, -1.984375, 1.0};
   cs->CP[5][5] = {9, 9, 9};  // outside the grid: ignored and untouched
-  CSFitToCube(*cs);
+  CSFitToCube(*cs, false);
   EXPECT_EQ(cs->CP[1][1], (TDbl3D{1.0, -0.9921875, 1.0}));
   EXPECT_EQ(cs->CP[0][0], (TDbl3D{0.25, -0.25, 0.25}));
   EXPECT_EQ(cs->CP[5][5], (TDbl3D{9, 9, 9}));
 
-  gSettings.MaximizeWithSymmetry = true;
   cs->CP[1][1] = {1.0, -0.5, 0.5};
   cs->CP[0][0] = {0.5, -0.5, 0.5};
-  CSFitToCube(*cs);
+  CSFitToCube(*cs, true);
   EXPECT_EQ(cs->CP[1][1], (TDbl3D{0.9921875, -0.5 * 0.9921875, 0.5 * 0.9921875}));
   cs->CP[1][1] = {4.0, 0, 0};
-  CSFitToCube(*cs);
+  CSFitToCube(*cs, true);
   EXPECT_EQ(cs->CP[1][1][0], 4.0 * (1 / (4.0 * 0.9921875) * 0.9921875));
 }
 
@@ -375,7 +384,7 @@ TEST_F(XmlDocument, FitToCubeKeepsTheLargestPointOnTheFace) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) cs->CP[i][j] = {0.5, -0.5, 0.25};
     cs->CP[2][1] = {big, -big, big};
-    CSFitToCube(*cs);
+    CSFitToCube(*cs, false);
     EXPECT_EQ(cs->CP[2][1][0], 1.0) << big;
     EXPECT_EQ(cs->CP[2][1][2], 1.0) << big;
     EXPECT_GE(cs->CP[2][1][1], -0.9921875) << big;
@@ -390,7 +399,7 @@ TEST_F(XmlDocument, HugeAndDeepDocumentsDoNotCrash) {
   ASSERT_TRUE(big.resize(kXMLMaxBytes + 1));
   big.close();
   QString error;
-  EXPECT_FALSE(XMLLoad(*cs, big.fileName(), true, &error));
+  EXPECT_FALSE(Check(XMLLoad(*cs, big.fileName(), true, Flat()), &error));
   EXPECT_TRUE(error.startsWith("XML Read Error: \"big.xml\" is too large")) << error.toStdString();
 
   // Deep nesting in ignored and in read elements, and one enormous value text.
@@ -402,7 +411,8 @@ TEST_F(XmlDocument, HugeAndDeepDocumentsDoNotCrash) {
   deep += QByteArray(1 << 20, '7') + " 0.5 0.5";
   for (int k = 0; k < 10000; ++k) deep += "</b>";
   deep += "</value><value left=\"1\" top=\"0\">0.25 0.25 0.25</value></vertex>\r\n";
-  EXPECT_TRUE(XMLLoadBytes(*cs, document(deep), true, &error)) << error.toStdString();
+  EXPECT_TRUE(Check(XMLLoadBytes(*cs, document(deep), true, Flat()), &error))
+      << error.toStdString();
   EXPECT_EQ(cs->CP[0][0], (TDbl3D{0, 0.5, 0.5}));  // 7777...: out of range, counts 0
   EXPECT_EQ(cs->CP[1][0], (TDbl3D{0.25, 0.25, 0.25}));
 }

@@ -62,7 +62,7 @@ TEST(BitmapEx, TgaCarriesAuthorAndAlpha) {
   EXPECT_EQ(test::ReadBytes(upper)[16], 32);
 
   TFMXBitmapEx in;
-  in.LoadFromFileEx(upper);
+  EXPECT_TRUE(in.LoadFromFileEx(upper));
   EXPECT_EQ(in.Author, "ORVAE PROJECT Ver.3.0");
   EXPECT_TRUE(SameImage(in.Image, PatternImage()));
 
@@ -73,11 +73,11 @@ TEST(BitmapEx, TgaCarriesAuthorAndAlpha) {
   const auto bytes = test::ReadBytes(flat);
   EXPECT_EQ(bytes[2], 10);
   EXPECT_EQ(bytes[16], 24);
-  in.LoadFromFileEx(flat);
+  EXPECT_TRUE(in.LoadFromFileEx(flat));
   EXPECT_TRUE(SameImage(in.Image, PatternImage(true)));
 
   // A file of another writer has no author text.
-  in.LoadFromFileEx(DataPath("im_32_rle_topdown.tga"));
+  EXPECT_TRUE(in.LoadFromFileEx(DataPath("im_32_rle_topdown.tga")));
   EXPECT_EQ(in.Author, "");
 }
 
@@ -89,7 +89,7 @@ TEST(BitmapEx, PlatformCodecs) {
   out.SaveToFileEx(png);
   TFMXBitmapEx in;
   in.Author = "from an earlier TGA";
-  in.LoadFromFileEx(png);
+  EXPECT_TRUE(in.LoadFromFileEx(png));
   EXPECT_TRUE(SameImage(in.Image, PatternImage()));  // alpha kept
   EXPECT_EQ(in.Author, "ORVAE PROJECT");
 
@@ -98,7 +98,7 @@ TEST(BitmapEx, PlatformCodecs) {
     const QString path = dir.filePath(name);
     out.SaveToFileEx(path, 100);
     TFMXBitmapEx b;
-    b.LoadFromFileEx(path);
+    EXPECT_TRUE(b.LoadFromFileEx(path));
     ASSERT_EQ(b.Image.size(), QSize(13, 7)) << name;
     EXPECT_EQ(b.Image.format(), QImage::Format_ARGB32);
     if (QString(name).endsWith("bmp")) {
@@ -108,14 +108,14 @@ TEST(BitmapEx, PlatformCodecs) {
 
   // Pillow's PNG of the same pattern.
   TFMXBitmapEx pil;
-  pil.LoadFromFileEx(DataPath("pattern.png"));
+  EXPECT_TRUE(pil.LoadFromFileEx(DataPath("pattern.png")));
   EXPECT_TRUE(SameImage(pil.Image, PatternImage()));
 }
 
 TEST(BitmapEx, PsdThroughTheBitmap) {
   TFMXBitmapEx b;
   b.Author = "x";
-  b.LoadFromFileEx(DataPath("im_rgba_rle.psd"));
+  EXPECT_TRUE(b.LoadFromFileEx(DataPath("im_rgba_rle.psd")));
   EXPECT_TRUE(SameImage(b.Image, PatternImage()));
   EXPECT_EQ(b.Author, "ORVAE PROJECT");
 
@@ -127,7 +127,7 @@ TEST(BitmapEx, PsdThroughTheBitmap) {
   EXPECT_FALSE(QFile::exists(dir.filePath("out.gif")));
 }
 
-TEST(BitmapEx, LoadFailuresThrowAndKeepTheBitmap) {
+TEST(BitmapEx, LoadFailuresSayWhyAndKeepTheBitmap) {
   QTemporaryDir dir;
   const QString junk = dir.filePath("junk.bin");
   test::WriteBytes(junk, std::vector<std::uint8_t>(100, 0x5A));
@@ -144,26 +144,27 @@ TEST(BitmapEx, LoadFailuresThrowAndKeepTheBitmap) {
     TFMXBitmapEx b;
     b.Image = PatternImage();
     b.Author = "kept";
-    EXPECT_THROW(b.LoadFromFileEx(path), ImageError) << path.toStdString();
+    const FileResult r = b.LoadFromFileEx(path);
+    EXPECT_FALSE(r) << path.toStdString();
+    EXPECT_FALSE(r.reason().isEmpty()) << path.toStdString();
     EXPECT_TRUE(SameImage(b.Image, PatternImage()));
     EXPECT_EQ(b.Author, "kept");
   }
-  try {
+  {
     TFMXBitmapEx b;
-    b.LoadFromFileEx(badPsd);
-  } catch (const ImageError& e) {
-    EXPECT_NE(std::string(e.what()).find("bad.psd"), std::string::npos) << e.what();
+    const FileResult r = b.LoadFromFileEx(badPsd);
+    EXPECT_TRUE(r.reason().contains("bad.psd")) << r.reason().toStdString();
   }
 
   // Unknown extensions and TGA kinds the codec does not handle load nothing.
   TFMXBitmapEx b;
   b.Image = PatternImage();
-  b.LoadFromFileEx(dir.filePath("whatever.gif"));
+  EXPECT_TRUE(b.LoadFromFileEx(dir.filePath("whatever.gif")));
   EXPECT_TRUE(SameImage(b.Image, PatternImage()));
   const QString grey = dir.filePath("grey.tga");
   test::WriteBytes(grey, {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 99});
   TFMXBitmapEx fresh;
-  fresh.LoadFromFileEx(grey);
+  EXPECT_TRUE(fresh.LoadFromFileEx(grey));
   EXPECT_TRUE(fresh.isEmpty());
 }
 
@@ -190,7 +191,7 @@ TEST(BitmapEx, LoadWithRotation) {
   b.SaveToFileEx(dir.filePath("r.png"));
   for (const char* name : {"r.tga", "r.png"}) {
     TFMXBitmapEx r;
-    r.LoadFromFileEx(dir.filePath(name), 90);
+    EXPECT_TRUE(r.LoadFromFileEx(dir.filePath(name), 90));
     EXPECT_EQ(r.Image.size(), QSize(2, 4)) << name;
     EXPECT_EQ(r.Image.format(), QImage::Format_ARGB32);
     // Clockwise: the old bottom-left corner is the new top-left one.
@@ -283,13 +284,13 @@ TEST(BitmapEx, BackgroundPicture) {
   };
   for (const Case& c : {Case{black, 0xFF999999u}, Case{white, 0xFFFFFFFFu}}) {
     TFMXBitmapEx target;
-    ASSERT_EQ(LoadBackgroundPicture(c.path, target), 0);
+    ASSERT_TRUE(LoadBackgroundPicture(c.path, target));
     ASSERT_EQ(target.Image.size(), QSize(511, 511));
     for (int y = 0; y < 511; y += 10)
       for (int x = 0; x < 511; x += 10) ASSERT_EQ(PixelAt(target.Image, x, y), c.pixel);
   }
   TFMXBitmapEx g;
-  ASSERT_EQ(LoadBackgroundPicture(grey, g), 0);
+  ASSERT_TRUE(LoadBackgroundPicture(grey, g));
   EXPECT_EQ(PixelAt(g.Image, 200, 200), 0x40C1C1C1u);
 
   // Failures leave the target as it was.
@@ -298,7 +299,9 @@ TEST(BitmapEx, BackgroundPicture) {
   for (const QString& path : {dir.filePath("missing.png"), dir.filePath("picture.gif"), grey8}) {
     TFMXBitmapEx target;
     target.Image = PatternImage();
-    EXPECT_EQ(LoadBackgroundPicture(path, target), -1) << path.toStdString();
+    const FileResult r = LoadBackgroundPicture(path, target);
+    EXPECT_FALSE(r) << path.toStdString();
+    EXPECT_FALSE(r.reason().isEmpty()) << path.toStdString();
     EXPECT_TRUE(SameImage(target.Image, PatternImage()));
   }
 }

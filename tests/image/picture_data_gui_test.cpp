@@ -84,16 +84,13 @@ TEST(PictureData, ReadingAHalfPictureFails) {
                      std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
     TFMXBitmapEx b;
     b.Image = test::PatternImage();
-    try {
-      b.LoadFromFileEx(path);
-      ADD_FAILURE() << ext << ": a half picture was read";
-    } catch (const ImageError& e) {
-      EXPECT_NE(std::string(e.what()).find("ends before"), std::string::npos) << e.what();
-    }
+    const FileResult r = b.LoadFromFileEx(path);
+    EXPECT_FALSE(r) << ext << ": a half picture was read";
+    EXPECT_TRUE(r.reason().contains("ends before")) << r.reason().toStdString();
     EXPECT_TRUE(test::SameImage(b.Image, test::PatternImage())) << ext;
 
     test::WriteBytes(path, std::vector<std::uint8_t>(whole.begin(), whole.end()));
-    b.LoadFromFileEx(path);
+    EXPECT_TRUE(b.LoadFromFileEx(path));
     EXPECT_EQ(b.width(), 40) << ext;
   }
 }
@@ -142,15 +139,12 @@ TEST(PictureData, HeaderSizeCheckedBeforeDecoding) {
     const QString path = dir.filePath("bomb.bmp");
     test::WriteBytes(path, Bmp(c.w, c.h, 8, 1, endOfBitmap));
     TFMXBitmapEx b;
-    try {
-      b.LoadFromFileEx(path);
-      ADD_FAILURE() << c.w << " x " << c.h << " was read";
-    } catch (const ImageError& e) {
-      const std::string want = "the picture is too large (" + std::to_string(c.w) + " x " +
-                               std::to_string(c.h) + " pixels, at most 16384 on a side and " +
-                               std::to_string(kMaxImagePixels) + " in all)";
-      EXPECT_NE(std::string(e.what()).find(want), std::string::npos) << e.what();
-    }
+    const FileResult r = b.LoadFromFileEx(path);
+    EXPECT_FALSE(r) << c.w << " x " << c.h << " was read";
+    const std::string want = "the picture is too large (" + std::to_string(c.w) + " x " +
+                             std::to_string(c.h) + " pixels, at most 16384 on a side and " +
+                             std::to_string(kMaxImagePixels) + " in all)";
+    EXPECT_NE(r.reason().toStdString().find(want), std::string::npos) << r.reason().toStdString();
     EXPECT_TRUE(b.isEmpty());
   }
   EXPECT_EQ(QImageReader::allocationLimit(), kQtImageAllocationMiB);
@@ -161,10 +155,10 @@ TEST(PictureData, HeaderSizeCheckedBeforeDecoding) {
   const QString path = dir.filePath("report.bmp");
   test::WriteBytes(path, report);
   TFMXBitmapEx b;
-  EXPECT_THROW(b.LoadFromFileEx(path), ImageError);
+  EXPECT_FALSE(b.LoadFromFileEx(path));
 
   test::WriteBytes(path, Bmp(2, 2, 8, 0, {1, 2, 0, 0, 3, 4, 0, 0}));
-  b.LoadFromFileEx(path);
+  EXPECT_TRUE(b.LoadFromFileEx(path));
   EXPECT_EQ(b.width(), 2);
 }
 

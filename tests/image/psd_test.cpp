@@ -1,5 +1,4 @@
 #include "image/psd.h"
-#include "image/image_error.h"
 
 #include "image_test_util.h"
 
@@ -72,7 +71,12 @@ Bytes PackRows(const std::vector<Bytes>& rows) {
   return table;
 }
 
-int Read(const Bytes& b, QImage& img) { return PSDReadMemory(b.data(), b.size(), img); }
+// 1 for a read, 0 for a refusal (which must say why).
+int Read(const Bytes& b, QImage& img) {
+  const FileResult r = PSDReadMemory(b.data(), b.size(), img);
+  EXPECT_EQ(r.ok(), r.reason().isEmpty());
+  return r ? 1 : 0;
+}
 
 QImage ReadOk(const Bytes& b) {
   QImage img;
@@ -92,7 +96,7 @@ TEST(PsdReader, ReadsImageMagickFiles) {
                {"im_rgba_raw.psd", &rgba}};
   for (const Case& c : cases) {
     QImage img;
-    EXPECT_EQ(PSDRead(DataPath(c.name), img), 1) << c.name;
+    EXPECT_TRUE(PSDRead(DataPath(c.name), img)) << c.name;
     EXPECT_TRUE(SameImage(img, *c.expected)) << c.name;
   }
 }
@@ -101,7 +105,7 @@ TEST(PsdReader, ReadsGrayscaleAndBitmapFiles) {
   for (const char* name : {"im_gray_rle.psd", "im_graya_rle.psd", "im_graya_raw.psd"}) {
     const bool alpha = std::string(name).find("graya") != std::string::npos;
     QImage img;
-    ASSERT_EQ(PSDRead(DataPath(name), img), 1) << name;
+    ASSERT_TRUE(PSDRead(DataPath(name), img)) << name;
     ASSERT_EQ(img.size(), QSize(10, 5));
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 10; ++x) {
@@ -114,7 +118,7 @@ TEST(PsdReader, ReadsGrayscaleAndBitmapFiles) {
   // One-bit files: width 10 gives rows of 2 bytes whose last 6 bits are padding.
   for (const char* name : {"im_bitmap_rle.psd", "im_bitmap_raw.psd"}) {
     QImage img;
-    ASSERT_EQ(PSDRead(DataPath(name), img), 1) << name;
+    ASSERT_TRUE(PSDRead(DataPath(name), img)) << name;
     ASSERT_EQ(img.size(), QSize(10, 5));
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 10; ++x)
@@ -320,9 +324,10 @@ TEST(PsdReader, SurvivesTruncationAndCorruption) {
   EXPECT_GT(rejected, 0);
 }
 
-TEST(PsdReader, MissingFileThrows) {
+TEST(PsdReader, MissingFileFails) {
   QImage img;
-  EXPECT_THROW(PSDRead(DataPath("no_such_file.psd"), img), ImageError);
+  const FileResult r = PSDRead(DataPath("no_such_file.psd"), img);
+  EXPECT_TRUE(r.reason().contains("No such file or directory")) << r.reason().toStdString();
 }
 
 }  // namespace

@@ -42,9 +42,17 @@ Bytes ToBytes(const QByteArray& a) { return Bytes(a.begin(), a.end()); }
 QImage Decode(const Bytes& b, TTGAParamsVals* out = nullptr) {
   QImage img;
   TTGAParamsVals p;
-  DecodeTGA(b.data(), b.size(), img, p);
+  const FileResult r = DecodeTGA(b.data(), b.size(), img, p);
+  EXPECT_TRUE(r) << r.reason().toStdString();
   if (out) *out = p;
   return img;
+}
+
+// The author a file read gives, or what went wrong.
+std::string AuthorOf(const QString& path, QImage& img) {
+  std::string author;
+  const FileResult r = ReadTGAFile(path, img, &author);
+  return r ? author : "failed: " + r.reason().toStdString();
 }
 
 QImage Opaque(QImage img) {
@@ -148,7 +156,7 @@ TEST(TgaWriter, RoundTripsEveryKind) {
     for (bool alpha : {true, false}) {
       WriteTGAFile(path, src, "someone", alpha);
       QImage back;
-      EXPECT_EQ(ReadTGAFile(path, back), "someone");
+      EXPECT_EQ(AuthorOf(path, back), "someone");
       EXPECT_TRUE(SameImage(back, alpha ? src : Opaque(src))) << c.w << "x" << c.h << " " << alpha;
       EXPECT_EQ(test::ReadBytes(path)[16], alpha ? 32 : 24);
     }
@@ -161,10 +169,10 @@ TEST(TgaWriter, AuthorIsLatin1AndAtMostFortyCharacters) {
   const QImage img = PatternImage();
   WriteTGAFile(path, img, "Ren\xC3\xA9 \xE2\x82\xAC", true);  // "René €": € is not Latin-1
   QImage back;
-  EXPECT_EQ(ReadTGAFile(path, back), "Ren\xC3\xA9 ?");
+  EXPECT_EQ(AuthorOf(path, back), "Ren\xC3\xA9 ?");
   const std::string longName(60, 'x');
   WriteTGAFile(path, img, longName, true);
-  EXPECT_EQ(ReadTGAFile(path, back), std::string(40, 'x'));
+  EXPECT_EQ(AuthorOf(path, back), std::string(40, 'x'));
 }
 
 TEST(TgaWriter, RejectsImagesItCannotStore) {
@@ -187,12 +195,12 @@ TEST(TgaReader, ReadsFilesOfOtherWriters) {
                            "im_24_raw_topdown.tga", "im_24_rle_bottomup.tga"};
   for (const char* name : withAlpha) {
     QImage img;
-    EXPECT_EQ(ReadTGAFile(DataPath(name), img), "");
+    EXPECT_EQ(AuthorOf(DataPath(name), img), "");
     EXPECT_TRUE(SameImage(img, expected)) << name;
   }
   for (const char* name : without) {
     QImage img;
-    EXPECT_EQ(ReadTGAFile(DataPath(name), img), "");
+    EXPECT_EQ(AuthorOf(DataPath(name), img), "");
     EXPECT_TRUE(SameImage(img, Opaque(expected))) << name;
   }
 }
@@ -251,7 +259,9 @@ TEST(TgaReader, FooterProblemsLeaveTheAuthorEmpty) {
   auto readAuthor = [](const Bytes& b) {
     TTGAParamsVals r;
     QImage img;
-    EXPECT_TRUE(DecodeTGA(b.data(), b.size(), img, r));
+    bool decoded = false;
+    EXPECT_TRUE(DecodeTGA(b.data(), b.size(), img, r, &decoded));
+    EXPECT_TRUE(decoded);
     EXPECT_TRUE(SameImage(img, PatternImage()));
     return r.TGA_Author;
   };
@@ -337,18 +347,20 @@ TEST(TgaReader, UnsupportedKindsLeaveTheImageAlone) {
     QImage img = PatternImage();
     TTGAParamsVals p;
     const Bytes b = MakeTga(c.type, c.depth, 4, 4, 0, Bytes(64, 0));
-    EXPECT_FALSE(DecodeTGA(b.data(), b.size(), img, p)) << c.type << "/" << c.depth;
+    bool decoded = true;
+    EXPECT_TRUE(DecodeTGA(b.data(), b.size(), img, p, &decoded)) << c.type << "/" << c.depth;
+    EXPECT_FALSE(decoded) << c.type << "/" << c.depth;
     EXPECT_TRUE(SameImage(img, PatternImage()));
   }
   QTemporaryDir dir;
   const QString path = dir.filePath("grey.tga");
   test::WriteBytes(path, MakeTga(3, 8, 2, 2, 0, {1, 2, 3, 4}));
   QImage empty;
-  EXPECT_EQ(ReadTGAFile(path, empty), "");
+  EXPECT_EQ(AuthorOf(path, empty), "");
   EXPECT_TRUE(empty.isNull());
 }
 
-TEST(TgaReader, DamagedFilesThrowAndLeaveTheImageAlone) {
+TEST(TgaReader, DamagedFilesFailAndLeaveTheImageAlone) {
   const Bytes rawPixels(2 * 2 * 3, 9);
   struct Case {
     const char* what;
@@ -379,24 +391,23 @@ TEST(TgaReader, DamagedFilesThrowAndLeaveTheImageAlone) {
   for (const Case& c : cases) {
     QImage img = PatternImage();
     TTGAParamsVals p;
-    EXPECT_THROW(DecodeTGA(c.file.data(), c.file.size(), img, p), ImageError) << c.what;
+    bool decoded = true;
+    const FileResult r = DecodeTGA(c.file.data(), c.file.size(), img, p, &decoded);
+    EXPECT_FALSE(r) << c.what;
+    EXPECT_FALSE(r.reason().isEmpty() || decoded) << c.what;
     EXPECT_TRUE(SameImage(img, PatternImage())) << c.what;
   }
-  try {
-    const Bytes b = MakeTga(2, 24, 40000, 1, 0, {});
-    QImage img;
-    TTGAParamsVals p;
-    DecodeTGA(b.data(), b.size(), img, p, "x.tga");
-    FAIL();
-  } catch (const ImageError& e) {
-    EXPECT_STREQ(e.what(),
-                 "x.tga: the picture is too large (40000 x 1 pixels, at most 16384 on a side and "
-                 "33554432 in all)");
-  }
+  const Bytes b = MakeTga(2, 24, 40000, 1, 0, {});
+  QImage img;
+  TTGAParamsVals p;
+  const FileResult r = DecodeTGA(b.data(), b.size(), img, p, nullptr, "x.tga");
+  EXPECT_EQ(r.reason().toStdString(),
+            "x.tga: the picture is too large (40000 x 1 pixels, at most 16384 on a side and "
+            "33554432 in all)");
 }
 
 // Every prefix of good files and a spread of single-byte changes must either decode or
-// throw ImageError; the sanitizers catch any read outside the data.
+// fail with a reason; the sanitizers catch any read outside the data.
 TEST(TgaReader, SurvivesTruncationAndCorruption) {
   std::vector<Bytes> files;
   for (const char* name :
@@ -405,19 +416,23 @@ TEST(TgaReader, SurvivesTruncationAndCorruption) {
   TTGAParamsVals w;
   w.TGA_Compressed = true;
   files.push_back(ToBytes(EncodeTGA(PatternImage(), w)));
-  int decoded = 0, thrown = 0;
+  int decoded = 0, failed = 0;
+  auto decode = [&](const std::vector<std::uint8_t>& bytes) {
+    QImage img;
+    TTGAParamsVals p;
+    bool ok = false;
+    const FileResult r = DecodeTGA(bytes.data(), bytes.size(), img, p, &ok);
+    decoded += ok;
+    if (!r) {
+      EXPECT_FALSE(r.reason().isEmpty());
+      ++failed;
+    }
+  };
   for (const Bytes& good : files) {
     ASSERT_FALSE(good.empty());
     for (std::size_t n = 0; n <= good.size(); ++n) {
       // Exact-size copies so that the sanitizer sees any read past the end.
-      std::vector<std::uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(n));
-      QImage img;
-      TTGAParamsVals p;
-      try {
-        decoded += DecodeTGA(cut.data(), cut.size(), img, p);
-      } catch (const ImageError&) {
-        ++thrown;
-      }
+      decode(std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(n)));
     }
     std::uint32_t s = 12345;
     for (int k = 0; k < 400; ++k) {
@@ -426,17 +441,11 @@ TEST(TgaReader, SurvivesTruncationAndCorruption) {
       bad[(s >> 8) % bad.size()] ^= std::uint8_t(1u << ((s >> 4) % 8));
       s = s * 1103515245u + 12345u;
       bad[(s >> 8) % 18] = std::uint8_t(s >> 24);  // and one header byte
-      QImage img;
-      TTGAParamsVals p;
-      try {
-        decoded += DecodeTGA(bad.data(), bad.size(), img, p);
-      } catch (const ImageError&) {
-        ++thrown;
-      }
+      decode(bad);
     }
   }
   EXPECT_GT(decoded, 0);
-  EXPECT_GT(thrown, 0);
+  EXPECT_GT(failed, 0);
 }
 
 // Files larger than the read and write buffers, with packets across buffer boundaries;
@@ -452,7 +461,7 @@ TEST(TgaReader, LargeFilesThroughTheBuffers) {
     const QString path = dir.filePath(alpha ? "big32.tga" : "big24.tga");
     WriteTGAFile(path, src, "big", alpha);
     QImage back;
-    EXPECT_EQ(ReadTGAFile(path, back), "big");
+    EXPECT_EQ(AuthorOf(path, back), "big");
     EXPECT_TRUE(SameImage(back, alpha ? src : Opaque(src)));
 
     const Bytes whole = test::ReadBytes(path);
@@ -462,15 +471,16 @@ TEST(TgaReader, LargeFilesThroughTheBuffers) {
       const QString cutPath = dir.filePath("cut.tga");
       test::WriteBytes(cutPath, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)));
       QImage img = PatternImage();
-      EXPECT_THROW(ReadTGAFile(cutPath, img), ImageError) << alpha << " cut at " << cut;
+      EXPECT_FALSE(ReadTGAFile(cutPath, img)) << alpha << " cut at " << cut;
       EXPECT_TRUE(SameImage(img, PatternImage()));
     }
   }
 }
 
-TEST(TgaReader, MissingFileThrows) {
+TEST(TgaReader, MissingFileFails) {
   QImage img;
-  EXPECT_THROW(ReadTGAFile(DataPath("no_such_file.tga"), img), ImageError);
+  const FileResult r = ReadTGAFile(DataPath("no_such_file.tga"), img);
+  EXPECT_TRUE(r.reason().contains("No such file or directory")) << r.reason().toStdString();
 }
 
 }  // namespace

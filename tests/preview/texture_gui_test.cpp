@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "image/bitmap_ex.h"
-#include "image/image_error.h"
 #include "model/cs_type.h"
 #include "model/marks.h"
 #include "preview/texture.h"
@@ -502,7 +501,9 @@ TEST_F(TextureTest, LoadScalesThePictureToTheTexture) {
   auto cs = shape(17, 33);
   TTextures tx;
   TextureReset(tx, *cs);
-  EXPECT_EQ(TextureLoad(tx, *cs, path), QStringLiteral("Texture:corners.png"));
+  QString status;
+  ASSERT_TRUE(TextureLoad(tx, *cs, path, &status));
+  EXPECT_EQ(status, QStringLiteral("Texture:corners.png"));
   EXPECT_EQ(gSettings.TxtrFile, path.toStdString());
   const QImage& t = tx.TextureImage;
   ASSERT_EQ(t.size(), QSize(256, 512));
@@ -528,7 +529,7 @@ TEST_F(TextureTest, LoadTranslucentPictureKeepsItsAlpha) {
   ASSERT_TRUE(pic.save(path));
   auto cs = shape(9, 9);
   TTextures tx;
-  TextureLoad(tx, *cs, path);
+  ASSERT_TRUE(TextureLoad(tx, *cs, path));
   EXPECT_FALSE(tx.Opaque);
   EXPECT_LE(channelDiff(tx.TextureImage.pixel(60, 60), qRgba(0, 0, 255, 100)), 1);
   // Reference: the canvas on premultiplied pixels, where it blends by the book (on
@@ -557,8 +558,8 @@ TEST_F(TextureTest, LoadFailuresKeepOrBlankTheTexture) {
     f.write("\x89PNG\r\n\x1a\n not really");
   }
   gSettings.TxtrFile = "old.png";
-  EXPECT_THROW(TextureLoad(tx, *cs, broken), ImageError);
-  EXPECT_THROW(TextureLoad(tx, *cs, dir.filePath(QStringLiteral("missing.tga"))), ImageError);
+  EXPECT_FALSE(TextureLoad(tx, *cs, broken));
+  EXPECT_FALSE(TextureLoad(tx, *cs, dir.filePath(QStringLiteral("missing.tga"))));
   EXPECT_EQ(tx.TextureImage, before);
   EXPECT_EQ(tx.TexturePreview, beforePreview);
   EXPECT_EQ(gSettings.TxtrFile, "old.png");
@@ -570,7 +571,9 @@ TEST_F(TextureTest, LoadFailuresKeepOrBlankTheTexture) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("GIF89a");
   }
-  EXPECT_EQ(TextureLoad(tx, *cs, other), QStringLiteral("Texture:picture.gif"));
+  QString status;
+  ASSERT_TRUE(TextureLoad(tx, *cs, other, &status));
+  EXPECT_EQ(status, QStringLiteral("Texture:picture.gif"));
   EXPECT_EQ(tx.TextureImage.size(), QSize(512, 512));
   EXPECT_EQ(tx.TextureImage.pixel(100, 100), 0u);
   EXPECT_FALSE(tx.Opaque);
@@ -588,7 +591,7 @@ TEST_F(TextureTest, LoadTgaTexture) {
   bmp.SaveToFileEx(path);
   auto cs = shape(33, 17);
   TTextures tx;
-  TextureLoad(tx, *cs, path);
+  ASSERT_TRUE(TextureLoad(tx, *cs, path));
   ASSERT_EQ(tx.TextureImage.size(), QSize(512, 256));
   EXPECT_EQ(tx.TextureImage.pixel(300, 200), 0xFF336699u);
 }

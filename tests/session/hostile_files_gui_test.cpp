@@ -16,9 +16,14 @@
 #include <functional>
 #include <thread>
 
+#include "file_result_check.h"
+#include "files/collada_check.h"
+#include "files/gltf_check.h"
+#include "files/gltf_read.h"
 #include "files/lathe_template.h"
 #include "files/obj_file.h"
 #include "files/sculpt_map.h"
+#include "files/text_file.h"
 #include "files/xml_document.h"
 #include "image/bitmap_ex.h"
 #include "image/psd.h"
@@ -111,53 +116,67 @@ struct Reader {
   std::function<bool(TCS&, const QString&, QString*)> read;
 };
 
-bool imageError(const std::function<void()>& f, QString* reason) {
-  try {
-    f();
-    return true;
-  } catch (const ImageError& e) {
-    *reason = QString::fromStdString(e.what());
-    return false;
-  }
+// A reader's result, the reason into *reason.
+template <typename F>
+std::function<bool(TCS&, const QString&, QString*)> Reads(F f) {
+  return [f](TCS& cs, const QString& p, QString* r) { return Check(f(cs, p), r); };
+}
+
+// The bitmap layer's dispatch, for each of Qt's codecs.
+FileResult LoadPicture(TCS&, const QString& p) {
+  TFMXBitmapEx b;
+  return b.LoadFromFileEx(p);
 }
 
 const Reader kReaders[] = {
-    {"OBJ", "obj",
-     [](TCS& cs, const QString& p, QString* r) {
+    {"OBJ", "obj", Reads([](TCS& cs, const QString& p) {
        QString mtl;
-       return OBJLoad(cs, p, mtl, -1, r) == 0;
-     }},
-    {"lathe template", "txt",
-     [](TCS& cs, const QString& p, QString* r) { return TemplateLoad(cs, p, r); }},
-    {"XML document", "xml",
-     [](TCS& cs, const QString& p, QString* r) { return XMLLoad(cs, p, false, r); }},
-    {"TGA", "tga",
-     [](TCS&, const QString& p, QString* r) {
+       return OBJLoad(cs, p, mtl, -1);
+     })},
+    {"OBJ material", "mtl", Reads([](TCS&, const QString& p) {
+       QString texture;
+       return MTLTexturePath(p, texture);
+     })},
+    {"text file", "txt", Reads([](TCS&, const QString& p) {
+       TextFileData data;
+       return ReadTextFile(p, data, kTemplateMaxBytes);
+     })},
+    {"lathe template", "txt", Reads([](TCS& cs, const QString& p) { return TemplateLoad(cs, p); })},
+    {"XML document", "xml", Reads([](TCS& cs, const QString& p) { return XMLLoad(cs, p, false); })},
+    {"TGA", "tga", Reads([](TCS&, const QString& p) {
        QImage img;
-       return imageError([&] { ReadTGAFile(p, img); }, r);
-     }},
-    {"PSD", "psd",
-     [](TCS&, const QString& p, QString* r) {
+       return ReadTGAFile(p, img);
+     })},
+    {"PSD", "psd", Reads([](TCS&, const QString& p) {
        QImage img;
-       return imageError([&] { PSDRead(p, img); }, r);
-     }},
-    {"PNG", "png",
-     [](TCS&, const QString& p, QString* r) {
+       return PSDRead(p, img);
+     })},
+    {"PNG", "png", Reads(LoadPicture)},
+    {"BMP", "bmp", Reads(LoadPicture)},
+    {"JPEG", "jpg", Reads(LoadPicture)},
+    {"background picture", "png", Reads([](TCS&, const QString& p) {
        TFMXBitmapEx b;
-       return imageError([&] { b.LoadFromFileEx(p); }, r);
-     }},
-    {"BMP", "bmp",
-     [](TCS&, const QString& p, QString* r) {
-       TFMXBitmapEx b;
-       return imageError([&] { b.LoadFromFileEx(p); }, r);
-     }},
-    {"JPEG", "jpg",
-     [](TCS&, const QString& p, QString* r) {
-       TFMXBitmapEx b;
-       return imageError([&] { b.LoadFromFileEx(p); }, r);
-     }},
+       return LoadBackgroundPicture(p, b);
+     })},
+    {"texture", "png", Reads([](TCS& cs, const QString& p) {
+       TTextures tx;
+       TextureSizeSet(tx, cs);
+       return TextureLoad(tx, cs, p);
+     })},
     {"sculpt map of another extension", "foo",
-     [](TCS& cs, const QString& p, QString* r) { return LoadSculptMap(cs, p, 0, r); }},
+     Reads([](TCS& cs, const QString& p) { return LoadSculptMap(cs, p, 0); })},
+    {"glTF document", "glb", Reads([](TCS&, const QString& p) {
+       GltfScene scene;
+       return GltfRead(p, scene);
+     })},
+    {"upload check of a Collada set", "dae", Reads([](TCS&, const QString& p) {
+       UploadSet set;
+       return ColladaCheckReadSet(p, set);
+     })},
+    {"upload check of a glTF set", "glb", Reads([](TCS&, const QString& p) {
+       UploadSet set;
+       return GltfCheckReadSet(p, set);
+     })},
     {"Open's dispatch (OBJ)", "obj",
      [](TCS& cs, const QString& p, QString* r) { return LoadShapeFile(cs, p, kDefaultType, r); }},
     {"Open's dispatch (template)", "txt",
@@ -205,9 +224,9 @@ TEST_F(HostileFiles, MissingFilesSayWhy) {
   // The shape readers that promise it leave the shape alone (the sculpt map reader
   // above left its default sphere).
   *cs = *before;
-  QString mtl, reason;
-  EXPECT_EQ(OBJLoad(*cs, path("none.obj"), mtl, -1, &reason), -1);
-  EXPECT_FALSE(TemplateLoad(*cs, path("none.txt"), &reason));
+  QString mtl;
+  EXPECT_FALSE(OBJLoad(*cs, path("none.obj"), mtl, -1));
+  EXPECT_FALSE(TemplateLoad(*cs, path("none.txt")));
   EXPECT_EQ(std::memcmp(cs.get(), before.get(), sizeof(TCS)), 0);
 }
 
@@ -294,12 +313,9 @@ TEST_F(HostileFiles, FilesNamedInsideAnObjAreCheckedToo) {
     if (c.texture) {
       TTextures tx;
       TextureSizeSet(tx, *cs);
-      try {
-        TextureLoad(tx, *cs, info.textureFile);
-        ADD_FAILURE() << "the bomb was loaded as the texture";
-      } catch (const ImageError& e) {
-        EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
-      }
+      const FileResult r = TextureLoad(tx, *cs, info.textureFile);
+      EXPECT_FALSE(r) << "the bomb was loaded as the texture";
+      EXPECT_TRUE(r.reason().contains("too large")) << r.reason().toStdString();
     }
   }
 }

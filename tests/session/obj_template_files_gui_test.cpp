@@ -29,6 +29,8 @@ class ObjTemplateFiles : public ::testing::Test {
     gSettings = Settings{};
     RenameNoticeClear();
   }
+  // The reads: "MaximizeWithSymmetry" off, as the saves.
+  const ShapeReadOptions read_{.maximizeWithSymmetry = false};
   QByteArray readAll(const QString& p) {
     QFile f(p);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -76,7 +78,8 @@ TEST_F(ObjTemplateFiles, SaveTrianglesOrQuadranglesAndReadBack) {
 
   auto back = NewTCS();
   LoadInfo info;
-  ASSERT_TRUE(LoadShapeFile(*back, quad, kDefaultType, &error, &info)) << error.toStdString();
+  ASSERT_TRUE(LoadShapeFile(*back, quad, kDefaultType, &error, &info, read_))
+      << error.toStdString();
   EXPECT_EQ(info.formatName, "OBJ File");
   EXPECT_EQ(QFileInfo(info.textureFile).fileName(), "quad.png");
   EXPECT_EQ(back->ScType, SCTYPE_TORUS);
@@ -88,7 +91,7 @@ TEST_F(ObjTemplateFiles, SaveTrianglesOrQuadranglesAndReadBack) {
 
   // A texture the material names but that is gone is not reported.
   QFile::remove(dir.filePath("quad.png"));
-  ASSERT_TRUE(LoadShapeFile(*back, quad, kDefaultType, &error, &info));
+  ASSERT_TRUE(LoadShapeFile(*back, quad, kDefaultType, &error, &info, read_));
   EXPECT_TRUE(info.textureFile.isEmpty());
 }
 
@@ -109,14 +112,14 @@ TEST_F(ObjTemplateFiles, UnreadableFilesKeepTheShape) {
   f.write("v 1 2 3\nf 1 1 1\n");
   f.close();
   QString error;
-  EXPECT_FALSE(LoadShapeFile(*cs, dir.filePath("bad.obj"), kDefaultType, &error));
+  EXPECT_FALSE(LoadShapeFile(*cs, dir.filePath("bad.obj"), kDefaultType, &error, nullptr, read_));
   EXPECT_TRUE(error.contains("bad.obj")) << error.toStdString();
   EXPECT_EQ(std::memcmp(&cs->CP, &before->CP, sizeof cs->CP), 0);
   EXPECT_EQ(cs->CPMaxJ, 17);
 
   error.clear();
   EXPECT_FALSE(LoadShapeFile(*cs, QStringLiteral(TURNEL_TEST_DATA "/template/short_line.txt"),
-                             kDefaultType, &error));
+                             kDefaultType, &error, nullptr, read_));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(std::memcmp(&cs->CP, &before->CP, sizeof cs->CP), 0);
 }
@@ -125,7 +128,7 @@ TEST_F(ObjTemplateFiles, TemplateOpensAsSphere) {
   QString error;
   LoadInfo info;
   ASSERT_TRUE(LoadShapeFile(*cs, QStringLiteral(TURNEL_TEST_DATA "/template/vase_v3_33.txt"),
-                            kDefaultType, &error, &info))
+                            kDefaultType, &error, &info, read_))
       << error.toStdString();
   EXPECT_EQ(info.formatName, "TURNEL Template");
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);

@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include "answer_prompt.h"
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "model/object_size.h"
 #include "qstring_print.h"
+#include "session/read_options.h"
 #include "settings/settings.h"
 
 using namespace turnel;
@@ -58,8 +61,9 @@ TEST_F(ShapeFiles, DispatchesByExtensionInAnyCase) {
 
   auto back = NewTCS();
   LoadInfo info;
-  gSettings.MaximizeWithSymmetry = false;
-  ASSERT_TRUE(LoadShapeFile(*back, path, kDefaultType, &error, &info)) << error.toStdString();
+  ShapeReadOptions flat;
+  flat.maximizeWithSymmetry = false;
+  ASSERT_TRUE(LoadShapeFile(*back, path, kDefaultType, &error, &info, flat)) << error.toStdString();
   EXPECT_EQ(info.formatName, "XML File");
   EXPECT_TRUE(info.objectSizeRead);
   EXPECT_EQ(back->ScType, SCTYPE_TORUS);
@@ -74,6 +78,37 @@ TEST_F(ShapeFiles, ReadErrorsReachTheCaller) {
   QString error;
   EXPECT_FALSE(LoadShapeFile(*cs, f.fileName(), kDefaultType, &error));
   EXPECT_EQ(error, "XML Read Error: document not found.");
+}
+
+// What a reader makes of a file follows the settings handed to it: "Fixed To axis" puts a
+// template's end rows on the axis, "MaximizeWithSymmetry" shrinks every read by 127/128.
+TEST_F(ShapeFiles, ReadOptionsFollowTheSettingsGiven) {
+  std::string text = "--TURNEL DATA V3\n";
+  for (int k = 0; k < 17; ++k) text += "64\t" + std::to_string(100 + k) + "\n";
+  text += "--END OF TURNEL DATA V3\n";
+  const QString path = dir.filePath("ring.txt");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), qint64(text.size()));
+  }
+  for (const bool symmetric : {false, true}) {
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "symmetric " << symmetric << ", fixed " << fixed);
+      Settings settings;
+      settings.MaximizeWithSymmetry = symmetric;
+      settings.FixedToAxis = fixed;
+      const ShapeReadOptions options = ShapeReadOptionsFrom(settings);
+      EXPECT_EQ(options.maximizeWithSymmetry, symmetric);
+      EXPECT_EQ(options.fixedToAxis, fixed);
+      QString error;
+      ASSERT_TRUE(LoadShapeFile(*cs, path, kDefaultType, &error, nullptr, options))
+          << error.toStdString();
+      const double radius = symmetric ? 0.5 * 0.9921875 : 0.5;
+      EXPECT_EQ(cs->CP[0][8][0], radius);
+      EXPECT_EQ(cs->CP[0][0][0], fixed ? 0.0 : radius);
+    }
+  }
 }
 
 TEST_F(ShapeFiles, OverwriteQuestionNumberingAndCancel) {

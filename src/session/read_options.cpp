@@ -1,0 +1,12 @@
+#include "session/read_options.h"
+
+namespace turnel {
+
+ShapeReadOptions ShapeReadOptionsFrom(const Settings& settings) {
+  ShapeReadOptions o;
+  o.maximizeWithSymmetry = settings.MaximizeWithSymmetry;
+  o.fixedToAxis = settings.FixedToAxis;
+  return o;
+}
+
+}  // namespace turnel
