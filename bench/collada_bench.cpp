@@ -24,7 +24,6 @@
 #include "files/obj_file.h"
 #include "files/upload_check.h"
 #include "model/cs_type.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -39,22 +38,21 @@ QTemporaryDir& Dir() {
 }
 
 void ExportAll(benchmark::State& state) {
-  const Settings saved = gSettings;
-  gSettings.FileOverWrite = true;
-  gSettings.SaveLOD = true;
-  gSettings.SaveOBJ2 = true;
-  gSettings.SaveCubePhisics = true;
-  gSettings.OptimizeMesh = int(state.range(0));
+  ColladaOptions options;
+  options.saveLOD = true;
+  options.saveOBJ2 = true;
+  options.savePhysics = true;
+  options.lod.optimizeMesh = int(state.range(0));
   auto cs = BigShape();
   const QString dae = Dir().filePath(QString("big%1.dae").arg(state.range(0)));
   const QString tx = Dir().filePath("big-tx.png");
-  for (auto _ : state) ColladaSave(*cs, dae, tx);
+  for (auto _ : state)
+    if (!ColladaSave(*cs, dae, tx, options, FileNaming{})) state.SkipWithError("export failed");
   qint64 bytes = 0;
   for (const QFileInfo& f :
        QDir(Dir().path()).entryInfoList({QString("big%1-*").arg(state.range(0))}))
     bytes += f.size();
   state.counters["MB_written"] = double(bytes) / 1e6;
-  gSettings = saved;
 }
 BENCHMARK(ExportAll)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -75,13 +73,12 @@ BENCHMARK(CheckShape)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // `turnel4-cli check SET.dae`: the documents ExportAll wrote, read back and analysed.
 void CheckWrittenSet(benchmark::State& state) {
-  const Settings saved = gSettings;
-  gSettings.FileOverWrite = true;
-  gSettings.OptimizeMesh = 0;
   auto cs = BigShape();
   const QString dae = Dir().filePath("checked.dae");
-  ColladaSave(*cs, dae, Dir().filePath("big-tx.png"));
-  gSettings = saved;
+  if (!ColladaSave(*cs, dae, Dir().filePath("big-tx.png"), ColladaOptions{}, FileNaming{})) {
+    state.SkipWithError("export failed");
+    return;
+  }
   UploadSet set;
   for (auto _ : state) {
     if (const FileResult r = ColladaCheckReadSet(dae, set); !r) {
@@ -97,9 +94,8 @@ BENCHMARK(CheckWrittenSet)->Unit(benchmark::kMillisecond);
 // The main window's whole flow: the 4096 x 4096 texture of a 257 x 257 grid as PNG, then
 // everything above.
 void ExportWithTexture(benchmark::State& state) {
-  const Settings saved = gSettings;
-  gSettings.FileOverWrite = true;
-  gSettings.SaveOBJ2 = true;
+  ColladaOptions options;
+  options.saveOBJ2 = true;
   auto cs = BigShape();
   QImage tex((kSide - 1) * 16, (kSide - 1) * 16, QImage::Format_ARGB32);
   for (int y = 0; y < tex.height(); ++y) {
@@ -108,34 +104,33 @@ void ExportWithTexture(benchmark::State& state) {
       row[x] = ((x / 16 + y / 16) % 2) ? 0xFFFFFFFFu : 0xFFE0E0E0u;
   }
   const QString chosen = Dir().filePath("flow.dae");
-  for (auto _ : state) ColladaExport(*cs, chosen, tex);
-  gSettings = saved;
+  for (auto _ : state) {
+    QString path = chosen;
+    if (!ColladaExport(*cs, path, tex, options, FileNaming{})) state.SkipWithError("export failed");
+  }
 }
 BENCHMARK(ExportWithTexture)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void MeshLevel0(benchmark::State& state) {
-  const Settings saved = gSettings;
-  gSettings.OptimizeMesh = int(state.range(0));
+  LODOptions options;
+  options.optimizeMesh = int(state.range(0));
   auto cs = BigShape();
   TLODMesh mesh;
   LODWork work;
   for (auto _ : state) {
-    LODMeshBuild(*cs, 0, mesh, work);
+    LODMeshBuild(*cs, 0, options, mesh, work);
     benchmark::DoNotOptimize(mesh.N.data());
   }
   std::int64_t used = 0;
   for (const auto& f : mesh.F) used += f.isUse;
   state.counters["triangles"] = double(used);
-  gSettings = saved;
 }
 BENCHMARK(MeshLevel0)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void DocumentText(benchmark::State& state) {
-  const Settings saved = gSettings;
-  gSettings.OptimizeMesh = 0;
   auto cs = BigShape();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const ColladaNames names = ColladaNamesFor("/tmp/big", "/tmp/big-tx.png");
   std::int64_t bytes = 0;
   for (auto _ : state) {
@@ -143,7 +138,6 @@ void DocumentText(benchmark::State& state) {
     bytes += doc.size();
   }
   state.SetBytesProcessed(bytes);
-  gSettings = saved;
 }
 BENCHMARK(DocumentText)->Unit(benchmark::kMillisecond);
 
@@ -155,18 +149,20 @@ void ObjToDaeVsAssimp(benchmark::State& state) {
     state.SkipWithError("assimp not installed");
     return;
   }
-  const Settings saved = gSettings;
-  gSettings.FileOverWrite = true;
-  gSettings.SaveLOD = false;
-  gSettings.SaveOBJ2 = false;
-  gSettings.SaveCubePhisics = false;
-  gSettings.OptimizeMesh = 0;
-  gSettings.MaximizeWithSymmetry = false;
+  ColladaOptions single;
+  single.saveLOD = false;
+  single.saveOBJ2 = false;
+  single.savePhysics = false;
+  ShapeReadOptions read;
+  read.maximizeWithSymmetry = false;  // as written
   auto cs = BigShape();
   QString obj = Dir().filePath("conv.obj");
   QImage tex(64, 64, QImage::Format_ARGB32);
   tex.fill(0xFFFFFFFFu);
-  OBJSave(*cs, obj, true, tex);
+  if (!OBJSave(*cs, obj, ObjSaveOptions{true, false}, tex, FileNaming{})) {
+    state.SkipWithError("OBJ not written");
+    return;
+  }
   const QString oursDae = Dir().filePath("conv-ours.dae");
   const QString theirsDae = Dir().filePath("conv-assimp.dae");
   const QString tiny = Dir().filePath("tiny.obj");
@@ -189,8 +185,9 @@ void ObjToDaeVsAssimp(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     QString mtl;
-    if (!OBJLoad(*ours, obj, mtl, -1)) state.SkipWithError("OBJ not read back");
-    ColladaSave(*ours, oursDae, QString());
+    if (!OBJLoad(*ours, obj, mtl, -1, read)) state.SkipWithError("OBJ not read back");
+    if (!ColladaSave(*ours, oursDae, QString(), single, FileNaming{}))
+      state.SkipWithError("export failed");
     const double a = double(t.nsecsElapsed()) / 1e6;
 
     t.restart();
@@ -216,7 +213,6 @@ void ObjToDaeVsAssimp(benchmark::State& state) {
     state.counters["ours_dae_MB"] = double(QFileInfo(oursDae).size()) / 1e6;
     state.counters["assimp_dae_MB"] = double(QFileInfo(theirsDae).size()) / 1e6;
   }
-  gSettings = saved;
 }
 BENCHMARK(ObjToDaeVsAssimp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,6 @@
 #include "files/gltf.h"
 #include "files/lod_mesh.h"
 #include "model/cs_type.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -40,16 +39,10 @@ QImage Texture() {
   return tex;
 }
 
+// Four levels and the physics box, no second OBJ, no vertex optimisation.
 struct ExportSettings {
-  ExportSettings() : saved(gSettings) {
-    gSettings.FileOverWrite = true;
-    gSettings.SaveLOD = true;
-    gSettings.SaveOBJ2 = false;
-    gSettings.SaveCubePhisics = true;
-    gSettings.OptimizeMesh = 0;
-  }
-  ~ExportSettings() { gSettings = saved; }
-  Settings saved;
+  ColladaOptions collada;
+  GltfOptions gltf;
 };
 
 qint64 BytesOf(const QString& pattern) {
@@ -66,10 +59,10 @@ void SetWithTexture(benchmark::State& state) {
   const QImage tex = Texture();
   const bool gltf = state.range(0) == 1;
   for (auto _ : state) {
-    if (gltf)
-      GltfExport(*cs, Dir().filePath("flow.glb"), tex, GltfOptionsFromSettings());
-    else
-      ColladaExport(*cs, Dir().filePath("flow.dae"), tex);
+    QString path = Dir().filePath(gltf ? "flow.glb" : "flow.dae");
+    const FileResult r = gltf ? GltfExport(*cs, path, tex, settings.gltf, FileNaming{})
+                              : ColladaExport(*cs, path, tex, settings.collada, FileNaming{});
+    if (!r) state.SkipWithError("export failed");
   }
   state.SetLabel(gltf ? "glTF" : "Collada");
   state.counters["MB_written"] = double(BytesOf(gltf ? "flow*.glb" : "flow*")) / 1e6;
@@ -82,10 +75,11 @@ void SetWithoutTexture(benchmark::State& state) {
   auto cs = BigShape();
   const bool gltf = state.range(0) == 1;
   for (auto _ : state) {
-    if (gltf)
-      GltfSave(*cs, Dir().filePath("bare.glb"), QByteArray(), GltfOptionsFromSettings());
-    else
-      ColladaSave(*cs, Dir().filePath("bare.dae"), QString());
+    const FileResult r =
+        gltf ? GltfSave(*cs, Dir().filePath("bare.glb"), QByteArray(), settings.gltf, FileNaming{})
+             : ColladaSave(*cs, Dir().filePath("bare.dae"), QString(), settings.collada,
+                           FileNaming{});
+    if (!r) state.SkipWithError("export failed");
   }
   state.SetLabel(gltf ? "glTF" : "Collada");
   state.counters["MB_written"] = double(BytesOf(gltf ? "bare*.glb" : "bare*.dae")) / 1e6;
@@ -94,10 +88,9 @@ BENCHMARK(SetWithoutTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One level-0 document from a built mesh: the writers alone.
 void Document(benchmark::State& state) {
-  ExportSettings settings;
   auto cs = BigShape();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const bool gltf = state.range(0) == 1;
   const ColladaNames names = ColladaNamesFor("/tmp/big", "/tmp/big-tx.png");
   GltfWork work;

@@ -41,7 +41,7 @@ void BM_OBJLoad257(benchmark::State& state) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_TORUS, 257, 257);
   {
-    const std::string text = OBJMeshText(*cs, triangles, QStringLiteral("big.mtl"));
+    const std::string text = OBJMeshText(*cs, triangles, QStringLiteral("big.mtl"), true);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) ||
         f.write(text.data(), qint64(text.size())) != qint64(text.size())) {
@@ -63,7 +63,7 @@ void BM_OBJMeshText257(benchmark::State& state) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 257, 257);
   for (auto _ : state) {
-    std::string text = OBJMeshText(*cs, true, QStringLiteral("big.mtl"));
+    std::string text = OBJMeshText(*cs, true, QStringLiteral("big.mtl"), true);
     benchmark::DoNotOptimize(text.data());
   }
 }

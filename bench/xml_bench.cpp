@@ -49,7 +49,7 @@ struct Fixture {
   std::unique_ptr<TCS> shape = BigShape();
   Fixture() {
     path = dir.filePath("big.xml");
-    XMLSave(*shape, path);
+    if (!XMLSave(*shape, path, true)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
   }
 };
 
@@ -75,7 +75,7 @@ void BM_XMLSave(benchmark::State& state) {
   auto& f = fixture();
   const QString out = f.dir.filePath("save.xml");
   for (auto _ : state) {
-    if (!XMLSave(*f.shape, out)) state.SkipWithError("save failed");
+    if (!XMLSave(*f.shape, out, true)) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_XMLSave)->Unit(benchmark::kMillisecond);

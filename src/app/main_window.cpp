@@ -98,7 +98,7 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
       dialogs_(options.dialogs ? options.dialogs : &DefaultDialogSeam()),
       prompt_(std::make_unique<Prompt>(this)) {
   buildUi();
-  previousPrompt_ = SetUserPrompt(prompt_.get());
+  session_->SetPrompt(prompt_.get());
 
   // The software cursor starts as the plain arrow, hidden until the pointer enters the view.
   session_->Page.Cursor.CursorSet(ARROWW);
@@ -131,7 +131,6 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
 TMainFrm::~TMainFrm() {
   qApp->removeEventFilter(this);
   writeSettings(false);
-  SetUserPrompt(previousPrompt_);
 }
 
 void TMainFrm::writeSettings(bool report) {

@@ -180,7 +180,6 @@ class TMainFrm : public QMainWindow {
   std::unique_ptr<TSession> session_;
   TDialogSeam* dialogs_;
   std::unique_ptr<Prompt> prompt_;
-  UserPrompt* previousPrompt_ = nullptr;
 
   bool isFirst_ = true;
   bool isScrollBarChange_ = true;

@@ -69,15 +69,17 @@ int LoadShape(TCS& cs, const QString& in, const Options& o, const Streams& io) {
 int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
               const QImage* texture) {
   CliPrompt prompt(o.force, io);
-  ScopedUserPrompt scoped(&prompt);
-  RenameNoticeClear();
+  RenameNotice notice;
   SaveOptions options;
   options.objQuads = o.quads;
   options.texture = texture;
+  options.settings = &gSettings;
+  options.prompt = &prompt;
+  options.notice = &notice;
   QString error;
   SaveReport report;
   const SaveStatus status = SaveShapeFile(cs, out, options, &error, nullptr, &report);
-  ShowRenameNotice();
+  ShowRenameNotice(notice, prompt);
   switch (status) {
     case SaveStatus::Saved:
       return kExitOk;

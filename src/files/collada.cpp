@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,6 @@
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
 #include "image/save_file.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -129,10 +127,8 @@ std::int32_t CountUsed(const TArF& a) {
   return n;
 }
 
-void WriteAtomic(const QString& path, std::string_view bytes) {
-  QString error;
-  if (!SaveFileBytes(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())), &error))
-    throw std::runtime_error(error.toStdString());
+FileResult WriteAtomic(const QString& path, std::string_view bytes) {
+  return SaveFileBytes(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // A texture file's reference from a folder: relative path and file name.
@@ -370,33 +366,40 @@ QString textureName(const QString& daePath) { return EnsureSuffix(daePath, "-tx"
 constexpr const char* kLevelSuffix[4] = {"high", "medium", "low", "lowest"};
 constexpr const char* kPhysicsSuffix = "phisics";
 
-QString DocumentWrite(TextBuffer& buffer, const QString& basePath, const QString& suffix,
-                      const QString& texturePath, TLODMesh& mesh) {
-  const QString path = UniqueFileName(documentBase(basePath, suffix), ".dae");
+// Writes one document and adds it to *written.
+FileResult DocumentWrite(TextBuffer& buffer, const QString& basePath, const QString& suffix,
+                         const QString& texturePath, double scale, TLODMesh& mesh,
+                         const FileNaming& naming, QStringList* written) {
+  const QString path = UniqueFileName(documentBase(basePath, suffix), ".dae", naming);
   const ColladaNames names = ColladaNamesFor(basePath, texturePath);
   const QString date =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-  DocumentText(buffer, names, XMLAuthorName(), date, gSettings.Scale, mesh);
-  WriteAtomic(path, buffer.view());
-  return path;
+  DocumentText(buffer, names, XMLAuthorName(), date, scale, mesh);
+  FileResult r = WriteAtomic(path, buffer.view());
+  if (r && written) written->append(path);
+  return r;
 }
 
 void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh);
 
-QString ObjWrite(TextBuffer& buffer, const QString& daePath, const QString& texturePath,
-                 TLODMesh& mesh, QStringList* written = nullptr) {
-  const QString objPath = UniqueFileName(obj2Base(daePath), ".obj");
-  const QString mtlPath = UniqueFileName(ChangeFileExt(objPath, QString()), ".mtl");
+FileResult ObjWrite(TextBuffer& buffer, const QString& daePath, const QString& texturePath,
+                    TLODMesh& mesh, const FileNaming& naming, QString* path, QStringList* written) {
+  const QString objPath = UniqueFileName(obj2Base(daePath), ".obj", naming);
+  const QString mtlPath = UniqueFileName(ChangeFileExt(objPath, QString()), ".mtl", naming);
   const QString ref = texturePath.isEmpty()
                           ? QString()
                           : RelativeRef(QFileInfo(objPath).absolutePath(), texturePath);
   const QByteArray mtl = ColladaMtlBytes(ref);
-  WriteAtomic(mtlPath, std::string_view(mtl.constData(), std::size_t(mtl.size())));
+  if (FileResult r =
+          WriteAtomic(mtlPath, std::string_view(mtl.constData(), std::size_t(mtl.size())));
+      !r)
+    return r;
   if (written) written->append(mtlPath);
   ObjText(buffer, ExtractFileName(mtlPath), mesh);
-  WriteAtomic(objPath, buffer.view());
+  if (FileResult r = WriteAtomic(objPath, buffer.view()); !r) return r;
   if (written) written->append(objPath);
-  return objPath;
+  if (path) *path = objPath;
+  return FileResult::Ok();
 }
 
 }  // namespace
@@ -408,10 +411,15 @@ QByteArray ColladaDocumentBytes(const ColladaNames& names, const QString& author
   return QByteArray(text.view().data(), qsizetype(text.view().size()));
 }
 
-QString ColladaDocumentWrite(const QString& basePath, const QString& suffix,
-                             const QString& texturePath, TLODMesh& mesh) {
+FileResult ColladaDocumentWrite(const QString& basePath, const QString& suffix,
+                                const QString& texturePath, double scale, TLODMesh& mesh,
+                                const FileNaming& naming, QString* path) {
   TextBuffer buffer;
-  return DocumentWrite(buffer, basePath, suffix, texturePath, mesh);
+  QStringList written;
+  FileResult r =
+      DocumentWrite(buffer, basePath, suffix, texturePath, scale, mesh, naming, &written);
+  if (r && path) *path = written.front();
+  return r;
 }
 
 QByteArray ColladaMtlBytes(const QString& textureRef) {
@@ -487,68 +495,74 @@ QByteArray ColladaObjBytes(const QString& mtlName, TLODMesh& mesh) {
   return QByteArray(text.view().data(), qsizetype(text.view().size()));
 }
 
-QString ColladaObjWrite(const QString& daePath, const QString& texturePath, TLODMesh& mesh) {
+FileResult ColladaObjWrite(const QString& daePath, const QString& texturePath, TLODMesh& mesh,
+                           const FileNaming& naming, QString* path, QStringList* written) {
   TextBuffer buffer;
-  return ObjWrite(buffer, daePath, texturePath, mesh);
+  return ObjWrite(buffer, daePath, texturePath, mesh, naming, path, written);
 }
 
-QStringList ColladaFileNames(const QString& chosenPath, const ColladaFileOptions& o) {
+QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& o) {
   const QString base = ChangeFileExt(chosenPath, QString());
   const QString dae = base + ".dae";
   QStringList names;
-  if (o.lod)
+  if (o.saveLOD)
     for (const char* suffix : kLevelSuffix) names.append(documentBase(base, suffix) + ".dae");
   else
     names.append(dae);
   names.append(textureName(dae));
-  if (o.obj2) names << obj2Base(dae) + ".mtl" << obj2Base(dae) + ".obj";
-  if (o.physics) names.append(documentBase(base, kPhysicsSuffix) + ".dae");
+  if (o.saveOBJ2) names << obj2Base(dae) + ".mtl" << obj2Base(dae) + ".obj";
+  if (o.savePhysics) names.append(documentBase(base, kPhysicsSuffix) + ".dae");
   return names;
 }
 
-ColladaFileOptions ColladaFileOptions::FromSettings() {
-  return {gSettings.SaveLOD, gSettings.SaveOBJ2, gSettings.SaveCubePhisics};
-}
-
-void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
-                 QStringList* written) {
+FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
+                       const ColladaOptions& options, const FileNaming& naming,
+                       QStringList* written) {
   const QString base = ChangeFileExt(daePath, QString());
   LODWork work;
   TextBuffer buffer;  // one text buffer for every file of the export
-  auto wrote = [&](const QString& path) {
-    if (written) written->append(path);
-  };
   // All four levels are built first: a level that cannot stand in for the one above
   // takes that level's mesh (LODMeshSetBuild). They are written lowest first.
   std::array<TLODMesh, 4> meshes;
   TLODMesh& mesh = meshes[0];
-  if (gSettings.SaveLOD) {
-    LODMeshSetBuild(cs, LODOptionsFromSettings(), meshes, work);
+  if (options.saveLOD) {
+    LODMeshSetBuild(cs, options.lod, meshes, work);
     for (int level = 3; level >= 0; --level)
-      wrote(DocumentWrite(buffer, base, QString::fromLatin1(kLevelSuffix[level]), texturePath,
-                          meshes[std::size_t(level)]));
+      if (FileResult r =
+              DocumentWrite(buffer, base, QString::fromLatin1(kLevelSuffix[level]), texturePath,
+                            options.scale, meshes[std::size_t(level)], naming, written);
+          !r)
+        return r;
   } else {
-    LODMeshBuild(cs, 0, mesh, work);
-    wrote(DocumentWrite(buffer, base, QString(), texturePath, mesh));
+    LODMeshBuild(cs, 0, options.lod, mesh, work);
+    if (FileResult r = DocumentWrite(buffer, base, QString(), texturePath, options.scale, mesh,
+                                     naming, written);
+        !r)
+      return r;
   }
-  if (gSettings.SaveOBJ2) ObjWrite(buffer, daePath, texturePath, mesh, written);
-  if (gSettings.SaveCubePhisics) {
+  if (options.saveOBJ2)
+    if (FileResult r = ObjWrite(buffer, daePath, texturePath, mesh, naming, nullptr, written); !r)
+      return r;
+  if (options.savePhysics) {
     // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
     PhysicsBoxBuild(cs, 180, mesh, work);
-    wrote(DocumentWrite(buffer, base, QString::fromLatin1(kPhysicsSuffix), texturePath, mesh));
+    return DocumentWrite(buffer, base, QString::fromLatin1(kPhysicsSuffix), texturePath,
+                         options.scale, mesh, naming, written);
   }
+  return FileResult::Ok();
 }
 
-QString ColladaExport(const TCS& cs, const QString& chosenPath, QImage texture,
-                      QStringList* written) {
+FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
+                         const ColladaOptions& options, const FileNaming& naming,
+                         QStringList* written) {
   // The documents are numbered one by one; D itself is only where their names come from.
-  const QString dae = ChangeFileExt(chosenPath, ".dae");
-  QString tx = textureName(dae);
-  SaveImageFile(tx, texture);
+  path = ChangeFileExt(path, ".dae");
+  QString tx = textureName(path);
+  FileResult saved = SaveImageFile(tx, texture, naming);
   texture = QImage();
+  if (!saved) return saved;
   if (written) written->append(tx);
-  ColladaSave(cs, dae, tx, written);
-  return dae;
+  return ColladaSave(cs, path, tx, options, naming, written);
 }
 
 }  // namespace turnel

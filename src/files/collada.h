@@ -2,8 +2,8 @@
 // of the full grid), a box-shaped physics document and a second OBJ of the full mesh,
 // as the "Collada" settings choose. The meshes come from lod_mesh.h.
 //
-// Every file goes through an atomic save. A file that cannot be written throws
-// std::runtime_error naming it; the files written before it stay.
+// Every file goes through an atomic save. A file that cannot be written fails the save
+// with a reason naming it; the files written before it stay.
 #pragma once
 
 #include <QByteArray>
@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/file_naming.h"
 #include "files/lod_mesh.h"
+#include "image/file_result.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -43,9 +45,10 @@ QByteArray ColladaDocumentBytes(const ColladaNames& names, const QString& author
 
 // One document: UniqueFileName(basePath + "-" + suffix, ".dae"), or basePath + ".dae"
 // (numbered the same way) when suffix is empty. Author: the account name; date: now;
-// scale: the "Scale" setting. Returns the file name written.
-QString ColladaDocumentWrite(const QString& basePath, const QString& suffix,
-                             const QString& texturePath, TLODMesh& mesh);
+// scale: the "Scale" setting. *path gets the file name written.
+FileResult ColladaDocumentWrite(const QString& basePath, const QString& suffix,
+                                const QString& texturePath, double scale, TLODMesh& mesh,
+                                const FileNaming& naming, QString* path = nullptr);
 
 // The second OBJ's texts, for the material file name (without folder) and the texture
 // reference; 8-bit text in the system's encoding, CR LF lines.
@@ -53,35 +56,42 @@ QByteArray ColladaObjBytes(const QString& mtlName, TLODMesh& mesh);
 QByteArray ColladaMtlBytes(const QString& textureRef);
 
 // The second OBJ of daePath: "<base>-Collada.obj" and its ".mtl" (material written
-// first). Returns the mesh file's name.
-QString ColladaObjWrite(const QString& daePath, const QString& texturePath, TLODMesh& mesh);
+// first). *path gets the mesh file's name. *written (when given) gets each file as it
+// is written.
+FileResult ColladaObjWrite(const QString& daePath, const QString& texturePath, TLODMesh& mesh,
+                           const FileNaming& naming, QString* path = nullptr,
+                           QStringList* written = nullptr);
 
-// Which files an export writes besides the texture and the documents of the grid.
-struct ColladaFileOptions {
-  bool lod = true;      // "Save LOD": four level-of-detail documents instead of one
-  bool obj2 = false;    // "Save OBJ2": the second OBJ and its material
-  bool physics = true;  // "Save Cube Phisics": the physics document
-  static ColladaFileOptions FromSettings();
+// What an export writes and how, from the "Collada" settings.
+struct ColladaOptions {
+  LODOptions lod;           // "Hard Angle", "Optimize Mesh"
+  double scale = 1;         // "Scale"
+  bool saveLOD = true;      // "Save LOD": four level-of-detail documents instead of one
+  bool saveOBJ2 = false;    // "Save OBJ2": the second OBJ and its material
+  bool savePhysics = true;  // "Save Cube Phisics": the physics document
 };
 
 // Every file ColladaExport writes for chosenPath before any numbering, the most
 // detailed document first: "<base>-high.dae", "-medium", "-low", "-lowest" (or
 // "<base>.dae"), "<base>-tx.png", "<base>-Collada.mtl" and ".obj", "<base>-phisics.dae".
-QStringList ColladaFileNames(const QString& chosenPath, const ColladaFileOptions& options);
+QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& options);
 
 // All documents of one export for daePath (its extension is dropped) and the texture
-// file already written at texturePath, following the "Collada" settings. The "Hard
-// Angle" setting is 180 while the physics box is built and restored afterwards.
-// *written (when given) gets each file as it is written.
-void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
-                 QStringList* written = nullptr);
+// file already written at texturePath, as options say. The physics box always takes a
+// crease angle of 180, whatever options.lod says. *written (when given) gets each file
+// as it is written.
+FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
+                       const ColladaOptions& options, const FileNaming& naming,
+                       QStringList* written = nullptr);
 
 // The whole export for a chosen path, after the caller's overwrite question and option
 // dialog: the texture as "<base>-tx.png" (numbered when overwriting is off and it is
-// taken), then ColladaSave. Returns the document path D = "<base>.dae" that the names
-// derive from. *written (when given) gets each file as it is written. The texture is let
-// go once written (a 4096 x 4096 one is 64 MB), so pass it moved when it is yours.
-QString ColladaExport(const TCS& cs, const QString& chosenPath, QImage texture,
-                      QStringList* written = nullptr);
+// taken), then ColladaSave. path goes in as the chosen path and comes back as the
+// document path D = "<base>.dae" that the names derive from. *written (when given) gets
+// each file as it is written. The texture is let go once written (a 4096 x 4096 one is
+// 64 MB), so pass it moved when it is yours.
+FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
+                         const ColladaOptions& options, const FileNaming& naming,
+                         QStringList* written = nullptr);
 
 }  // namespace turnel

@@ -3,14 +3,10 @@
 #include <QFileInfo>
 
 #include "files/file_set.h"
-#include "files/user_prompt.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
 namespace {
-
-QString gRenameNotice;
 
 bool isSeparator(QChar c) {
 #ifdef Q_OS_WIN
@@ -52,9 +48,9 @@ QString ChangeFileExt(const QString& path, const QString& ext) {
   return (dot < 0 ? path : path.left(dot)) + ext;
 }
 
-bool ConfirmOverwrite(const QString& path) {
-  if (!gSettings.FileOverWrite || !fileExists(path)) return true;
-  return ConfirmOverwriteSet({path});
+bool ConfirmOverwrite(const QString& path, bool overwrite, UserPrompt& prompt) {
+  if (!overwrite || !fileExists(path)) return true;
+  return ConfirmOverwriteSet({path}, prompt);
 }
 
 QString NumberedBase(const QString& base, qint64 k) {
@@ -68,12 +64,12 @@ QString NumberedBase(const QString& base, qint64 k) {
   return base + u'_' + padded(k, 3);
 }
 
-QString UniqueFileName(const QString& base, const QString& ext) {
+QString UniqueFileName(const QString& base, const QString& ext, const FileNaming& naming) {
   QString candidate = base + ext;
-  if (gSettings.FileOverWrite) return candidate;
+  if (naming.overwrite) return candidate;
   qint64 k = 0;
   while (fileExists(candidate)) candidate = NumberedBase(base, ++k) + ext;
-  if (k > 0) RenameNoticeAdd(candidate);
+  if (k > 0 && naming.notice) naming.notice->add(candidate);
   return candidate;
 }
 
@@ -89,19 +85,15 @@ QString PrimFileName(const QString& path, int n) {
   return ChangeFileExt(path, QString()) + u'-' + padded(n, 2) + ExtractFileExt(path);
 }
 
-const QString& RenameNotice() { return gRenameNotice; }
-
-void RenameNoticeClear() { gRenameNotice.clear(); }
-
-void RenameNoticeAdd(const QString& path) {
-  if (!gRenameNotice.isEmpty()) gRenameNotice += QStringLiteral("\r\n");
-  gRenameNotice +=
+void RenameNotice::add(const QString& path) {
+  if (!text_.isEmpty()) text_ += QStringLiteral("\r\n");
+  text_ +=
       QStringLiteral("File name was renamed to \"") + ExtractFileName(path) + QStringLiteral("\".");
 }
 
-void ShowRenameNotice() {
-  if (!gRenameNotice.isEmpty()) CurrentUserPrompt().Notice(gRenameNotice);
-  gRenameNotice.clear();
+void ShowRenameNotice(RenameNotice& notice, UserPrompt& prompt) {
+  if (!notice.isEmpty()) prompt.Notice(notice.text());
+  notice.clear();
 }
 
 }  // namespace turnel

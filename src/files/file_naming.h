@@ -5,7 +5,28 @@
 
 #include <QString>
 
+#include "files/user_prompt.h"
+
 namespace turnel {
+
+// The rename notice of one save: a line for each file that got a numbered name.
+class RenameNotice {
+ public:
+  // Adds "File name was renamed to "<name>"." (on a new line when the notice is not empty).
+  void add(const QString& path);
+  void clear() { text_.clear(); }
+  const QString& text() const { return text_; }
+  bool isEmpty() const { return text_.isEmpty(); }
+
+ private:
+  QString text_;
+};
+
+// How a writer names its files.
+struct FileNaming {
+  bool overwrite = true;           // "File OverWrite": names are used as given
+  RenameNotice* notice = nullptr;  // gets every numbered name; null: not collected
+};
 
 // Path helpers with the usual meaning: the extension is the text from the last "." of the
 // file name (after the last folder separator), dot included; "" when there is none.
@@ -13,16 +34,16 @@ QString ExtractFileExt(const QString& path);
 QString ExtractFileName(const QString& path);
 QString ChangeFileExt(const QString& path, const QString& ext);
 
-// With "File OverWrite" on and an existing file: asks through the current prompt
+// With overwrite ("File OverWrite") on and an existing file: asks through prompt
 // "<name> already exists.\r\nDo you want to replace it?" and returns true only for Yes.
 // Otherwise true without asking. The one-file form of ConfirmOverwriteSet (file_set.h),
 // which saves use.
-bool ConfirmOverwrite(const QString& path);
+bool ConfirmOverwrite(const QString& path, bool overwrite, UserPrompt& prompt);
 
-// base + ext; when "File OverWrite" is off and that name is taken, base + "_" + counter
+// base + ext; when naming.overwrite is off and that name is taken, base + "_" + counter
 // (at least three digits, continuing a counter the base already ends with) + ext, and the
-// new name is added to the rename notice.
-QString UniqueFileName(const QString& base, const QString& ext);
+// new name is added to naming's rename notice.
+QString UniqueFileName(const QString& base, const QString& ext, const FileNaming& naming);
 
 // The k-th name UniqueFileName tries for base: base itself for k = 0, then base + "_" +
 // counter (at least three digits), the counter continuing one that base already ends with
@@ -35,12 +56,7 @@ QString EnsureSuffix(const QString& path, const QString& suffix, const QString& 
 // path without extension + "-" + n (at least two digits) + the extension of path.
 QString PrimFileName(const QString& path, int n);
 
-// The collected rename notice.
-const QString& RenameNotice();
-void RenameNoticeClear();
-// Adds "File name was renamed to "<name>"." (on a new line when the notice is not empty).
-void RenameNoticeAdd(const QString& path);
-// Shows the notice through the current prompt when it is not empty, then clears it.
-void ShowRenameNotice();
+// Shows the notice through prompt when it is not empty, then clears it.
+void ShowRenameNotice(RenameNotice& notice, UserPrompt& prompt);
 
 }  // namespace turnel

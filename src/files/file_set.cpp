@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "files/file_naming.h"
-#include "files/user_prompt.h"
 
 namespace turnel {
 
@@ -50,9 +49,9 @@ QString OverwriteQuestion(const QStringList& existing) {
          QStringLiteral("\r\nDo you want to replace them?");
 }
 
-bool ConfirmOverwriteSet(const QStringList& existing) {
+bool ConfirmOverwriteSet(const QStringList& existing, UserPrompt& prompt) {
   if (existing.isEmpty()) return true;
-  return CurrentUserPrompt().AskYesNo(QStringLiteral("Confirm"), OverwriteQuestion(existing));
+  return prompt.AskYesNo(QStringLiteral("Confirm"), OverwriteQuestion(existing));
 }
 
 QString PartialSaveMessage(const QString& error, const QStringList& planned,

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "files/user_prompt.h"
+
 namespace turnel {
 
 // The paths a save writes under `base`. The same function must give the names the
@@ -36,9 +38,9 @@ FileSetChoice ChooseFileSet(const QString& base, const FileSetNames& names, bool
 // them?". Names without folders.
 QString OverwriteQuestion(const QStringList& existing);
 
-// Asks OverwriteQuestion through the current prompt (title "Confirm"); true for Yes.
-// True without asking when existing is empty.
-bool ConfirmOverwriteSet(const QStringList& existing);
+// Asks OverwriteQuestion through prompt (title "Confirm"); true for Yes. True without
+// asking when existing is empty.
+bool ConfirmOverwriteSet(const QStringList& existing, UserPrompt& prompt);
 
 // A failed save's message: the writer's error, then, when some files of the set were
 // written, "Written: a, b. Not written: c, d." (names without folders).

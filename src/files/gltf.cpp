@@ -11,13 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/gltf_format.h"
 #include "image/save_file.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -123,23 +121,9 @@ QByteArray Container(const QByteArray& json, const QByteArray& bin) {
   return out;
 }
 
-void WriteChecked(const QString& path, const QByteArray& bytes) {
-  QString error;
-  if (!SaveFileBytes(path, bytes, &error)) throw std::runtime_error(error.toStdString());
-}
-
 constexpr const char* kLevelSuffix[4] = {"", "medium", "low", "lowest"};
 
 }  // namespace
-
-GltfOptions GltfOptionsFromSettings() {
-  GltfOptions o;
-  o.lod = LODOptionsFromSettings();
-  o.scale = gSettings.Scale;
-  o.saveLOD = gSettings.SaveLOD;
-  o.savePhysics = gSettings.SaveCubePhisics;
-  return o;
-}
 
 QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double scale,
                              const TLODMesh& mesh, GltfWork& work) {
@@ -251,8 +235,8 @@ QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options) {
   return names;
 }
 
-void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
-              const GltfOptions& options, QStringList* written) {
+FileResult GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
+                    const GltfOptions& options, const FileNaming& naming, QStringList* written) {
   const QString base = ChangeFileExt(glbPath, QString());
   const QString name = ColladaNamesFor(base, QString()).name;
   std::array<TLODMesh, 4> meshes;
@@ -260,38 +244,42 @@ void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
   GltfWork work;
   auto write = [&](const char* suffix, const TLODMesh& mesh) {
     const QString path =
-        UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb");
-    WriteChecked(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
-    if (written) written->append(path);
+        UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb", naming);
+    FileResult r = SaveFileBytes(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
+    if (r && written) written->append(path);
+    return r;
   };
   if (options.saveLOD) {
     LODMeshSetBuild(cs, options.lod, meshes, lod);
-    for (int level = 3; level >= 0; --level) write(kLevelSuffix[level], meshes[std::size_t(level)]);
+    for (int level = 3; level >= 0; --level)
+      if (FileResult r = write(kLevelSuffix[level], meshes[std::size_t(level)]); !r) return r;
   } else {
     LODMeshBuild(cs, 0, options.lod, meshes[0], lod);
-    write("", meshes[0]);
+    if (FileResult r = write("", meshes[0]); !r) return r;
   }
   if (options.savePhysics) {
     PhysicsBoxBuild(cs, 180, meshes[0], lod);
-    write("phisics", meshes[0]);
+    return write("phisics", meshes[0]);
   }
+  return FileResult::Ok();
 }
 
-QByteArray GltfPngBytes(const QImage& texture) {
-  QByteArray png;
+FileResult GltfPngBytes(const QImage& texture, QByteArray& png) {
+  png.clear();
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   if (!texture.isNull() && !texture.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
-    throw std::runtime_error("Cannot encode the texture as PNG");
-  return png;
+    return FileResult::Fail(QStringLiteral("Cannot encode the texture as PNG"));
+  return FileResult::Ok();
 }
 
-QString GltfExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
-                   const GltfOptions& options, QStringList* written) {
+FileResult GltfExport(const TCS& cs, QString& path, const QImage& texture,
+                      const GltfOptions& options, const FileNaming& naming, QStringList* written) {
   // The set's base is chosen by the caller; the documents are numbered one by one.
-  const QString glb = ChangeFileExt(chosenPath, ".glb");
-  GltfSave(cs, glb, GltfPngBytes(texture), options, written);
-  return glb;
+  path = ChangeFileExt(path, ".glb");
+  QByteArray png;
+  if (FileResult r = GltfPngBytes(texture, png); !r) return r;
+  return GltfSave(cs, path, png, options, naming, written);
 }
 
 }  // namespace turnel

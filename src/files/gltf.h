@@ -18,20 +18,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/file_naming.h"
 #include "files/lod_mesh.h"
+#include "image/file_result.h"
 #include "model/cs_type.h"
 
 namespace turnel {
 
-// What an export writes; the "Collada" settings fill it (GltfOptionsFromSettings).
+// What an export writes, from the "Collada" settings.
 struct GltfOptions {
   LODOptions lod;           // "Hard Angle", "Optimize Mesh"
   double scale = 1;         // "Scale"; the documents are ColladaNodeScale(scale) the grid's size
   bool saveLOD = true;      // four levels, or one document of the full grid
   bool savePhysics = true;  // the physics box document
 };
-
-GltfOptions GltfOptionsFromSettings();
 
 // Reused storage of the writer: the corner table that merges equal corners into glTF
 // vertices and the vertex and index data of one document.
@@ -61,20 +61,23 @@ QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double 
 // NAME-phisics.glb. They are written lowest level first.
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
 
-// Builds and writes every document of glbPath (numbered names when "File OverWrite" is
-// off, as every other writer); png is embedded in each. The levels are the Collada
-// export's (LODMeshSetBuild), the physics box has a crease angle of 180. *written (when
-// given) gets each file as it is written. Throws std::runtime_error naming a file that
+// Builds and writes every document of glbPath (numbered names when naming.overwrite,
+// "File OverWrite", is off, as every other writer); png is embedded in each. The levels
+// are the Collada export's (LODMeshSetBuild), the physics box has a crease angle of 180.
+// *written (when given) gets each file as it is written. Fails naming a file that
 // cannot be written; earlier files stay.
-void GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
-              const GltfOptions& options, QStringList* written = nullptr);
+FileResult GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
+                    const GltfOptions& options, const FileNaming& naming,
+                    QStringList* written = nullptr);
 
-// The texture as PNG bytes with alpha.
-QByteArray GltfPngBytes(const QImage& texture);
+// The texture as PNG bytes with alpha in png (empty for a null texture).
+FileResult GltfPngBytes(const QImage& texture, QByteArray& png);
 
 // The whole export for a chosen path after the caller's question and option dialog:
-// D = the chosen path with ".glb", then GltfSave(D). Returns D.
-QString GltfExport(const TCS& cs, const QString& chosenPath, const QImage& texture,
-                   const GltfOptions& options, QStringList* written = nullptr);
+// D = the chosen path with ".glb", then GltfSave(D). path goes in as the chosen path and
+// comes back as D.
+FileResult GltfExport(const TCS& cs, QString& path, const QImage& texture,
+                      const GltfOptions& options, const FileNaming& naming,
+                      QStringList* written = nullptr);
 
 }  // namespace turnel

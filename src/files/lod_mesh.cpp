@@ -3,7 +3,6 @@
 #include <numbers>
 
 #include "files/lod_mesh.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -12,10 +11,6 @@ void TLODMesh::release() {
   TArN().swap(N);
   TArT().swap(T);
   TArF().swap(F);
-}
-
-LODOptions LODOptionsFromSettings() {
-  return LODOptions{gSettings.HardAngle, gSettings.OptimizeMesh};
 }
 
 void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh,
@@ -31,13 +26,9 @@ void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh&
   LODMeshFinish(mesh, options.hardAngle, work);
 }
 
-void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh, LODWork& work) {
-  LODMeshBuild(cs, level, LODOptionsFromSettings(), mesh, work);
-}
-
-void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh) {
+void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh) {
   LODWork work;
-  LODMeshBuild(cs, level, mesh, work);
+  LODMeshBuild(cs, level, options, mesh, work);
 }
 
 LODMeshExtent LODMeshMeasure(const TLODMesh& mesh) {

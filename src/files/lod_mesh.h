@@ -2,8 +2,7 @@
 // control-point grid, with optional merging of flat regular cell runs, seam welding,
 // degenerate-triangle removal and crease-angle normals; and the box of the physics shape.
 //
-// The builders take "Hard Angle" and "Optimize Mesh" as a LODOptions record; the older
-// entry points without one read the "Collada" settings at call time.
+// The builders take "Hard Angle" and "Optimize Mesh" as a LODOptions record.
 // Every buffer lives in TLODMesh and LODWork and keeps its capacity between builds, so
 // building the four levels of one export allocates only on the first (largest) build.
 #pragma once
@@ -66,10 +65,9 @@ struct TLODMesh {
 
 // What a build needs of the "Collada" settings.
 struct LODOptions {
-  double hardAngle = 75;  // crease angle of the normals, degrees
-  int optimizeMesh = 0;   // 0 none, 1 keeping the texture map, 2 free
+  double hardAngle = 75;  // "Hard Angle": crease angle of the normals, degrees
+  int optimizeMesh = 0;   // "Optimize Mesh": 0 none, 1 keeping the texture map, 2 free
 };
-LODOptions LODOptionsFromSettings();
 
 // The sampled work grid: I x J points, P indexed [column][row] (stored column-major).
 // srcI[q] and srcJ[r] are the shape's column and row that grid point (q, r) samples.
@@ -165,9 +163,8 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work);
 // The mesh of one level of detail (0 "high" .. 3 "lowest").
 void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh,
                   LODWork& work);
-// The same with the current "Hard Angle" and "Optimize Mesh" settings.
-void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh, LODWork& work);
-void LODMeshBuild(const TCS& cs, int level, TLODMesh& mesh);
+// The same with scratch storage of its own.
+void LODMeshBuild(const TCS& cs, int level, const LODOptions& options, TLODMesh& mesh);
 
 // Triangles in use and the bounding box of the vertices they use (lo > hi when none).
 struct LODMeshExtent {
@@ -186,8 +183,7 @@ void LODMeshSetBuild(const TCS& cs, const LODOptions& options, std::array<TLODMe
 // The bounding box of the grid as eight vertices and twelve triangles, normals with the
 // given crease angle (the exporter uses 180). O(I·J) for the bounds.
 void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& work);
-// The same with the current "Hard Angle" setting (the exporter sets it to 180).
-void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh, LODWork& work);
-void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh);
+// The same with scratch storage of its own.
+void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh);
 
 }  // namespace turnel

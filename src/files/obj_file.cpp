@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 #include "files/file_format.h"
 #include "files/file_naming.h"
@@ -14,7 +13,6 @@
 #include "files/text_file.h"
 #include "files/xml_document.h"
 #include "image/save_file.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -177,10 +175,8 @@ void writeSphere(const TCS& cs, bool triangles, bool symmetric, MeshText& m) {
 }
 
 // Writes bytes to path atomically: a failed write leaves any old file whole.
-void writeFileAtomic(const QString& path, const std::string& bytes) {
-  QString error;
-  if (!SaveFileBytes(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())), &error))
-    throw std::runtime_error(error.toStdString());
+FileResult writeFileAtomic(const QString& path, const std::string& bytes) {
+  return SaveFileBytes(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -240,14 +236,14 @@ bool isPowerOfTwoIn4To256(double c) {
 
 }  // namespace
 
-std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName) {
-  const bool symmetric = gSettings.MaximizeWithSymmetry;
+std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName,
+                        bool symmetricScale) {
   MeshText m(static_cast<size_t>(cs.CPMaxI) * cs.CPMaxJ);
   const bool sphere = cs.ScType == SCTYPE_SPHERE && cs.CPMaxJ >= 3;
   if (sphere)
-    writeSphere(cs, triangles, symmetric, m);
+    writeSphere(cs, triangles, symmetricScale, m);
   else
-    writeGrid(cs, triangles, symmetric, m);
+    writeGrid(cs, triangles, symmetricScale, m);
   return m.finish(mtlName, cs.ScType == SCTYPE_SPHERE);
 }
 
@@ -257,25 +253,30 @@ QStringList OBJFileNames(const QString& path) {
           base + QStringLiteral(".png")};
 }
 
-void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture,
-             QStringList* written) {
+FileResult OBJSave(const TCS& cs, QString& path, const ObjSaveOptions& options,
+                   const QImage& texture, const FileNaming& naming, QStringList* written) {
   const QStringList names = OBJFileNames(path);
   QString png = names[2];
-  SaveImageFile(png, texture);  // numbered when needed; PNG keeps the alpha channel
+  // Numbered when needed; PNG keeps the alpha channel.
+  if (FileResult r = SaveImageFile(png, texture, naming); !r) return r;
   if (written) written->append(png);
 
-  const QString mtl = UniqueFileName(ChangeFileExt(names[1], QString()), QStringLiteral(".mtl"));
+  const QString mtl =
+      UniqueFileName(ChangeFileExt(names[1], QString()), QStringLiteral(".mtl"), naming);
   std::string mtlText = "newmtl derod\r\nmap_Kd ";
   mtlText += ExtractFileName(png).toLocal8Bit().toStdString();
   mtlText += "\r\n";
-  writeFileAtomic(mtl, mtlText);
+  if (FileResult r = writeFileAtomic(mtl, mtlText); !r) return r;
   if (written) written->append(mtl);
 
-  const std::string mesh = OBJMeshText(cs, triangles, ExtractFileName(mtl));
-  const QString obj = UniqueFileName(ChangeFileExt(names[0], QString()), QStringLiteral(".obj"));
-  writeFileAtomic(obj, mesh);
+  const std::string mesh =
+      OBJMeshText(cs, options.triangles, ExtractFileName(mtl), options.maximizeWithSymmetry);
+  const QString obj =
+      UniqueFileName(ChangeFileExt(names[0], QString()), QStringLiteral(".obj"), naming);
+  if (FileResult r = writeFileAtomic(obj, mesh); !r) return r;
   if (written) written->append(obj);
   path = obj;
+  return FileResult::Ok();
 }
 
 QString RelativePathResolve(const QString& folder, const QString& name) {

@@ -12,29 +12,36 @@
 #include <vector>
 
 #include "files/read_options.h"
+#include "files/file_naming.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
 
 namespace turnel {
 
+// What the OBJ writer follows.
+struct ObjSaveOptions {
+  bool triangles = true;             // triangles, else quadrangles
+  bool maximizeWithSymmetry = true;  // "MaximizeWithSymmetry": coordinates times 128/127
+};
+
 // The mesh file's text for the shape: header, count comment, "v", "vt" and "f" lines,
 // every line ended by CR LF. mtlName is the material file's name without folder.
-// Coordinates are scaled by 128/127 when "MaximizeWithSymmetry" is on.
+// Coordinates are scaled by 128/127 when symmetricScale ("MaximizeWithSymmetry") is on.
 // Cost: linear in the grid; one string of about 150 bytes per point.
-std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName);
+std::string OBJMeshText(const TCS& cs, bool triangles, const QString& mtlName, bool symmetricScale);
 
 // The files OBJSave writes for path before any numbering: B.obj, B.mtl and B.png for
 // the base B of path (the mesh first).
 QStringList OBJFileNames(const QString& path);
 
 // Writes, for the base B of path: the texture as B.png (SaveImageFile), the material
-// file B.mtl and the mesh B.obj, each numbered by UniqueFileName when "File OverWrite"
-// is off, the mesh and material through atomic saves. On return path holds the mesh
-// file's name as written; *written (when given) gets each file as it is written. The
-// overwrite question is the caller's. Throws std::runtime_error (ImageError for the
-// texture) naming the file when a file cannot be written; files written before it stay.
-void OBJSave(const TCS& cs, QString& path, bool triangles, const QImage& texture,
-             QStringList* written = nullptr);
+// file B.mtl and the mesh B.obj, each numbered by UniqueFileName when naming.overwrite
+// ("File OverWrite") is off, the mesh and material through atomic saves. On success path
+// holds the mesh file's name as written; *written (when given) gets each file as it is
+// written. The overwrite question is the caller's. Fails naming the file that cannot be
+// written; files written before it stay.
+FileResult OBJSave(const TCS& cs, QString& path, const ObjSaveOptions& options,
+                   const QImage& texture, const FileNaming& naming, QStringList* written = nullptr);
 
 // The largest OBJ file read. The reader's memory is about 13 times the file at worst (a
 // file of bare "v" or "vt" lines); a 257 x 257 grid as this program writes it is under

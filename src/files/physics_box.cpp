@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "files/lod_mesh.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -50,13 +49,9 @@ void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& w
   LODMeshFinish(mesh, hardAngle, work);
 }
 
-void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh, LODWork& work) {
-  PhysicsBoxBuild(cs, gSettings.HardAngle, mesh, work);
-}
-
-void PhysicsBoxBuild(const TCS& cs, TLODMesh& mesh) {
+void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh) {
   LODWork work;
-  PhysicsBoxBuild(cs, mesh, work);
+  PhysicsBoxBuild(cs, hardAngle, mesh, work);
 }
 
 }  // namespace turnel

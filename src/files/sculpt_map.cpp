@@ -13,7 +13,6 @@
 #include "image/input_file.h"
 #include "image/save_file.h"
 #include "model/object_size.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -51,12 +50,11 @@ void placement(double mn, double mx, double objectSize, bool symmetric, double* 
 }
 
 std::string placementLine(const QString& imageName, const std::string& type, const TDbl3D& mn,
-                          const TDbl3D& mx, bool autoMaximize) {
+                          const TDbl3D& mx, bool autoMaximize, bool symmetric) {
   std::string line = imageName.toStdString();
   if (!autoMaximize) {
     line += ":<0.0,0.0,0.0>:<1.0,1.0,1.0>";
   } else {
-    const bool symmetric = gSettings.MaximizeWithSymmetry;
     TDbl3D pos{}, size{};
     for (int a = 0; a < 3; ++a)
       placement(mn[a], mx[a], gObjectSize.ObjectSize[a], symmetric, &pos[a], &size[a]);
@@ -77,13 +75,13 @@ std::string placementLine(const QString& imageName, const std::string& type, con
   return line;
 }
 
-bool writeTextLines(const QString& path, const std::vector<std::string>& lines, QString* error) {
+FileResult writeTextLines(const QString& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) {
     text += l;
     text += "\r\n";
   }
-  return SaveFileBytes(path, QByteArrayView(text.data(), qsizetype(text.size())), error);
+  return SaveFileBytes(path, QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 QString withoutFolderAndExtension(const QString& path) {
@@ -108,8 +106,7 @@ struct PrimCut {
 
 bool onePicture(const TCS& cs) { return (cs.CPMaxI - 1) * (cs.CPMaxJ - 1) <= kPrimFaces; }
 
-PrimCut primCut(const TCS& cs) {
-  const bool divided = gSettings.DividedHorizontal;
+PrimCut primCut(const TCS& cs, bool divided) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   return {divided, kPrimFaces / (divided ? I - 1 : J - 1), divided ? J - 1 : I - 1};
 }
@@ -122,14 +119,14 @@ QString placementListName(const QString& fileName) {
 
 std::uint8_t SculptMapByte(double v) { return clampByte(255 - std::nearbyint(128 - 128 * v)); }
 
-int SculptMapStep() {
-  const int c = gSettings.TgaSize / 32;
+int SculptMapStep(int tgaSize) {
+  const int c = tgaSize / 32;
   // Only steps that the reader accepts; the settings store allows just 64 and 128.
   return (c == 2 || c == 4 || c == 8 || c == 16) ? c : 2;
 }
 
 QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c, bool autoMaximize,
-                           TDbl3D* boxMin, TDbl3D* boxMax) {
+                           bool symmetric, TDbl3D* boxMin, TDbl3D* boxMax) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const int w = (ni - 1) * c, h = (nj - 1) * c;
   QImage image(w, h, QImage::Format_ARGB32);
@@ -154,7 +151,6 @@ QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
 
   // One colour per point of the block, then spread over the pixels.
   std::vector<QRgb> colour(static_cast<size_t>(ni) * static_cast<size_t>(nj));
-  const bool symmetric = gSettings.MaximizeWithSymmetry;
   for (int k = 0; k < ni; ++k)
     for (int t = 0; t < nj; ++t) {
       const TDbl3D& p = cs.CP[gi(k)][gj(t)];
@@ -176,65 +172,69 @@ QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
   return image;
 }
 
-void SaveImageFile(QString& fileName, const QImage& image) {
+FileResult SaveImageFile(QString& fileName, const QImage& image, const FileNaming& naming) {
   const QString named = imageFileName(fileName);
   TFMXBitmapEx bitmap;
   bitmap.Image = image.convertToFormat(QImage::Format_ARGB32);
   bitmap.hasAlpha = true;
   if (ImageKindOf(named) == ImageKind::Tga) bitmap.Author = kSculptMapAuthor;
-  fileName = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named));
-  bitmap.SaveToFileEx(fileName);
-}
-
-bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error, QStringList* written) {
-  const int c = SculptMapStep();
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
-  const bool autoMaximize = gSettings.AutoMaximize;
+  fileName = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
   try {
-    if (onePicture(cs)) {
-      const QImage image = SculptMapPaintBlock(cs, 0, 0, I, J, c, autoMaximize);
-      SaveImageFile(fileName, image);
-      if (written) written->append(fileName);
-      return true;
-    }
-
-    // Several prims of 1024 faces each, neighbours sharing their boundary row or column.
-    const auto [divided, e, extent] = primCut(cs);
-    std::vector<std::string> lines;
-    int number = 0;
-    for (int s = 0; s < extent; s += e) {
-      TDbl3D mn, mx;
-      const QImage image = divided
-                               ? SculptMapPaintBlock(cs, 0, s, I, e + 1, c, autoMaximize, &mn, &mx)
-                               : SculptMapPaintBlock(cs, s, 0, e + 1, J, c, autoMaximize, &mn, &mx);
-      QString name = PrimFileName(fileName, ++number);
-      SaveImageFile(name, image);
-      if (written) written->append(name);
-      // The type is read on the points that exist, a partial last block included.
-      const int span = std::min(e, extent - s) + 1;
-      const std::string type =
-          divided ? CSBlockTypeName(cs, 0, s, I, span) : CSBlockTypeName(cs, s, 0, span, J);
-      lines.push_back(placementLine(withoutFolderAndExtension(name), type, mn, mx, autoMaximize));
-    }
-    if (gSettings.OutputTextForVASKO) {
-      const QString list = UniqueFileName(ChangeFileExt(placementListName(fileName), QString()),
-                                          QStringLiteral(".txt"));
-      if (!writeTextLines(list, lines, error)) return false;
-      if (written) written->append(list);
-    }
-    return true;
+    bitmap.SaveToFileEx(fileName);
   } catch (const ImageError& e) {
-    if (error) *error = QString::fromStdString(e.what());
-    return false;
+    return FileResult::Fail(QString::fromStdString(e.what()));
   }
+  return FileResult::Ok();
 }
 
-QStringList SculptMapFileNames(const TCS& cs, const QString& fileName) {
+FileResult SaveSculptMap(const TCS& cs, QString& fileName, const SculptMapSaveOptions& options,
+                         const FileNaming& naming, QStringList* written) {
+  const int c = SculptMapStep(options.tgaSize);
+  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  const bool autoMaximize = options.autoMaximize;
+  const bool symmetric = options.maximizeWithSymmetry;
+  if (onePicture(cs)) {
+    const QImage image = SculptMapPaintBlock(cs, 0, 0, I, J, c, autoMaximize, symmetric);
+    if (FileResult r = SaveImageFile(fileName, image, naming); !r) return r;
+    if (written) written->append(fileName);
+    return FileResult::Ok();
+  }
+
+  // Several prims of 1024 faces each, neighbours sharing their boundary row or column.
+  const auto [divided, e, extent] = primCut(cs, options.dividedHorizontal);
+  std::vector<std::string> lines;
+  int number = 0;
+  for (int s = 0; s < extent; s += e) {
+    TDbl3D mn, mx;
+    const QImage image =
+        divided ? SculptMapPaintBlock(cs, 0, s, I, e + 1, c, autoMaximize, symmetric, &mn, &mx)
+                : SculptMapPaintBlock(cs, s, 0, e + 1, J, c, autoMaximize, symmetric, &mn, &mx);
+    QString name = PrimFileName(fileName, ++number);
+    if (FileResult r = SaveImageFile(name, image, naming); !r) return r;
+    if (written) written->append(name);
+    // The type is read on the points that exist, a partial last block included.
+    const int span = std::min(e, extent - s) + 1;
+    const std::string type =
+        divided ? CSBlockTypeName(cs, 0, s, I, span) : CSBlockTypeName(cs, s, 0, span, J);
+    lines.push_back(
+        placementLine(withoutFolderAndExtension(name), type, mn, mx, autoMaximize, symmetric));
+  }
+  if (options.outputTextForVASKO) {
+    const QString list = UniqueFileName(ChangeFileExt(placementListName(fileName), QString()),
+                                        QStringLiteral(".txt"), naming);
+    if (FileResult r = writeTextLines(list, lines); !r) return r;
+    if (written) written->append(list);
+  }
+  return FileResult::Ok();
+}
+
+QStringList SculptMapFileNames(const TCS& cs, const QString& fileName,
+                               const SculptMapSaveOptions& options) {
   if (onePicture(cs)) return {imageFileName(fileName)};
   QStringList names;
-  const int n = primCut(cs).count();
+  const int n = primCut(cs, options.dividedHorizontal).count();
   for (int k = 1; k <= n; ++k) names.append(imageFileName(PrimFileName(fileName, k)));
-  if (gSettings.OutputTextForVASKO) names.append(placementListName(fileName));
+  if (options.outputTextForVASKO) names.append(placementListName(fileName));
   return names;
 }
 

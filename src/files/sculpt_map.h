@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "files/file_naming.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
 
@@ -21,36 +22,47 @@ inline constexpr char kSculptMapAuthor[] = "ORVAE PROJECT Ver.3.0";
 // so -127/128 gives 0, 0 gives 127 and +1 gives 255 (out-of-range values are clamped).
 std::uint8_t SculptMapByte(double v);
 
-// Pixel step of the written images: "TgaSize" div 32 (2 for 64, 4 for 128).
-int SculptMapStep();
+// What the sculpt map writer follows, from the settings of the same names.
+struct SculptMapSaveOptions {
+  int tgaSize = 64;                  // "TgaSize": the pixel step is tgaSize div 32
+  bool dividedHorizontal = true;     // "Divided Horizontal": prims cut along j, else i
+  bool autoMaximize = true;          // "Auto Maximize": each prim scaled to its box
+  bool maximizeWithSymmetry = true;  // "MaximizeWithSymmetry": the scaled bytes span 0..254
+  bool outputTextForVASKO = true;    // "Output text for VASKO": the placement list
+};
+
+// Pixel step of the written images: tgaSize ("TgaSize") div 32 (2 for 64, 4 for 128).
+int SculptMapStep(int tgaSize);
 
 // Paints the block of ni x nj points starting at (i0, j0) into an opaque image of
 // (ni - 1)·c x (nj - 1)·c pixels, the top image row holding the block's top point row.
-// With autoMaximize each axis is scaled to the block's bounding box, returned in
-// boxMin/boxMax. Points of the block that lie outside the grid repeat the grid's last
-// column or row, so a partial last block never reads past the grid.
+// With autoMaximize each axis is scaled to the block's bounding box (0..254 with
+// symmetric, else 0..255), returned in boxMin/boxMax. Points of the block that lie
+// outside the grid repeat the grid's last column or row, so a partial last block never
+// reads past the grid.
 QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c, bool autoMaximize,
-                           TDbl3D* boxMin = nullptr, TDbl3D* boxMax = nullptr);
+                           bool symmetric, TDbl3D* boxMin = nullptr, TDbl3D* boxMax = nullptr);
 
 // Writes the grid as sculpt map images (see SaveImageFile for the name rules). A grid of
 // at most 1024 faces is one image saved under fileName (which returns the name actually
-// written). A larger grid is cut into prims of 1024 faces along j ("Divided Horizontal"
-// on) or i, saved as PrimFileName(fileName, 1, 2, ...), and, with "Output text for
-// VASKO" on, the placement list is saved as <fileName without extension>.txt.
-// False with *error when a file cannot be written (files before it stay written).
-// *written gets every file written, in order.
-bool SaveSculptMap(const TCS& cs, QString& fileName, QString* error = nullptr,
-                   QStringList* written = nullptr);
+// written). A larger grid is cut into prims of 1024 faces along j (dividedHorizontal)
+// or i, saved as PrimFileName(fileName, 1, 2, ...), and, with outputTextForVASKO, the
+// placement list is saved as <fileName without extension>.txt. Fails naming the file
+// that cannot be written (files before it stay written). *written gets every file
+// written, in order.
+FileResult SaveSculptMap(const TCS& cs, QString& fileName, const SculptMapSaveOptions& options,
+                         const FileNaming& naming, QStringList* written = nullptr);
 
 // Every file SaveSculptMap writes for fileName before any numbering: the picture, or the
 // prims' pictures in order and then the placement list.
-QStringList SculptMapFileNames(const TCS& cs, const QString& fileName);
+QStringList SculptMapFileNames(const TCS& cs, const QString& fileName,
+                               const SculptMapSaveOptions& options);
 
 // Saves image as PNG when fileName ends in ".png" (any case), else as a 32-bit
 // uncompressed TGA with the author text kSculptMapAuthor; the extension becomes ".png"
 // or ".tga" and the name is numbered by UniqueFileName when needed. fileName returns the
-// name written. Throws ImageError on failure.
-void SaveImageFile(QString& fileName, const QImage& image);
+// name written. Fails naming the file and the reason.
+FileResult SaveImageFile(QString& fileName, const QImage& image, const FileNaming& naming);
 
 // The sizes check of the reader: the grid that a width x height sculpt map holds. The
 // ratio width/height must be 1, 4, 16, 64, 1/4, 1/16 or 1/64 (giving 33, 65, 129, 257,

@@ -1,6 +1,6 @@
 // Questions and notices that file operations put to the user. The window answers them
-// with message boxes, the command-line tool from its flags; there is always one current
-// prompt (by default one that answers No and drops notices).
+// with message boxes, the command-line tool from its flags. Whoever asks is handed the
+// prompt to ask through; the session owns the one it answers with.
 #pragma once
 
 #include <QString>
@@ -16,21 +16,11 @@ class UserPrompt {
   virtual void Notice(const QString& text) = 0;
 };
 
-// The prompt in use; never null.
-UserPrompt& CurrentUserPrompt();
-// Installs `prompt` (not owned; nullptr restores the default) and returns the previous one.
-UserPrompt* SetUserPrompt(UserPrompt* prompt);
-
-// Installs a prompt for the lifetime of a scope.
-class ScopedUserPrompt {
+// Without a user to ask, never overwrite anything: answers No and drops notices.
+class SilentPrompt final : public UserPrompt {
  public:
-  explicit ScopedUserPrompt(UserPrompt* prompt) : previous_(SetUserPrompt(prompt)) {}
-  ~ScopedUserPrompt() { SetUserPrompt(previous_); }
-  ScopedUserPrompt(const ScopedUserPrompt&) = delete;
-  ScopedUserPrompt& operator=(const ScopedUserPrompt&) = delete;
-
- private:
-  UserPrompt* previous_;
+  bool AskYesNo(const QString&, const QString&) override { return false; }
+  void Notice(const QString&) override {}
 };
 
 }  // namespace turnel

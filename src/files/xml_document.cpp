@@ -515,9 +515,9 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetric
   return out;
 }
 
-bool XMLSave(const TCS& cs, const QString& path, QString* error) {
-  const QByteArray bytes = XMLDocumentBytes(cs, XMLAuthorName(), gSettings.MaximizeWithSymmetry);
-  return SaveFileBytes(path, bytes, error);
+FileResult XMLSave(const TCS& cs, const QString& path, bool symmetricScale) {
+  const QByteArray bytes = XMLDocumentBytes(cs, XMLAuthorName(), symmetricScale);
+  return SaveFileBytes(path, bytes);
 }
 
 namespace {

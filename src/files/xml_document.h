@@ -30,9 +30,9 @@ QString XMLAuthorName();
 QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetricScale = false);
 
 // Writes the document to exactly `path` through an atomic save, scaled for the read as
-// "MaximizeWithSymmetry" says. On failure the old file
-// stays whole, *error gets the reason and the result is false.
-bool XMLSave(const TCS& cs, const QString& path, QString* error = nullptr);
+// symmetricScale ("MaximizeWithSymmetry") says. On failure the old file stays whole and
+// the result names the file and the reason.
+FileResult XMLSave(const TCS& cs, const QString& path, bool symmetricScale);
 
 // Reads a document into cs (CSDefault first when reset). Ok when the whole document was
 // applied. On failure the reason is "XML Read Error: " and what went wrong; a document that

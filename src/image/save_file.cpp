@@ -44,11 +44,10 @@ bool CheckedSaveFile::commit() {
   return false;
 }
 
-bool SaveFileBytes(const QString& path, QByteArrayView bytes, QString* error) {
+FileResult SaveFileBytes(const QString& path, QByteArrayView bytes) {
   CheckedSaveFile f(path);
-  if (f.open() && f.write(bytes) && f.commit()) return true;
-  if (error) *error = f.error();
-  return false;
+  if (f.open() && f.write(bytes) && f.commit()) return FileResult::Ok();
+  return FileResult::Fail(f.error());
 }
 
 }  // namespace turnel

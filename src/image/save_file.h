@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "image/file_result.h"
+
 namespace turnel {
 
 class CheckedSaveFile {
@@ -53,8 +55,8 @@ class CheckedSaveFile {
   QString reason_;
 };
 
-// Writes bytes as the whole file at path through CheckedSaveFile. False with *error
-// (when given) naming the file and the reason.
-bool SaveFileBytes(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+// Writes bytes as the whole file at path through CheckedSaveFile. Fails naming the file
+// and the reason.
+FileResult SaveFileBytes(const QString& path, QByteArrayView bytes);
 
 }  // namespace turnel

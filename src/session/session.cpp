@@ -64,7 +64,7 @@ void TSession::Start(const QString& fileArgument) {
       gSettings.SclpFile = fileArgument.toStdString();
       documentPath_ = fileArgument;
     } else {
-      CurrentUserPrompt().Notice(error);
+      Prompt().Notice(error);
     }
   }
 
@@ -339,16 +339,19 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
                               std::function<bool()> beforeWrite) {
   // What is shown is what is saved: a warp still waiting for "Update" goes in first.
   CommitPendingWarp();
-  RenameNoticeClear();
+  renameNotice_.clear();
   QString name = path;
   SaveOptions options;
   options.objQuads = type == kSaveObjQuads;
   options.texture = &Textures.TextureImage;
   options.beforeWrite = std::move(beforeWrite);
+  options.settings = &gSettings;
+  options.prompt = &Prompt();
+  options.notice = &renameNotice_;
   name = ChangeFileExt(path, SaveTypeExtension(type));
   QString saved = name;
   const SaveStatus st = SaveShapeFile(CS(), name, options, error, &saved, &LastSave);
-  ShowRenameNotice();
+  ShowRenameNotice(renameNotice_, Prompt());
   StType = type;
   gSettings.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
   if (st == SaveStatus::Saved) {

@@ -156,6 +156,13 @@ class TSession {
   // Loads a texture picture (also what opening an OBJ with a material does).
   bool LoadTexture(const QString& path, QString* error = nullptr);
 
+  // --- the user ---
+  // The prompt that questions and notices go through (not owned; it must outlive its use
+  // here). nullptr, and the start, mean nobody to ask: No to every question, notices
+  // dropped.
+  void SetPrompt(UserPrompt* prompt) { prompt_ = prompt ? prompt : &silentPrompt_; }
+  UserPrompt& Prompt() const { return *prompt_; }
+
  private:
   void refreshTexture();  // TextureRefresh + isTxPaint
   void textureResetStatus();
@@ -171,6 +178,10 @@ class TSession {
   mutable bool checkedDiffers_ = false;
   std::array<double, 3> savedObjectSize_{};
   QString documentPath_;
+  mutable SilentPrompt silentPrompt_;
+  UserPrompt* prompt_ = &silentPrompt_;
+  // The files of the current save that got a numbered name.
+  RenameNotice renameNotice_;
 };
 
 }  // namespace turnel

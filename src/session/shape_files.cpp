@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <exception>
-
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/file_set.h"
@@ -14,11 +12,20 @@
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
 #include "preview/texture.h"
-#include "settings/settings.h"
+#include "session/save_options.h"
 
 namespace turnel {
 
 namespace {
+
+const Settings& settingsOf(const SaveOptions& options) {
+  static const Settings kDefaults;
+  return options.settings ? *options.settings : kDefaults;
+}
+
+FileNaming namingOf(const SaveOptions& options) {
+  return FileNamingFrom(settingsOf(options), options.notice);
+}
 
 // --- XML shape document ---------------------------------------------------------------
 
@@ -37,12 +44,12 @@ bool loadXml(TCS& cs, const QString& path, int, const ShapeReadOptions& options,
 
 QStringList xmlFiles(const TCS&, const QString& path, const SaveOptions&) { return {path}; }
 
-bool saveXml(TCS& cs, QString& path, const SaveOptions&, QString* error, QStringList* written) {
+FileResult saveXml(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
   // With "File OverWrite" off an existing document is never replaced: it gets a number.
-  path = UniqueFileName(ChangeFileExt(path, QString()), ExtractFileExt(path));
-  if (!XMLSave(cs, path, error)) return false;
-  if (written) written->append(path);
-  return true;
+  path = UniqueFileName(ChangeFileExt(path, QString()), ExtractFileExt(path), namingOf(options));
+  FileResult r = XMLSave(cs, path, settingsOf(options).MaximizeWithSymmetry);
+  if (r && written) written->append(path);
+  return r;
 }
 
 // --- Sculpt map image ------------------------------------------------------------------
@@ -56,13 +63,13 @@ bool loadSculptMap(TCS& cs, const QString& path, int requestedType, const ShapeR
   return false;
 }
 
-QStringList sculptMapFiles(const TCS& cs, const QString& path, const SaveOptions&) {
-  return SculptMapFileNames(cs, path);
+QStringList sculptMapFiles(const TCS& cs, const QString& path, const SaveOptions& options) {
+  return SculptMapFileNames(cs, path, SculptMapSaveOptionsFrom(settingsOf(options)));
 }
 
-bool saveSculptMap(TCS& cs, QString& path, const SaveOptions&, QString* error,
-                   QStringList* written) {
-  return SaveSculptMap(cs, path, error, written);
+FileResult saveSculptMap(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
+  return SaveSculptMap(cs, path, SculptMapSaveOptionsFrom(settingsOf(options)), namingOf(options),
+                       written);
 }
 
 // --- Collada document ------------------------------------------------------------------
@@ -75,39 +82,27 @@ QImage exportTexture(const TCS& cs, const SaveOptions& options) {
 }
 
 // Read after the option dialog, which sets them.
-QStringList colladaFiles(const TCS&, const QString& path, const SaveOptions&) {
-  return ColladaFileNames(path, ColladaFileOptions::FromSettings());
+QStringList colladaFiles(const TCS&, const QString& path, const SaveOptions& options) {
+  return ColladaFileNames(path, ColladaOptionsFrom(settingsOf(options)));
 }
 
 // The texture as <name>-tx.png, then the documents the "Collada" settings ask for.
-bool saveCollada(TCS& cs, QString& path, const SaveOptions& options, QString* error,
-                 QStringList* written) {
-  try {
-    path = ColladaExport(cs, path, exportTexture(cs, options), written);
-    return true;
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromStdString(e.what());
-    return false;
-  }
+FileResult saveCollada(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
+  return ColladaExport(cs, path, exportTexture(cs, options),
+                       ColladaOptionsFrom(settingsOf(options)), namingOf(options), written);
 }
 
 // --- glTF binary -------------------------------------------------------------------------
 
 // Read after the option dialog, which sets them.
-QStringList gltfFiles(const TCS&, const QString& path, const SaveOptions&) {
-  return GltfFileNames(path, GltfOptionsFromSettings());
+QStringList gltfFiles(const TCS&, const QString& path, const SaveOptions& options) {
+  return GltfFileNames(path, GltfOptionsFrom(settingsOf(options)));
 }
 
 // The documents the "Collada" settings ask for, the texture embedded in each.
-bool saveGltf(TCS& cs, QString& path, const SaveOptions& options, QString* error,
-              QStringList* written) {
-  try {
-    path = GltfExport(cs, path, exportTexture(cs, options), GltfOptionsFromSettings(), written);
-    return true;
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromStdString(e.what());
-    return false;
-  }
+FileResult saveGltf(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
+  return GltfExport(cs, path, exportTexture(cs, options), GltfOptionsFrom(settingsOf(options)),
+                    namingOf(options), written);
 }
 
 // --- OBJ mesh ------------------------------------------------------------------------------
@@ -132,15 +127,9 @@ QStringList objFiles(const TCS&, const QString& path, const SaveOptions&) {
 }
 
 // Triangles, or quadrangles on request; the texture and material file beside it.
-bool saveObj(TCS& cs, QString& path, const SaveOptions& options, QString* error,
-             QStringList* written) {
-  try {
-    OBJSave(cs, path, !options.objQuads, exportTexture(cs, options), written);
-    return true;
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromStdString(e.what());
-    return false;
-  }
+FileResult saveObj(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
+  return OBJSave(cs, path, ObjSaveOptionsFrom(settingsOf(options), !options.objQuads),
+                 exportTexture(cs, options), namingOf(options), written);
 }
 
 // --- Lathe template ----------------------------------------------------------------------
@@ -225,21 +214,22 @@ SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& option
         // A row without a list writes just the file it is given.
         return f->files ? f->files(cs, base + ext, options) : QStringList{base + ext};
       },
-      gSettings.FileOverWrite);
+      settingsOf(options).FileOverWrite);
   r.planned = set.paths;
-  if (options.confirmOverwrite && !ConfirmOverwriteSet(set.existing)) {
+  SilentPrompt nobody;
+  UserPrompt& prompt = options.prompt ? *options.prompt : nobody;
+  if (options.confirmOverwrite && !ConfirmOverwriteSet(set.existing, prompt)) {
     r.existing = set.existing;
     return SaveStatus::Declined;
   }
   QString name = set.base + ext;
-  QString writerError;
-  const bool ok = f->save(cs, name, options, &writerError, &r.written);
+  const FileResult result = f->save(cs, name, options, &r.written);
   if (savedPath) *savedPath = name;
   // With a numbered base every file of the set is renamed; the notice names each.
-  if (set.renamed)
-    for (const QString& w : r.written) RenameNoticeAdd(w);
-  if (!ok && error) *error = PartialSaveMessage(writerError, r.planned, r.written);
-  return ok ? SaveStatus::Saved : SaveStatus::Failed;
+  if (set.renamed && options.notice)
+    for (const QString& w : r.written) options.notice->add(w);
+  if (!result && error) *error = PartialSaveMessage(result.reason(), r.planned, r.written);
+  return result ? SaveStatus::Saved : SaveStatus::Failed;
 }
 
 }  // namespace turnel

@@ -11,7 +11,11 @@
 #include <span>
 
 #include "files/read_options.h"
+#include "files/file_naming.h"
+#include "files/user_prompt.h"
+#include "image/file_result.h"
 #include "model/cs_type.h"
+#include "settings/settings.h"
 
 namespace turnel {
 
@@ -37,6 +41,13 @@ struct SaveOptions {
   // Runs before the files are planned and the overwrite question is asked (an option
   // dialog that decides which files are written); false cancels the save.
   std::function<bool()> beforeWrite;
+  // The settings the writers follow ("File OverWrite" and the keys of each format), read
+  // after beforeWrite, which may change them; null: the defaults.
+  const Settings* settings = nullptr;
+  // Asked the overwrite question; null: nobody to ask, so nothing is replaced.
+  UserPrompt* prompt = nullptr;
+  // Gets every numbered name of the save; null: not collected.
+  RenameNotice* notice = nullptr;
 };
 
 // The file set of one save.
@@ -67,9 +78,8 @@ struct ShapeFileFormat {
   // the writer uses when nothing is in its way.
   QStringList (*files)(const TCS& cs, const QString& path, const SaveOptions& options);
   // Writes cs to path; may change path (the main file's name as written). Appends each
-  // file to *written as it is written. False with *error on failure.
-  bool (*save)(TCS& cs, QString& path, const SaveOptions& options, QString* error,
-               QStringList* written);
+  // file to *written as it is written.
+  FileResult (*save)(TCS& cs, QString& path, const SaveOptions& options, QStringList* written);
 };
 
 // Every row, in search order.
@@ -92,11 +102,11 @@ bool LoadShapeFile(TCS& cs, const QString& path, int requestedType, QString* err
 
 // Writes cs by the extension of path as one file set: beforeWrite, then the set's names
 // from the row's `files`, then the "File OverWrite" rule for the whole set (on: one
-// question listing the files it would replace, unless confirmOverwrite is off; off: one
-// numbered base under which none of the files exists, each written file added to the
-// rename notice), then the writer. *savedPath gets the name actually written. On failure
-// *error also says which files of the set were written and which not. The caller clears
-// and shows the rename notice around it.
+// question through options.prompt listing the files it would replace, unless
+// confirmOverwrite is off; off: one numbered base under which none of the files exists,
+// each written file added to options.notice), then the writer. *savedPath gets the name
+// actually written. On failure *error also says which files of the set were written and
+// which not. The caller clears and shows the rename notice around it.
 SaveStatus SaveShapeFile(TCS& cs, const QString& path, const SaveOptions& options, QString* error,
                          QString* savedPath = nullptr, SaveReport* report = nullptr);
 

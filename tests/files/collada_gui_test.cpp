@@ -8,13 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <stdexcept>
-
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/lod_mesh.h"
 #include "model/cs_type.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -22,16 +19,7 @@ namespace {
 
 class Collada : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = gSettings;
-    gSettings = Settings{};
-    RenameNoticeClear();
-    ASSERT_TRUE(dir_.isValid());
-  }
-  void TearDown() override {
-    gSettings = saved_;
-    RenameNoticeClear();
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   QString path(const QString& name) const { return dir_.filePath(name); }
   static QByteArray read(const QString& p) {
     QFile f(p);
@@ -47,7 +35,9 @@ class Collada : public ::testing::Test {
     return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
   }
 
-  Settings saved_;
+  ColladaOptions opt;  // the defaults of the "Collada" settings
+  RenameNotice notice;
+  FileNaming naming{true, &notice};
   QTemporaryDir dir_;
 };
 
@@ -261,7 +251,7 @@ TEST_F(Collada, NamesFromBaseAndTexture) {
 TEST_F(Collada, ExactDocumentOfASmallGrid) {
   auto cs = SmallSquare();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const ColladaNames names = ColladaNamesFor(path("my box.v2"), path("box.tx-tx.png"));
   const QByteArray doc = ColladaDocumentBytes(names, "a&b <c>", "2013-04-05T17:08:09", 2, mesh);
   EXPECT_EQ(doc.toStdString(), std::string(kSquareDocument));
@@ -270,7 +260,7 @@ TEST_F(Collada, ExactDocumentOfASmallGrid) {
 TEST_F(Collada, DocumentWithoutTexture) {
   auto cs = SmallSquare();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const ColladaNames names = ColladaNamesFor(path("my box.v2"), QString());
   const QByteArray doc = ColladaDocumentBytes(names, "", "2013-04-05T17:08:09", 1, mesh);
   // The textured document minus the texture parameters, the image library and the
@@ -296,7 +286,7 @@ TEST_F(Collada, DocumentWithoutTexture) {
 TEST_F(Collada, ScaleLine) {
   auto cs = SmallSquare();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const ColladaNames names = ColladaNamesFor(path("s"), QString());
   struct Case {
     double scale;
@@ -316,7 +306,7 @@ TEST_F(Collada, ArrayCountsOfAFullPlane) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 33, 33);
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const QByteArray doc =
       ColladaDocumentBytes(ColladaNamesFor(path("p"), QString()), "u", "d", 1, mesh);
   EXPECT_EQ(Attr(doc, "<float_array id=\"p-Mesh-positions-array\"", "count"), "3267");
@@ -329,7 +319,7 @@ TEST_F(Collada, ArrayCountsOfAFullPlane) {
 TEST_F(Collada, SecondObjText) {
   auto cs = SmallSquare();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const QByteArray obj = ColladaObjBytes("sq-Collada.mtl", mesh);
   const char* want =
       "# Exported from KILNOR\r\n"
@@ -358,15 +348,16 @@ TEST_F(Collada, SecondObjText) {
 }
 
 TEST_F(Collada, VaseExportWritesEveryFile) {
-  gSettings.SaveOBJ2 = true;
+  opt.saveOBJ2 = true;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
-  const QString dae = ColladaExport(*cs, path("vase.dae"), texture());
+  QString dae = path("vase.dae");
+  ASSERT_TRUE(ColladaExport(*cs, dae, texture(), opt, naming));
   EXPECT_EQ(dae, path("vase.dae"));
   EXPECT_EQ(files(),
             (QStringList{"vase-Collada.mtl", "vase-Collada.obj", "vase-high.dae", "vase-low.dae",
                          "vase-lowest.dae", "vase-medium.dae", "vase-phisics.dae", "vase-tx.png"}));
-  EXPECT_TRUE(RenameNotice().isEmpty());
+  EXPECT_TRUE(notice.isEmpty());
   const QImage saved(path("vase-tx.png"));
   EXPECT_EQ(saved.size(), QSize(64, 64));
   EXPECT_EQ(saved.pixel(5, 5), 0x80FF0000u);  // PNG with its alpha
@@ -397,13 +388,12 @@ TEST_F(Collada, VaseExportWritesEveryFile) {
   EXPECT_EQ(obj.count("\r\nf "), 1984);
   EXPECT_EQ(obj.count("\r\nvn "), 3 * 1984);
   EXPECT_EQ(read(path("vase-Collada.mtl")), "newmtl derod\r\nmap_Kd vase-tx.png\r\n");
-  EXPECT_EQ(gSettings.HardAngle, 75);
 }
 
 TEST_F(Collada, WritingOrderShowsInTheRenameNotice) {
   // With overwriting off, every taken name is numbered in the order the files are made.
-  gSettings.FileOverWrite = false;
-  gSettings.SaveOBJ2 = true;
+  naming.overwrite = false;
+  opt.saveOBJ2 = true;
   const char* taken[] = {"vase-tx.png",      "vase-lowest.dae", "vase-low.dae",
                          "vase-medium.dae",  "vase-high.dae",   "vase-Collada.obj",
                          "vase-Collada.mtl", "vase-phisics.dae"};
@@ -414,8 +404,9 @@ TEST_F(Collada, WritingOrderShowsInTheRenameNotice) {
   }
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_CYLINDER, 17, 65);
-  ColladaExport(*cs, path("vase.dae"), texture());
-  EXPECT_EQ(RenameNotice(),
+  QString dae = path("vase.dae");
+  ASSERT_TRUE(ColladaExport(*cs, dae, texture(), opt, naming));
+  EXPECT_EQ(notice.text(),
             "File name was renamed to \"vase-tx_001.png\".\r\n"
             "File name was renamed to \"vase-lowest_001.dae\".\r\n"
             "File name was renamed to \"vase-low_001.dae\".\r\n"
@@ -431,13 +422,13 @@ TEST_F(Collada, WritingOrderShowsInTheRenameNotice) {
 }
 
 TEST_F(Collada, SingleDocumentWithoutExtras) {
-  gSettings.SaveLOD = false;
-  gSettings.SaveOBJ2 = false;
-  gSettings.SaveCubePhisics = false;
-  gSettings.OptimizeMesh = 2;
+  opt.saveLOD = false;
+  opt.saveOBJ2 = false;
+  opt.savePhysics = false;
+  opt.lod.optimizeMesh = 2;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 33, 33);
-  ColladaSave(*cs, path("flat.dae"), QString());
+  ASSERT_TRUE(ColladaSave(*cs, path("flat.dae"), QString(), opt, naming));
   EXPECT_EQ(files(), QStringList{"flat.dae"});
   const QByteArray doc = read(path("flat.dae"));
   EXPECT_FALSE(doc.contains("<library_images>"));
@@ -447,14 +438,13 @@ TEST_F(Collada, SingleDocumentWithoutExtras) {
 }
 
 TEST_F(Collada, PhysicsDocumentOfAHalfUnitBox) {
-  gSettings.SaveLOD = false;
+  opt.saveLOD = false;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_TORUS, 9, 9);
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 9; ++j) cs->CP[i][j] = {i % 2 - 0.5, j % 2 - 0.5, (i + j) % 2 - 0.5};
-  gSettings.HardAngle = 30;
-  ColladaSave(*cs, path("box.dae"), path("box-tx.png"));
-  EXPECT_EQ(gSettings.HardAngle, 30);
+  opt.lod.hardAngle = 30;
+  ASSERT_TRUE(ColladaSave(*cs, path("box.dae"), path("box-tx.png"), opt, naming));
   const QByteArray doc = read(path("box-phisics.dae"));
   EXPECT_TRUE(
       doc.contains("count=\"24\"> 0.50000 0.50000 0.50000 -0.50000 0.50000 0.50000"
@@ -470,33 +460,31 @@ TEST_F(Collada, PhysicsDocumentOfAHalfUnitBox) {
   ExpectLoadable(path("box-phisics.dae"), 12);
 }
 
-TEST_F(Collada, FailedWriteThrowsAndKeepsEarlierFiles) {
+TEST_F(Collada, FailedWriteIsReportedAndKeepsEarlierFiles) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
   // A folder in the way of the physics document.
   ASSERT_TRUE(QDir(dir_.path()).mkdir("vase-phisics.dae"));
-  gSettings.HardAngle = 60;
-  try {
-    ColladaSave(*cs, path("vase.dae"), QString());
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("vase-phisics.dae"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(gSettings.HardAngle, 60);
+  opt.lod.hardAngle = 60;
+  QStringList written;
+  const FileResult r = ColladaSave(*cs, path("vase.dae"), QString(), opt, naming, &written);
+  EXPECT_FALSE(r);
+  EXPECT_TRUE(r.reason().contains("vase-phisics.dae")) << r.reason().toStdString();
+  EXPECT_EQ(written.size(), 4);  // the four levels, not the physics document
   EXPECT_TRUE(QFileInfo(path("vase-high.dae")).isFile());
   EXPECT_TRUE(QFileInfo(path("vase-phisics.dae")).isDir());
 
-  EXPECT_THROW(ColladaSave(*cs, path("no/such/folder/vase.dae"), QString()), std::runtime_error);
+  EXPECT_FALSE(ColladaSave(*cs, path("no/such/folder/vase.dae"), QString(), opt, naming));
 }
 
 TEST_F(Collada, OptimisedExportsLoad) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 65, 17);
   for (int mode : {1, 2}) {
-    gSettings.OptimizeMesh = mode;
+    opt.lod.optimizeMesh = mode;
     const QString sub = QString("m%1").arg(mode);
     ASSERT_TRUE(QDir(dir_.path()).mkdir(sub));
-    ColladaSave(*cs, path(sub + "/vase.dae"), QString());
+    ASSERT_TRUE(ColladaSave(*cs, path(sub + "/vase.dae"), QString(), opt, naming));
     for (const char* s : {"lowest", "low", "medium", "high", "phisics"}) {
       const QString f = path(sub + "/vase-" + s + ".dae");
       const QByteArray doc = read(f);
@@ -512,7 +500,7 @@ TEST_F(Collada, NumbersLongerThanExpectedGrowTheBuffer) {
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j) cs->CP[i][j] = {(i - 0.5) * 1e250, 0, (j - 0.5) * 1e250};
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const QByteArray doc =
       ColladaDocumentBytes(ColladaNamesFor(path("big"), QString()), "u", "d", 1, mesh);
   EXPECT_TRUE(doc.endsWith("</scene>\r\n</COLLADA>\r\n"));

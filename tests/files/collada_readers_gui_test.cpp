@@ -64,16 +64,12 @@ struct Export {
 class OutsideReaders : public ::testing::TestWithParam<TScType> {
  protected:
   void SetUp() override {
-    saved_ = gSettings;
-    gSettings = Settings{};
     ASSERT_TRUE(dir_.isValid());
     for (const char* tool : {"assimp", "opencolladavalidator"})
       ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
           << tool << " missing: run scripts/install-deps";
     ASSERT_TRUE(QFileInfo("/usr/bin/python3").isExecutable());
   }
-  void TearDown() override { gSettings = saved_; }
-  Settings saved_;
   QTemporaryDir dir_;
 };
 
@@ -93,9 +89,10 @@ TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
                              std::to_string(e.h) + "o" + std::to_string(e.optimize);
     SCOPED_TRACE(name);
     CSNew(*cs, type, e.w + 1, e.h + 1);
-    gSettings.OptimizeMesh = e.optimize;
-    const QString dae =
-        ColladaExport(*cs, dir_.filePath(QString::fromStdString(name) + ".dae"), texture);
+    ColladaOptions exported;
+    exported.lod.optimizeMesh = e.optimize;
+    QString dae = dir_.filePath(QString::fromStdString(name) + ".dae");
+    ASSERT_TRUE(ColladaExport(*cs, dae, texture, exported, FileNaming{}));
 
     // Our reader of the written set sees what the check of the shape sees.
     UploadSet written, built;

@@ -10,23 +10,14 @@
 #include "answer_prompt.h"
 #include "files/user_prompt.h"
 #include "qstring_print.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
 namespace {
 
-class FileNaming : public ::testing::Test {
+class FileNamingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
-  void TearDown() override {
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
   QString path(const QString& name) const { return dir.filePath(name); }
   void touch(const QString& name) const {
     QFile f(path(name));
@@ -35,43 +26,43 @@ class FileNaming : public ::testing::Test {
 
   QTemporaryDir dir;
   AnswerPrompt prompt;
-  ScopedUserPrompt scoped{&prompt};
+  RenameNotice notice;
+  // "File OverWrite" off, numbered names noted in `notice`.
+  FileNaming numbering{false, &notice};
 };
 
 }  // namespace
 
-TEST_F(FileNaming, ConfirmOverwriteAsksOnlyForExistingFilesWithOverwriteOn) {
-  EXPECT_TRUE(ConfirmOverwrite(path("new.tga")));
+TEST_F(FileNamingTest, ConfirmOverwriteAsksOnlyForExistingFilesWithOverwriteOn) {
+  EXPECT_TRUE(ConfirmOverwrite(path("new.tga"), true, prompt));
   EXPECT_TRUE(prompt.questions.isEmpty());
 
   touch("old.tga");
   prompt.answer = false;
-  EXPECT_FALSE(ConfirmOverwrite(path("old.tga")));
+  EXPECT_FALSE(ConfirmOverwrite(path("old.tga"), true, prompt));
   prompt.answer = true;
-  EXPECT_TRUE(ConfirmOverwrite(path("old.tga")));
+  EXPECT_TRUE(ConfirmOverwrite(path("old.tga"), true, prompt));
   ASSERT_EQ(prompt.questions.size(), 2);
   EXPECT_EQ(prompt.questions[0], "old.tga already exists.\r\nDo you want to replace it?");
 
-  gSettings.FileOverWrite = false;
   prompt.answer = false;
-  EXPECT_TRUE(ConfirmOverwrite(path("old.tga")));
+  EXPECT_TRUE(ConfirmOverwrite(path("old.tga"), false, prompt));
   EXPECT_EQ(prompt.questions.size(), 2);
 }
 
-TEST_F(FileNaming, DefaultPromptNeverAgreesToOverwrite) {
+TEST_F(FileNamingTest, SilentPromptNeverAgreesToOverwrite) {
   touch("old.xml");
-  ScopedUserPrompt none(nullptr);
-  EXPECT_FALSE(ConfirmOverwrite(path("old.xml")));
+  SilentPrompt none;
+  EXPECT_FALSE(ConfirmOverwrite(path("old.xml"), true, none));
 }
 
-TEST_F(FileNaming, UniqueFileNameWithOverwriteOnKeepsTheName) {
+TEST_F(FileNamingTest, UniqueFileNameWithOverwriteOnKeepsTheName) {
   touch("a.tga");
-  EXPECT_EQ(UniqueFileName(path("a"), ".tga"), path("a.tga"));
-  EXPECT_TRUE(RenameNotice().isEmpty());
+  EXPECT_EQ(UniqueFileName(path("a"), ".tga", FileNaming{true, &notice}), path("a.tga"));
+  EXPECT_TRUE(notice.isEmpty());
 }
 
-TEST_F(FileNaming, UniqueFileNameNumbersTakenNames) {
-  gSettings.FileOverWrite = false;
+TEST_F(FileNamingTest, UniqueFileNameNumbersTakenNames) {
   struct Case {
     QStringList existing;
     QString base, ext, result;
@@ -92,38 +83,41 @@ TEST_F(FileNaming, UniqueFileNameNumbersTakenNames) {
       QFile f(d.filePath(e));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    RenameNoticeClear();
-    EXPECT_EQ(UniqueFileName(d.filePath(c.base), c.ext), d.filePath(c.result))
+    notice.clear();
+    EXPECT_EQ(UniqueFileName(d.filePath(c.base), c.ext, numbering), d.filePath(c.result))
         << c.base.toStdString();
     if (c.result == c.base + c.ext)
-      EXPECT_TRUE(RenameNotice().isEmpty());
+      EXPECT_TRUE(notice.isEmpty());
     else
-      EXPECT_EQ(RenameNotice(), "File name was renamed to \"" + c.result + "\".");
+      EXPECT_EQ(notice.text(), "File name was renamed to \"" + c.result + "\".");
   }
 }
 
-TEST_F(FileNaming, CounterIsNotCapped) {
-  gSettings.FileOverWrite = false;
+TEST_F(FileNamingTest, CounterIsNotCapped) {
   touch("a_999.obj");
-  EXPECT_EQ(UniqueFileName(path("a_999"), ".obj"), path("a_1000.obj"));
+  EXPECT_EQ(UniqueFileName(path("a_999"), ".obj", numbering), path("a_1000.obj"));
 }
 
-TEST_F(FileNaming, RenameNoticeCollectsLinesAndShowsOnce) {
-  gSettings.FileOverWrite = false;
+TEST_F(FileNamingTest, RenameNoticeCollectsLinesAndShowsOnce) {
   touch("a.tga");
   touch("b.txt");
-  UniqueFileName(path("a"), ".tga");
-  UniqueFileName(path("b"), ".txt");
-  ShowRenameNotice();
+  UniqueFileName(path("a"), ".tga", numbering);
+  UniqueFileName(path("b"), ".txt", numbering);
+  ShowRenameNotice(notice, prompt);
   ASSERT_EQ(prompt.notices.size(), 1);
   EXPECT_EQ(prompt.notices[0],
             "File name was renamed to \"a_001.tga\".\r\nFile name was renamed to \"b_001.txt\".");
-  EXPECT_TRUE(RenameNotice().isEmpty());
-  ShowRenameNotice();
+  EXPECT_TRUE(notice.isEmpty());
+  ShowRenameNotice(notice, prompt);
   EXPECT_EQ(prompt.notices.size(), 1);
 }
 
-TEST_F(FileNaming, SuffixPrimNumbersAndExtensions) {
+TEST_F(FileNamingTest, NumberingWithoutANoticeStillNumbers) {
+  touch("a.tga");
+  EXPECT_EQ(UniqueFileName(path("a"), ".tga", FileNaming{false, nullptr}), path("a_001.tga"));
+}
+
+TEST_F(FileNamingTest, SuffixPrimNumbersAndExtensions) {
   EXPECT_EQ(EnsureSuffix("/d/model.dae", "-tx", ""), "/d/model-tx");
   EXPECT_EQ(EnsureSuffix("/d/model-tx.dae", "-tx", ""), "/d/model-tx");
   EXPECT_EQ(EnsureSuffix("/d/model.dae", "-tx", ".png"), "/d/model-tx.png");

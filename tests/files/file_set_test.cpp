@@ -71,8 +71,7 @@ TEST_F(FileSet, OneNumberedBaseForTheWholeSet) {
 
 TEST_F(FileSet, OneQuestionListsTheFilesItWouldReplace) {
   AnswerPrompt prompt;
-  ScopedUserPrompt scoped(&prompt);
-  EXPECT_TRUE(ConfirmOverwriteSet({}));
+  EXPECT_TRUE(ConfirmOverwriteSet({}, prompt));
   EXPECT_EQ(prompt.asked, 0);
 
   // One file keeps the single-file question word for word.
@@ -81,9 +80,9 @@ TEST_F(FileSet, OneQuestionListsTheFilesItWouldReplace) {
   EXPECT_EQ(OverwriteQuestion({path("pot.obj"), path("pot.png")}),
             "These files already exist:\r\npot.obj\r\npot.png\r\nDo you want to replace them?");
   prompt.answer = true;
-  EXPECT_TRUE(ConfirmOverwriteSet({path("pot.obj"), path("pot.png")}));
+  EXPECT_TRUE(ConfirmOverwriteSet({path("pot.obj"), path("pot.png")}, prompt));
   prompt.answer = false;
-  EXPECT_FALSE(ConfirmOverwriteSet({path("pot.obj")}));
+  EXPECT_FALSE(ConfirmOverwriteSet({path("pot.obj")}, prompt));
   EXPECT_EQ(prompt.asked, 2);
 }
 

@@ -24,7 +24,6 @@
 #include "files/lod_mesh.h"
 #include "gltf_check.h"
 #include "model/cs_type.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 using gltf_check::Json;
@@ -33,26 +32,18 @@ namespace {
 
 class Gltf : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = gSettings;
-    gSettings = Settings{};
-    RenameNoticeClear();
-    ASSERT_TRUE(dir_.isValid());
-  }
-  void TearDown() override {
-    gSettings = saved_;
-    RenameNoticeClear();
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   QString path(const QString& name) const { return dir_.filePath(name); }
   QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files, QDir::Name); }
   static QByteArray Png() {
     QImage img(64, 32, QImage::Format_ARGB32);
     img.fill(0xFF3060C0u);
     img.setPixel(0, 0, 0x80FF0000u);
-    return GltfPngBytes(img);
+    QByteArray png;
+    EXPECT_TRUE(GltfPngBytes(img, png));
+    return png;
   }
 
-  Settings saved_;
   QTemporaryDir dir_;
 };
 
@@ -99,9 +90,8 @@ int AssimpCount(const QByteArray& out, const QByteArray& label) {
 // 16-bit indices, the material and the embedded PNG.
 TEST_F(Gltf, DocumentOfASmallGrid) {
   auto cs = Square();
-  gSettings.HardAngle = 180;
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{180, 0}, mesh);
   ASSERT_EQ(UsedTriangles(mesh), 2);
   GltfWork work;
   const QByteArray png = Png();
@@ -195,8 +185,7 @@ TEST_F(Gltf, VerticesAndIndexWidth) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.side << " level " << c.level);
     auto cs = NewTCS();
     CSNew(*cs, c.type, c.side, c.side);
-    gSettings.HardAngle = c.hardAngle;
-    LODMeshBuild(*cs, c.level, mesh, lod);
+    LODMeshBuild(*cs, c.level, LODOptions{c.hardAngle, 0}, mesh, lod);
     const QByteArray glb = GltfDocumentBytes("n", QByteArray(), 1, mesh, work);
     const QJsonObject j = Json(glb);
     const int nv = j["accessors"][0]["count"].toInt();
@@ -218,7 +207,7 @@ TEST_F(Gltf, SetOfDocuments) {
   const QByteArray png = Png();
   GltfOptions all;
   QStringList written;
-  GltfSave(*cs, path("my vase.v1.glb"), png, all, &written);
+  ASSERT_TRUE(GltfSave(*cs, path("my vase.v1.glb"), png, all, FileNaming{}, &written));
   EXPECT_EQ(written, (QStringList{path("my vase.v1-lowest.glb"), path("my vase.v1-low.glb"),
                                   path("my vase.v1-medium.glb"), path("my vase.v1.glb"),
                                   path("my vase.v1-phisics.glb")}));
@@ -227,10 +216,9 @@ TEST_F(Gltf, SetOfDocuments) {
             (QStringList{path("my vase.v1.glb"), path("my vase.v1-medium.glb"),
                          path("my vase.v1-low.glb"), path("my vase.v1-lowest.glb"),
                          path("my vase.v1-phisics.glb")}));
-  EXPECT_EQ(gSettings.HardAngle, 75);  // restored after the physics box
-  std::array<TLODMesh, 4> levels;      // what the Collada export writes
+  std::array<TLODMesh, 4> levels;  // what the Collada export writes
   LODWork lod;
-  LODMeshSetBuild(*cs, LODOptionsFromSettings(), levels, lod);
+  LODMeshSetBuild(*cs, all.lod, levels, lod);
   for (int k = 0; k < written.size(); ++k) {
     GltfScene scene;
     QString error;
@@ -252,14 +240,16 @@ TEST_F(Gltf, SetOfDocuments) {
   one.savePhysics = false;
   EXPECT_EQ(GltfFileNames(path("solo.glb"), one), QStringList{path("solo.glb")});
   QStringList solo;
-  GltfSave(*cs, path("solo.glb"), png, one, &solo);
+  ASSERT_TRUE(GltfSave(*cs, path("solo.glb"), png, one, FileNaming{}, &solo));
   EXPECT_EQ(solo, QStringList{path("solo.glb")});
 
-  gSettings.FileOverWrite = false;
+  RenameNotice notice;
   QStringList numbered;
-  EXPECT_EQ(GltfExport(*cs, path("solo.glb"), QImage(), one, &numbered), path("solo.glb"));
+  QString chosen = path("solo.glb");
+  ASSERT_TRUE(GltfExport(*cs, chosen, QImage(), one, FileNaming{false, &notice}, &numbered));
+  EXPECT_EQ(chosen, path("solo.glb"));
   EXPECT_EQ(numbered, QStringList{path("solo_001.glb")});
-  EXPECT_TRUE(RenameNotice().contains("solo_001.glb"));
+  EXPECT_TRUE(notice.text().contains("solo_001.glb"));
   GltfScene scene;
   ASSERT_TRUE(GltfRead(path("solo_001.glb"), scene));
   // Names come from the set's base (the save picks one free base for the whole set).
@@ -272,7 +262,7 @@ TEST_F(Gltf, SetOfDocuments) {
 TEST_F(Gltf, BytesDoNotDependOnTheLocale) {
   auto cs = Square();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   GltfWork work;
   const QByteArray plain = GltfDocumentBytes("l", QByteArray(), 1.5, mesh, work);
   const QLocale saved;
@@ -292,12 +282,10 @@ TEST_F(Gltf, WriteErrorNamesTheFile) {
   CSNew(*cs, SCTYPE_SPHERE, 9, 9);
   ASSERT_TRUE(QDir(dir_.path()).mkdir("v-low.glb"));
   QStringList written;
-  try {
-    GltfSave(*cs, path("v.glb"), QByteArray(), GltfOptions{}, &written);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("v-low.glb"), std::string::npos) << e.what();
-  }
+  const FileResult r =
+      GltfSave(*cs, path("v.glb"), QByteArray(), GltfOptions{}, FileNaming{}, &written);
+  EXPECT_FALSE(r);
+  EXPECT_TRUE(r.reason().contains("v-low.glb")) << r.reason().toStdString();
   EXPECT_EQ(written, QStringList{path("v-lowest.glb")});
   EXPECT_EQ(files(), QStringList{"v-lowest.glb"});  // written before the failure
 }
@@ -309,7 +297,7 @@ TEST_F(Gltf, EmptyMeshIsANodeAlone) {
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) cs->CP[i][j] = {0.1, 0.1, 0.1};
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   ASSERT_EQ(UsedTriangles(mesh), 0);
   GltfWork work;
   const QByteArray glb = GltfDocumentBytes("e", Png(), 1, mesh, work);
@@ -327,7 +315,7 @@ TEST_F(Gltf, EmptyMeshIsANodeAlone) {
 TEST_F(Gltf, ReaderRefusesDamagedDocuments) {
   auto cs = Square();
   TLODMesh mesh;
-  LODMeshBuild(*cs, 0, mesh);
+  LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   GltfWork work;
   const QByteArray good = GltfDocumentBytes("d", QByteArray(), 1, mesh, work);
   const qsizetype jsonLen = gltf_check::U32(good, 12);
@@ -405,15 +393,18 @@ TEST_F(Gltf, ValidatorAndAssimpAcceptEveryDocument) {
   for (const Case& c : cases) {
     auto cs = NewTCS();
     CSNew(*cs, c.type, c.i, c.j);
-    gSettings.OptimizeMesh = c.optimize;
+    GltfOptions gltf;
+    gltf.lod.optimizeMesh = c.optimize;
+    ColladaOptions collada;
+    collada.lod = gltf.lod;
     const QString name =
         QString("t%1_%2x%3_o%4").arg(int(c.type)).arg(c.i).arg(c.j).arg(c.optimize);
     QStringList set;
-    GltfSave(*cs, path(name + ".glb"), png, GltfOptionsFromSettings(), &set);
+    ASSERT_TRUE(GltfSave(*cs, path(name + ".glb"), png, gltf, FileNaming{}, &set));
     ASSERT_EQ(set.size(), 5);
     glbs += set;
     if (c.i <= 65) {
-      ColladaSave(*cs, path(name + ".dae"), QString());
+      ASSERT_TRUE(ColladaSave(*cs, path(name + ".dae"), QString(), collada, FileNaming{}));
       const char* suffix[5] = {"-lowest", "-low", "-medium", "-high", "-phisics"};
       for (int k = 0; k < 5; ++k) daeOf[set[k]] = path(name + suffix[k] + ".dae");
     }
@@ -463,7 +454,7 @@ TEST_F(Gltf, BlenderImportsWithTheHeightOnZ) {
   one.saveLOD = false;
   one.savePhysics = false;
   QStringList written;
-  GltfSave(*cs, path("wall.glb"), Png(), one, &written);
+  ASSERT_TRUE(GltfSave(*cs, path("wall.glb"), Png(), one, FileNaming{}, &written));
   const QString file = written.front();
   const QJsonObject j = Json(gltf_check::ReadAll(file));
   const int vertices = j["accessors"][0]["count"].toInt();

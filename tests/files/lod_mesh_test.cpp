@@ -5,7 +5,6 @@
 
 #include "files/lod_mesh.h"
 #include "model/cs_type.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -56,9 +55,7 @@ double TotalArea(const TLODMesh& m) {
 
 class LODMesh : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = gSettings; }
-  void TearDown() override { gSettings = saved_; }
-  Settings saved_;
+  LODOptions opt;  // "Hard Angle" 75, "Optimize Mesh" 0
 };
 
 }  // namespace
@@ -90,12 +87,12 @@ TEST_F(LODMesh, TinyGridsKeepTwoPointsPerSide) {
     EXPECT_GE(s[0], 2);
     EXPECT_GE(s[1], 2);
   }
-  gSettings.OptimizeMesh = 2;
+  opt.optimizeMesh = 2;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 3, 2);
   TLODMesh m;
   for (int level = 0; level <= 3; ++level) {
-    LODMeshBuild(*cs, level, m);
+    LODMeshBuild(*cs, level, opt, m);
     ExpectConsistent(m);
     for (const auto& t : m.T) {
       EXPECT_TRUE(std::isfinite(t.t[0]));
@@ -105,11 +102,11 @@ TEST_F(LODMesh, TinyGridsKeepTwoPointsPerSide) {
 }
 
 TEST_F(LODMesh, SphereLowestLevel) {
-  gSettings.OptimizeMesh = 0;
+  opt.optimizeMesh = 0;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
   TLODMesh m;
-  LODMeshBuild(*cs, 3, m);
+  LODMeshBuild(*cs, 3, opt, m);
   ASSERT_EQ(m.V.size(), 25u);
   ASSERT_EQ(m.F.size(), 32u);
   Counts c = CountUsed(m);
@@ -140,7 +137,7 @@ TEST_F(LODMesh, SphereLowestLevel) {
 }
 
 TEST_F(LODMesh, WeldedCountsPerType) {
-  gSettings.OptimizeMesh = 0;
+  opt.optimizeMesh = 0;
   struct Case {
     TScType type;
     int v, f;
@@ -154,7 +151,7 @@ TEST_F(LODMesh, WeldedCountsPerType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ScTypeName(c.type));
     CSNew(*cs, c.type, 33, 33);
-    LODMeshBuild(*cs, 0, m, work);
+    LODMeshBuild(*cs, 0, opt, m, work);
     Counts n = CountUsed(m);
     EXPECT_EQ(n.v, c.v);
     EXPECT_EQ(n.f, c.f);
@@ -169,8 +166,8 @@ TEST_F(LODMesh, OptimisedPlaneBecomesOneCell) {
   TLODMesh m;
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
-    gSettings.OptimizeMesh = mode;
-    LODMeshBuild(*cs, 0, m);
+    opt.optimizeMesh = mode;
+    LODMeshBuild(*cs, 0, opt, m);
     Counts c = CountUsed(m);
     EXPECT_EQ(c.f, 2);
     EXPECT_EQ(c.v, 4);
@@ -185,8 +182,8 @@ TEST_F(LODMesh, OptimisedPlaneBecomesOneCell) {
     EXPECT_EQ(m.F[1].vp, (std::array<std::int32_t, 3>{1088, 1056, 0}));
     ExpectConsistent(m);
   }
-  gSettings.OptimizeMesh = 0;
-  LODMeshBuild(*cs, 0, m);
+  opt.optimizeMesh = 0;
+  LODMeshBuild(*cs, 0, opt, m);
   EXPECT_EQ(CountUsed(m).f, 2048);
   EXPECT_EQ(CountUsed(m).v, 1089);
 }
@@ -195,9 +192,9 @@ TEST_F(LODMesh, CollapsedCellStaysOutOfMerges) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 33, 33);
   const double fullArea = [&] {
-    gSettings.OptimizeMesh = 0;
+    opt.optimizeMesh = 0;
     TLODMesh m;
-    LODMeshBuild(*cs, 0, m);
+    LODMeshBuild(*cs, 0, opt, m);
     return TotalArea(m);
   }();
   // Pull row 11 of columns 10 and 11 down onto row 10: cell (10, 10) becomes a line.
@@ -206,8 +203,8 @@ TEST_F(LODMesh, CollapsedCellStaysOutOfMerges) {
   TLODMesh m;
   for (int mode : {0, 1, 2}) {
     SCOPED_TRACE(mode);
-    gSettings.OptimizeMesh = mode;
-    LODMeshBuild(*cs, 0, m);
+    opt.optimizeMesh = mode;
+    LODMeshBuild(*cs, 0, opt, m);
     ExpectConsistent(m);
     // The pieces still tile the square exactly once.
     EXPECT_NEAR(TotalArea(m), fullArea, 1e-9);
@@ -233,8 +230,8 @@ TEST_F(LODMesh, StraightCylinderMergesPerColumn) {
   TLODMesh m;
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
-    gSettings.OptimizeMesh = mode;
-    LODMeshBuild(*cs, 0, m);
+    opt.optimizeMesh = mode;
+    LODMeshBuild(*cs, 0, opt, m);
     Counts c = CountUsed(m);
     // The round direction is curved, so only the columns merge: one rectangle each.
     EXPECT_EQ(c.f, 64);
@@ -248,14 +245,14 @@ TEST_F(LODMesh, SphereOptimisedKeepsPolesAndSurface) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
   TLODMesh m;
-  gSettings.OptimizeMesh = 0;
-  LODMeshBuild(*cs, 0, m);
+  opt.optimizeMesh = 0;
+  LODMeshBuild(*cs, 0, opt, m);
   const double area0 = TotalArea(m);
   const int f0 = CountUsed(m).f;
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
-    gSettings.OptimizeMesh = mode;
-    LODMeshBuild(*cs, 0, m);
+    opt.optimizeMesh = mode;
+    LODMeshBuild(*cs, 0, opt, m);
     ExpectConsistent(m);
     EXPECT_LT(CountUsed(m).f, f0);
     EXPECT_NEAR(TotalArea(m), area0, 1e-9);
@@ -263,12 +260,12 @@ TEST_F(LODMesh, SphereOptimisedKeepsPolesAndSurface) {
 }
 
 TEST_F(LODMesh, HardAngle180AveragesEveryTriangleAtAVertex) {
-  gSettings.OptimizeMesh = 0;
-  gSettings.HardAngle = 180;
+  opt.optimizeMesh = 0;
+  opt.hardAngle = 180;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33);
   TLODMesh m;
-  LODMeshBuild(*cs, 1, m);
+  LODMeshBuild(*cs, 1, opt, m);
   std::vector<TDbl3D> sum(m.V.size(), TDbl3D{0, 0, 0});
   for (const auto& f : m.F)
     if (f.isUse)
@@ -289,7 +286,7 @@ TEST_F(LODMesh, HardAngle180AveragesEveryTriangleAtAVertex) {
 TEST_F(LODMesh, HardAngleSplitsNormalsAtCreases) {
   // The can's rim is a 90-degree edge: below the crease angle the rim corners keep the
   // face's own direction, above it they are averaged across the edge.
-  gSettings.OptimizeMesh = 0;
+  opt.optimizeMesh = 0;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_CYLINDER, 5, 3);
   // Fold the tube's top row inwards to a flat ring: a 90-degree edge along row 1.
@@ -298,8 +295,8 @@ TEST_F(LODMesh, HardAngleSplitsNormalsAtCreases) {
   }
   TLODMesh m;
   for (double angle : {30.0, 120.0}) {
-    gSettings.HardAngle = angle;
-    LODMeshBuild(*cs, 0, m);
+    opt.hardAngle = angle;
+    LODMeshBuild(*cs, 0, opt, m);
     ExpectConsistent(m);
     int vertical = 0, blended = 0;
     for (const auto& f : m.F) {
@@ -330,9 +327,9 @@ TEST_F(LODMesh, CoincidentGridIsEmpty) {
     for (int j = 0; j < 33; ++j) cs->CP[i][j] = {0.25, -0.5, 0.125};
   TLODMesh m;
   for (int mode : {0, 1, 2}) {
-    gSettings.OptimizeMesh = mode;
+    opt.optimizeMesh = mode;
     for (int level = 0; level <= 3; ++level) {
-      LODMeshBuild(*cs, level, m);
+      LODMeshBuild(*cs, level, opt, m);
       Counts c = CountUsed(m);
       EXPECT_EQ(c.f, 0);
       EXPECT_EQ(c.v, 0);
@@ -343,14 +340,14 @@ TEST_F(LODMesh, CoincidentGridIsEmpty) {
 }
 
 TEST_F(LODMesh, PhysicsBoxOfUnitBox) {
-  gSettings.HardAngle = 180;
+  opt.hardAngle = 180;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 9, 9);
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 9; ++j) cs->CP[i][j] = {(i % 2) - 0.5, ((i / 2) % 2) - 0.5, (j % 2) - 0.5};
   cs->CP[3][3] = {0, 0.5, -0.5};
   TLODMesh m;
-  PhysicsBoxBuild(*cs, m);
+  PhysicsBoxBuild(*cs, opt.hardAngle, m);
   Counts c = CountUsed(m);
   EXPECT_EQ(c.v, 8);
   EXPECT_EQ(c.f, 12);
@@ -375,11 +372,11 @@ TEST_F(LODMesh, PhysicsBoxOfUnitBox) {
 }
 
 TEST_F(LODMesh, PhysicsBoxOfFlatShapeDropsCollapsedTriangles) {
-  gSettings.HardAngle = 180;
+  opt.hardAngle = 180;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 5, 5);  // the plane lies in y = 0
   TLODMesh m;
-  PhysicsBoxBuild(*cs, m);
+  PhysicsBoxBuild(*cs, opt.hardAngle, m);
   Counts c = CountUsed(m);
   // With y collapsed the two y-faces remain as two triangles each (facing both ways) and
   // the rest fold away; corners are not merged by position, so all eight stay.
@@ -392,7 +389,7 @@ TEST_F(LODMesh, PhysicsBoxOfFlatShapeDropsCollapsedTriangles) {
 
 TEST_F(LODMesh, TrianglesWithCollinearCornersAreDropped) {
   // One cell whose first triangle has its corners on one line: only the second is kept.
-  gSettings.OptimizeMesh = 0;
+  opt.optimizeMesh = 0;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 2, 2);
   cs->CP[0][0] = {0, 0, 0};
@@ -400,7 +397,7 @@ TEST_F(LODMesh, TrianglesWithCollinearCornersAreDropped) {
   cs->CP[1][1] = {0.5, 0, 0};
   cs->CP[0][1] = {0, 0.5, 0};
   TLODMesh m;
-  LODMeshBuild(*cs, 0, m);
+  LODMeshBuild(*cs, 0, opt, m);
   ExpectConsistent(m);
   EXPECT_FALSE(m.F[0].isUse);
   EXPECT_TRUE(m.F[1].isUse);

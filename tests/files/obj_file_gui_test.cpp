@@ -32,7 +32,6 @@ class ObjFile : public testing::Test {
   void SetUp() override {
     saved_ = gSettings;
     gSettings.MaximizeWithSymmetry = false;
-    gSettings.FileOverWrite = true;
     ASSERT_TRUE(dir_.isValid());
   }
   void TearDown() override { gSettings = saved_; }
@@ -159,7 +158,7 @@ TEST_F(ObjFile, CountsOfSphereAndTorus) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << typeName(c.type) << (c.triangles ? " tri" : " quad"));
     CSNew(*cs, c.type, 33, 33);
-    const LineCounts n = countLines(OBJMeshText(*cs, c.triangles, "m.mtl"));
+    const LineCounts n = countLines(OBJMeshText(*cs, c.triangles, "m.mtl", false));
     EXPECT_EQ(n.comment, c.comment);
     EXPECT_EQ(n.v, c.v);
     EXPECT_EQ(n.vt, c.vt);
@@ -171,7 +170,7 @@ TEST_F(ObjFile, HeaderAndLineFormats) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 5, 5);
   cs->CP[0][0] = {-0.5, 0.125, -0.0000000001};
-  const auto lines = crlfLines(OBJMeshText(*cs, true, "shape.mtl"));
+  const auto lines = crlfLines(OBJMeshText(*cs, true, "shape.mtl", false));
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[0], "# Exported from TURNEL Series");
   EXPECT_EQ(lines[1], "mtllib shape.mtl");
@@ -187,7 +186,7 @@ TEST_F(ObjFile, HeaderAndLineFormats) {
   EXPECT_EQ(lines[6 + 51], "f 1/1/ 7/7/ 6/6/");
   EXPECT_EQ(lines.back(), "f 19/19/ 25/25/ 24/24/");
 
-  const auto quads = crlfLines(OBJMeshText(*cs, false, "shape.mtl"));
+  const auto quads = crlfLines(OBJMeshText(*cs, false, "shape.mtl", false));
   EXPECT_EQ(quads[6 + 50], "f 1/1/ 2/2/ 7/7/ 6/6/");
 }
 
@@ -196,13 +195,13 @@ TEST_F(ObjFile, FaceNumberingAtTheSeams) {
   // Torus 5 x 5: vertices 4 per row, 4 rows; the last face wraps both ways while its
   // texture numbers run on to the last column and row.
   CSNew(*cs, SCTYPE_TORUS, 5, 5);
-  auto lines = crlfLines(OBJMeshText(*cs, false, "m.mtl"));
+  auto lines = crlfLines(OBJMeshText(*cs, false, "m.mtl", false));
   EXPECT_EQ(lines[6 + 16 + 25 + 3], "f 4/4/ 1/5/ 5/10/ 8/9/");
   EXPECT_EQ(lines.back(), "f 16/19/ 13/20/ 1/25/ 4/24/");
 
   // Sphere 5 x 5 as triangles: poles once, caps use the pole's own texture entries.
   CSNew(*cs, SCTYPE_SPHERE, 5, 5);
-  lines = crlfLines(OBJMeshText(*cs, true, "m.mtl"));
+  lines = crlfLines(OBJMeshText(*cs, true, "m.mtl", false));
   const size_t v = 14, vt = 4 + 3 * 5 + 4, f0 = 6 + v + vt;
   EXPECT_EQ(lines[3], "# 14 vertices, 24 faces");
   EXPECT_EQ(lines[f0], "f 1/1/ 3/6/ 2/5/");
@@ -210,7 +209,7 @@ TEST_F(ObjFile, FaceNumberingAtTheSeams) {
   EXPECT_EQ(lines.back(), "f 13/18/ 10/19/ 14/23/");
 
   // Sphere 5 x 5 as quadrangles: each pole twice (1, 2 and 15, 16).
-  lines = crlfLines(OBJMeshText(*cs, false, "m.mtl"));
+  lines = crlfLines(OBJMeshText(*cs, false, "m.mtl", false));
   EXPECT_EQ(lines[3], "# 16 vertices, 16 faces");
   const size_t q0 = 6 + 16 + 25;
   EXPECT_EQ(lines[q0], "f 1/1/ 2/2/ 4/7/ 3/6/");
@@ -228,7 +227,7 @@ TEST_F(ObjFile, FaceNumbersStayInRangeOnOddAndTinyGrids) {
       for (bool triangles : {true, false}) {
         SCOPED_TRACE(testing::Message() << typeName(type) << " " << sz[0] << "x" << sz[1]);
         CSNew(*cs, type, sz[0], sz[1]);
-        const std::string text = OBJMeshText(*cs, triangles, "m.mtl");
+        const std::string text = OBJMeshText(*cs, triangles, "m.mtl", false);
         const LineCounts n = countLines(text);
         int faces = 0;
         for (const auto& l : crlfLines(text)) {
@@ -251,11 +250,10 @@ TEST_F(ObjFile, FaceNumbersStayInRangeOnOddAndTinyGrids) {
 }
 
 TEST_F(ObjFile, SymmetricMaximumScalesCoordinates) {
-  gSettings.MaximizeWithSymmetry = true;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 5, 5);
   cs->CP[0][0] = {0.9921875, 0, -0.9921875};
-  const auto lines = crlfLines(OBJMeshText(*cs, true, "m.mtl"));
+  const auto lines = crlfLines(OBJMeshText(*cs, true, "m.mtl", true));
   EXPECT_EQ(lines[6], "v 1.00000000 0.00000000 -1.00000000");
 }
 
@@ -264,7 +262,7 @@ TEST_F(ObjFile, SaveWritesTextureMaterialAndMesh) {
   QImage texture(32, 16, QImage::Format_ARGB32);
   texture.fill(qRgba(10, 20, 30, 128));
   QString p = path("shape.obj");
-  OBJSave(*cs, p, false, texture);
+  ASSERT_TRUE(OBJSave(*cs, p, ObjSaveOptions{false, false}, texture, FileNaming{}));
   EXPECT_EQ(p, path("shape.obj"));
   EXPECT_EQ(readBytes(path("shape.mtl")), "newmtl derod\r\nmap_Kd shape.png\r\n");
   QImage png(path("shape.png"));
@@ -272,7 +270,7 @@ TEST_F(ObjFile, SaveWritesTextureMaterialAndMesh) {
   EXPECT_EQ(png.size(), texture.size());
   EXPECT_EQ(qAlpha(png.pixel(3, 3)), 128);
   const std::string obj = readBytes(p);
-  EXPECT_EQ(obj, OBJMeshText(*cs, false, "shape.mtl"));
+  EXPECT_EQ(obj, OBJMeshText(*cs, false, "shape.mtl", false));
 
   // Reading it back finds the material and, through it, the texture.
   auto back = NewTCS();
@@ -285,25 +283,27 @@ TEST_F(ObjFile, SaveWritesTextureMaterialAndMesh) {
 }
 
 TEST_F(ObjFile, SaveNumbersNamesWhenOverwriteIsOff) {
-  gSettings.FileOverWrite = false;
-  RenameNoticeClear();
+  RenameNotice notice;
+  const FileNaming numbering{false, &notice};
+  const ObjSaveOptions triangles{true, false};
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_TORUS, 9, 9);
   QImage texture(8, 8, QImage::Format_ARGB32);
   texture.fill(Qt::white);
   QString first = path("t.obj");
-  OBJSave(*cs, first, true, texture);
+  ASSERT_TRUE(OBJSave(*cs, first, triangles, texture, numbering));
   EXPECT_EQ(first, path("t.obj"));
   QString second = path("t.anything");
-  OBJSave(*cs, second, true, texture);
+  ASSERT_TRUE(OBJSave(*cs, second, triangles, texture, numbering));
   EXPECT_EQ(second, path("t_001.obj"));
   EXPECT_EQ(readBytes(path("t_001.mtl")), "newmtl derod\r\nmap_Kd t_001.png\r\n");
   EXPECT_EQ(crlfLines(readBytes(second))[1], "mtllib t_001.mtl");
-  EXPECT_TRUE(RenameNotice().contains(QStringLiteral("\"t_001.obj\"")));
-  RenameNoticeClear();
+  EXPECT_TRUE(notice.text().contains(QStringLiteral("\"t_001.obj\"")));
 }
 
-TEST_F(ObjFile, SaveFailureThrowsAndKeepsOldFiles) {
+TEST_F(ObjFile, SaveFailureIsReportedAndKeepsOldFiles) {
+  const ObjSaveOptions triangles{true, false}, quads{false, false};
+  const FileNaming naming;
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 5, 5);
   QImage texture(8, 8, QImage::Format_ARGB32);
@@ -312,36 +312,31 @@ TEST_F(ObjFile, SaveFailureThrowsAndKeepsOldFiles) {
   // cannot be, and the error names it.
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("x.obj")));
   QString p = path("x.obj");
-  EXPECT_THROW(OBJSave(*cs, p, true, texture), std::runtime_error);
+  const FileResult folder = OBJSave(*cs, p, triangles, texture, naming);
+  EXPECT_FALSE(folder);
+  EXPECT_TRUE(folder.reason().contains(path("x.obj"))) << folder.reason().toStdString();
   EXPECT_TRUE(QFileInfo(path("x.obj")).isDir());
 
   // A folder that does not exist: nothing is written.
   QString q = path("missing/y.obj");
-  EXPECT_THROW(OBJSave(*cs, q, true, texture), std::runtime_error);
+  EXPECT_FALSE(OBJSave(*cs, q, triangles, texture, naming));
   EXPECT_FALSE(QFileInfo::exists(path("missing")));
 
   // No texture: nothing at all is written.
   QString n = path("notex.obj");
-  EXPECT_THROW(OBJSave(*cs, n, true, QImage()), std::runtime_error);
+  EXPECT_FALSE(OBJSave(*cs, n, triangles, QImage(), naming));
   EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("notex*")}).isEmpty());
 
   // An existing mesh file survives a failed save whole.
   QString good = path("z.obj");
-  OBJSave(*cs, good, true, texture);
+  ASSERT_TRUE(OBJSave(*cs, good, triangles, texture, naming));
   const std::string before = readBytes(good);
   QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   QString again = path("z.obj");
-  const bool threw = [&] {
-    try {
-      OBJSave(*cs, again, false, texture);
-    } catch (const std::runtime_error&) {
-      return true;
-    }
-    return false;
-  }();
+  const bool failed = !OBJSave(*cs, again, quads, texture, naming);
   QFile::setPermissions(dir_.path(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (threw) {
+  if (failed) {
     EXPECT_EQ(readBytes(good), before);  // root may write anyway
   }
 }
@@ -362,7 +357,7 @@ TEST_F(ObjFile, RoundTripEveryTypeAndSize) {
           SCOPED_TRACE(testing::Message() << typeName(type) << " " << fi + 1 << "x" << fj + 1
                                           << (triangles ? " tri" : " quad"));
           auto cs = scatteredShape(type, fi + 1, fj + 1, unsigned(fi * 1000 + fj));
-          writeBytes(p, OBJMeshText(*cs, triangles, "rt.mtl"));
+          writeBytes(p, OBJMeshText(*cs, triangles, "rt.mtl", false));
           QString mtl;
           CSNew(*back, SCTYPE_PLANE, 9, 9);
           ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
@@ -380,7 +375,7 @@ TEST_F(ObjFile, RoundTripWithSymmetricMaximum) {
     auto cs = scatteredShape(type, 65, 17);
     cs->CP[3][5] = {kCoordMin, kCoordMax, 0.5};
     CSStitch(*cs, 0);
-    writeBytes(p, OBJMeshText(*cs, true, "m.mtl"));
+    writeBytes(p, OBJMeshText(*cs, true, "m.mtl", true));
     auto back = NewTCS();
     QString mtl;
     ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
@@ -391,7 +386,7 @@ TEST_F(ObjFile, RoundTripWithSymmetricMaximum) {
 TEST_F(ObjFile, RequestedTypeOverridesDetection) {
   auto cs = scatteredShape(SCTYPE_TORUS, 9, 9);
   const QString p = path("req.obj");
-  writeBytes(p, OBJMeshText(*cs, false, "m.mtl"));
+  writeBytes(p, OBJMeshText(*cs, false, "m.mtl", false));
   auto back = NewTCS();
   QString mtl;
   ASSERT_TRUE(OBJLoad(*back, p, mtl, SCTYPE_CYLINDER, ReadOptions()));
@@ -402,7 +397,7 @@ TEST_F(ObjFile, RequestedTypeOverridesDetection) {
 
 TEST_F(ObjFile, ReadsTabsCommasLineEndsAndByteOrderMarks) {
   auto cs = scatteredShape(SCTYPE_PLANE, 9, 5);
-  const std::string text = OBJMeshText(*cs, false, "m.mtl");
+  const std::string text = OBJMeshText(*cs, false, "m.mtl", false);
   // Commas for points, tabs for blanks, LF only.
   std::string local;
   for (const auto& l : crlfLines(text)) {
@@ -521,7 +516,7 @@ TEST_F(ObjFile, NormalsDoNotShiftVertexNumbers) {
   // Normals written between the vertices keep "f" vertex numbers counting "v" lines only.
   auto cs = scatteredShape(SCTYPE_CYLINDER, 5, 9);
   std::string withNormals;
-  for (const auto& l : crlfLines(OBJMeshText(*cs, true, "m.mtl"))) {
+  for (const auto& l : crlfLines(OBJMeshText(*cs, true, "m.mtl", false))) {
     withNormals += l + "\r\n";
     if (l.rfind("v ", 0) == 0) withNormals += "vn 0 0 1\r\nvp 0.5\r\n";
   }
@@ -750,7 +745,7 @@ TEST_F(ObjFile, ImportsIntoAssimp) {
     SCOPED_TRACE(testing::Message() << typeName(c.type) << (c.triangles ? " tri" : " quad"));
     auto cs = scatteredShape(c.type, c.I, c.J);
     QString p = path(QStringLiteral("as_%1_%2.obj").arg(int(c.type)).arg(c.triangles));
-    OBJSave(*cs, p, c.triangles, texture);
+    ASSERT_TRUE(OBJSave(*cs, p, ObjSaveOptions{c.triangles, false}, texture, FileNaming{}));
     const std::string text = readBytes(p);
     const LineCounts n = countLines(text);
 

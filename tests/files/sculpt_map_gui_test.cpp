@@ -14,7 +14,6 @@
 #include "image/tga.h"
 #include "model/cs_type.h"
 #include "model/object_size.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -35,17 +34,15 @@ constexpr TScType kTypes[] = {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_
 class SculptMapTest : public testing::Test {
  protected:
   void SetUp() override {
-    gSettings = Settings{};
     gObjectSize = TObjectSize{};
-    RenameNoticeClear();
     ASSERT_TRUE(dir_.isValid());
   }
-  void TearDown() override {
-    gSettings = Settings{};
-    gObjectSize = TObjectSize{};
-    RenameNoticeClear();
-  }
+  void TearDown() override { gObjectSize = TObjectSize{}; }
   QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+  SculptMapSaveOptions opt;  // the defaults of the settings
+  RenameNotice notice;
+  FileNaming naming{true, &notice};
 
   static std::unique_ptr<TCS> shape(int I, int J, TScType type = SCTYPE_SPHERE) {
     auto cs = NewTCS();
@@ -100,14 +97,14 @@ TEST_F(SculptMapTest, FixedEncodingRoundsHalvesToEven) {
 }
 
 TEST_F(SculptMapTest, SinglePrimPixelGeometry) {
-  gSettings.AutoMaximize = false;
+  opt.autoMaximize = false;
   for (TScType type : kTypes) {
     auto cs = shape(33, 33, type);
     fillKnownBytes(*cs);
     for (int tga : {64, 128}) {
-      gSettings.TgaSize = tga;
+      opt.tgaSize = tga;
       QString name = path("geo.tga");
-      ASSERT_TRUE(SaveSculptMap(*cs, name));
+      ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
       EXPECT_EQ(name, path("geo.tga"));
       const QImage img = loadImage(name);
       ASSERT_EQ(img.size(), QSize(tga, tga));
@@ -136,7 +133,7 @@ TEST_F(SculptMapTest, SinglePrimPixelGeometry) {
 TEST_F(SculptMapTest, WrittenTgaCarriesAuthorAnd32Bits) {
   auto cs = shape(33, 33);
   QString name = path("auth.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
   QImage img;
   TTGAParamsVals params;
   ASSERT_TRUE(ReadTGAFile(name, img, params));
@@ -151,9 +148,9 @@ TEST_F(SculptMapTest, AutoMaximizeScalesEachAxisToTheBlock) {
   for (int i = 0; i < 17; ++i)
     for (int j = 0; j < 65; ++j) cs->CP[i][j] = {0.3, -0.5 + j / 64.0, 0.25 * (i % 2)};
   for (bool symmetric : {true, false}) {
-    gSettings.MaximizeWithSymmetry = symmetric;
+    opt.maximizeWithSymmetry = symmetric;
     QString name = path("max.tga");
-    ASSERT_TRUE(SaveSculptMap(*cs, name));
+    ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
     const QImage img = loadImage(name);
     ASSERT_EQ(img.size(), QSize(32, 128));
     const int top = symmetric ? 254 : 255;
@@ -168,12 +165,12 @@ TEST_F(SculptMapTest, AutoMaximizeScalesEachAxisToTheBlock) {
 }
 
 TEST_F(SculptMapTest, MultiPrimCutHorizontally) {
-  gSettings.AutoMaximize = false;
+  opt.autoMaximize = false;
   auto cs = shape(33, 129);
   fillKnownBytes(*cs);
   QString name = path("name.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
   EXPECT_EQ(written, QStringList({path("name-01.tga"), path("name-02.tga"), path("name-03.tga"),
                                   path("name-04.tga"), path("name.txt")}));
   for (int p = 0; p < 4; ++p) {
@@ -192,10 +189,10 @@ TEST_F(SculptMapTest, MultiPrimCutHorizontally) {
 
   // The initial sphere: open-ended blocks whose side columns meet.
   cs = shape(33, 129);
-  gSettings.TgaSize = 128;
+  opt.tgaSize = 128;
   name = path("sph.tga");
   written.clear();
-  ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
   ASSERT_EQ(written.size(), 5);
   EXPECT_EQ(loadImage(written[1]).size(), QSize(128, 128));
   const QStringList sph = readLines(path("sph.txt"));
@@ -205,13 +202,13 @@ TEST_F(SculptMapTest, MultiPrimCutHorizontally) {
 }
 
 TEST_F(SculptMapTest, MultiPrimCutVertically) {
-  gSettings.AutoMaximize = false;
-  gSettings.DividedHorizontal = false;
+  opt.autoMaximize = false;
+  opt.dividedHorizontal = false;
   auto cs = shape(129, 33, SCTYPE_TORUS);
   fillKnownBytes(*cs);
   QString name = path("v.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
   ASSERT_EQ(written.size(), 5);
   for (int p = 0; p < 4; ++p) {
     const QImage img = loadImage(written[p]);
@@ -222,10 +219,10 @@ TEST_F(SculptMapTest, MultiPrimCutVertically) {
   EXPECT_EQ(readLines(path("v.txt")).size(), 4);
 
   // Without the placement list.
-  gSettings.OutputTextForVASKO = false;
+  opt.outputTextForVASKO = false;
   name = path("w.tga");
   written.clear();
-  ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
   EXPECT_EQ(written.size(), 4);
   EXPECT_FALSE(QFile::exists(path("w.txt")));
 }
@@ -236,16 +233,16 @@ TEST_F(SculptMapTest, PlacementNumbers) {
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 65; ++j) cs->CP[i][j] = {-0.5 + i / 32.0, 0.0, j == 0 ? -0.9921875 : 1.0};
   QString name = path("pl.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
   QStringList lines = readLines(path("pl.txt"));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], QStringLiteral("pl-01:<-0.00098424,0.00000000,0.00000000>:"
                                      "<0.50393701,0.00000000,1.00393701>:<0.0,0.0,0.0>:PLANE"));
 
-  gSettings.MaximizeWithSymmetry = false;
+  opt.maximizeWithSymmetry = false;
   gObjectSize.ObjectSize = {2, 1, 1};
   name = path("pm.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
   lines = readLines(path("pm.txt"));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], QStringLiteral("pm-01:<0.00000000,0.00000000,0.00196078>:"
@@ -255,7 +252,7 @@ TEST_F(SculptMapTest, PlacementNumbers) {
 TEST_F(SculptMapTest, PartialLastBlockNeverReadsPastTheGrid) {
   // 33 x 49: the second prim has only rows 32..48. What lies beyond the grid must not show.
   for (bool autoMax : {false, true}) {
-    gSettings.AutoMaximize = autoMax;
+    opt.autoMaximize = autoMax;
     auto cs = shape(33, 49, SCTYPE_PLANE);
     fillKnownBytes(*cs);
     QImage images[2];
@@ -266,7 +263,7 @@ TEST_F(SculptMapTest, PartialLastBlockNeverReadsPastTheGrid) {
           cs->CP[i][j] = {run ? 0.9 : -0.9, 0.5, run ? -0.7 : 0.7};
       QString name = path(run ? "b.tga" : "a.tga");
       QStringList written;
-      ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
+      ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
       ASSERT_EQ(written.size(), 3);
       images[run] = loadImage(written[1]);
       lines[run] = readLines(written[2]);
@@ -285,16 +282,16 @@ TEST_F(SculptMapTest, PartialLastBlockNeverReadsPastTheGrid) {
 }
 
 TEST_F(SculptMapTest, TgaRoundTripWithinOneStep) {
-  gSettings.AutoMaximize = false;
+  opt.autoMaximize = false;
   for (TScType type : kTypes)
     for (int tga : {64, 128})
       for (auto [I, J] :
            {std::pair{33, 33}, std::pair{65, 17}, std::pair{9, 129}, std::pair{257, 5}}) {
-        gSettings.TgaSize = tga;
+        opt.tgaSize = tga;
         auto cs = shape(I, J, type);
         CSClamp(*cs);
         QString name = path("rt.tga");
-        ASSERT_TRUE(SaveSculptMap(*cs, name));
+        ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
         auto back = NewTCS();
         ASSERT_TRUE(LoadSculptMap(*back, name, 255));
         ASSERT_EQ(back->CPMaxI, I);
@@ -314,11 +311,11 @@ TEST_F(SculptMapTest, TgaRoundTripWithinOneStep) {
 }
 
 TEST_F(SculptMapTest, OnePrimOfAMultiPrimShapeReadsBack) {
-  gSettings.AutoMaximize = false;
+  opt.autoMaximize = false;
   auto cs = shape(33, 129);
   QString name = path("m.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
   auto back = NewTCS();
   ASSERT_TRUE(LoadSculptMap(*back, written[1], SCTYPE_CYLINDER));
   ASSERT_EQ(back->CPMaxJ, 33);
@@ -494,7 +491,7 @@ TEST_F(SculptMapTest, SaveImageFileNames) {
                {"x", "x.tga"}};
   for (const Case& c : cases) {
     QString name = path(c.given);
-    SaveImageFile(name, img);
+    ASSERT_TRUE(SaveImageFile(name, img, naming));
     EXPECT_EQ(name, path(c.written));
     ASSERT_TRUE(QFile::exists(name));
     TFMXBitmapEx back;
@@ -506,20 +503,20 @@ TEST_F(SculptMapTest, SaveImageFileNames) {
 }
 
 TEST_F(SculptMapTest, NumberedNamesWithOverwriteOff) {
-  gSettings.FileOverWrite = false;
+  naming.overwrite = false;
   for (const char* existing : {"a.tga", "a_001.tga"}) {
     QFile f(path(existing));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   auto cs = shape(33, 33);
   QString name = path("a.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
   EXPECT_EQ(name, path("a_002.tga"));
   EXPECT_EQ(QFileInfo(path("a.tga")).size(), 0);  // untouched
-  EXPECT_EQ(RenameNotice(), QStringLiteral("File name was renamed to \"a_002.tga\"."));
+  EXPECT_EQ(notice.text(), QStringLiteral("File name was renamed to \"a_002.tga\"."));
 
   // Several prims: every numbered image is listed and the list names the numbered images.
-  RenameNoticeClear();
+  notice.clear();
   for (const char* existing : {"m-01.tga", "m.txt"}) {
     QFile f(path(existing));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -527,19 +524,19 @@ TEST_F(SculptMapTest, NumberedNamesWithOverwriteOff) {
   cs = shape(33, 65);
   name = path("m.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, nullptr, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
   EXPECT_EQ(written, QStringList({path("m-01_001.tga"), path("m-02.tga"), path("m_001.txt")}));
   const QStringList lines = readLines(path("m_001.txt"));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("m-01_001:<"))) << lines[0].toStdString();
-  EXPECT_EQ(RenameNotice(), QStringLiteral("File name was renamed to \"m-01_001.tga\".\r\n"
-                                           "File name was renamed to \"m_001.txt\"."));
+  EXPECT_EQ(notice.text(), QStringLiteral("File name was renamed to \"m-01_001.tga\".\r\n"
+                                          "File name was renamed to \"m_001.txt\"."));
 }
 
 TEST_F(SculptMapTest, WriteFailureIsReported) {
   auto cs = shape(33, 65);
   QString name = path("no/such/folder/x.tga");
-  QString error;
-  EXPECT_FALSE(SaveSculptMap(*cs, name, &error));
-  EXPECT_FALSE(error.isEmpty());
+  const FileResult r = SaveSculptMap(*cs, name, opt, naming);
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.reason().contains(QStringLiteral("x-01.tga"))) << r.reason().toStdString();
 }

@@ -83,13 +83,14 @@ TEST_F(XmlDocument, SaveWritesTheFileAndReportsFailure) {
   fillSmallPlane(*cs);
   QTemporaryDir dir;
   const QString path = dir.filePath("shape.xml");
-  QString error;
-  ASSERT_TRUE(XMLSave(*cs, path, &error)) << error.toStdString();
+  const FileResult saved = XMLSave(*cs, path, false);
+  ASSERT_TRUE(saved) << saved.reason().toStdString();
   EXPECT_EQ(readAll(path), XMLDocumentBytes(*cs, XMLAuthorName()));
 
-  EXPECT_FALSE(XMLSave(*cs, dir.filePath("missing/shape.xml"), &error));
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_FALSE(XMLSave(*cs, dir.path(), &error));  // a folder
+  const FileResult missing = XMLSave(*cs, dir.filePath("missing/shape.xml"), false);
+  EXPECT_FALSE(missing);
+  EXPECT_TRUE(missing.reason().contains("missing/shape.xml")) << missing.reason().toStdString();
+  EXPECT_FALSE(XMLSave(*cs, dir.path(), false));  // a folder
 }
 
 TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
@@ -106,7 +107,7 @@ TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
   gObjectSize.ObjectSize = {0.25, 2.04, 12.35};
   QTemporaryDir dir;
   const QString path = dir.filePath("t.xml");
-  ASSERT_TRUE(XMLSave(*cs, path));
+  ASSERT_TRUE(XMLSave(*cs, path, false));
 
   auto back = NewTCS();
   gObjectSize = TObjectSize{};

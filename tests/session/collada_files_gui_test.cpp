@@ -7,10 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "answer_prompt.h"
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "qstring_print.h"
+#include "saving.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
 
@@ -18,23 +18,17 @@ using namespace turnel;
 
 namespace {
 
-class ColladaFiles : public ::testing::Test {
+class ColladaFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     gSettings = Settings{};
-    RenameNoticeClear();
     CSNew(*cs, SCTYPE_SPHERE, 33, 33);
     texture.fill(0xFF204060u);
   }
-  void TearDown() override {
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
+  void TearDown() override { gSettings = Settings{}; }
   QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
 
   QTemporaryDir dir;
-  AnswerPrompt prompt;
-  ScopedUserPrompt scoped{&prompt};
   std::unique_ptr<TCS> cs = NewTCS();
   QImage texture{512, 512, QImage::Format_ARGB32};
 };
@@ -42,7 +36,7 @@ class ColladaFiles : public ::testing::Test {
 }  // namespace
 
 TEST_F(ColladaFiles, CancelledDialogWritesNothing) {
-  SaveOptions options;
+  SaveOptions options = saving();
   options.texture = &texture;
   int dialogs = 0;
   options.beforeWrite = [&] {
@@ -73,10 +67,10 @@ TEST_F(ColladaFiles, CancelledDialogWritesNothing) {
 }
 
 TEST_F(ColladaFiles, AcceptedDialogWritesTheExport) {
-  SaveOptions options;
+  SaveOptions options = saving();
   options.texture = &texture;
-  options.beforeWrite = [] {
-    gSettings.SaveOBJ2 = true;  // what the option dialog stores on OK
+  options.beforeWrite = [this] {
+    settings.SaveOBJ2 = true;  // what the option dialog stores on OK
     return true;
   };
   QString error, saved;
@@ -91,11 +85,10 @@ TEST_F(ColladaFiles, AcceptedDialogWritesTheExport) {
 }
 
 TEST_F(ColladaFiles, WithoutATextureTheGridTemplateIsSaved) {
-  gSettings.SaveLOD = false;
-  gSettings.SaveCubePhisics = false;
+  settings.SaveLOD = false;
+  settings.SaveCubePhisics = false;
   QString error, saved;
-  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("v.dae"), SaveOptions{}, &error, &saved),
-            SaveStatus::Saved)
+  ASSERT_EQ(SaveShapeFile(*cs, dir.filePath("v.dae"), saving(), &error, &saved), SaveStatus::Saved)
       << error.toStdString();
   EXPECT_EQ(files(), (QStringList{"v-tx.png", "v.dae"}));
   const QImage tx(dir.filePath("v-tx.png"));
@@ -104,7 +97,7 @@ TEST_F(ColladaFiles, WithoutATextureTheGridTemplateIsSaved) {
 
 TEST_F(ColladaFiles, WriteErrorsReachTheCaller) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("vase-lowest.dae"));
-  SaveOptions options;
+  SaveOptions options = saving();
   options.texture = &texture;
   QString error;
   prompt.answer = true;  // the folder in the way is one of the set's names: asked first

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "answer_prompt.h"
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "qstring_print.h"
+#include "saving.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
 
@@ -22,20 +22,20 @@ namespace {
 
 struct SaveType {
   const char* name;
-  const char* chosen;               // the name the user gives
-  std::function<void(TCS&)> setUp;  // grid and settings
-  QStringList files;                // what a save of base "v" writes, main file first
+  const char* chosen;                          // the name the user gives
+  std::function<void(TCS&, Settings&)> setUp;  // grid and settings
+  QStringList files;                           // what a save of base "v" writes, main file first
 };
 
 std::vector<SaveType> saveTypes() {
-  auto small = [](TCS& cs) { CSNew(cs, SCTYPE_SPHERE, 17, 17); };
+  auto small = [](TCS& cs, Settings&) { CSNew(cs, SCTYPE_SPHERE, 17, 17); };
   return {
       {"xml", "v.xml", small, {"v.xml"}},
       {"tga", "v.tga", small, {"v.tga"}},
       {"png", "v.png", small, {"v.png"}},
       {"prims",
        "v.tga",
-       [](TCS& cs) { CSNew(cs, SCTYPE_PLANE, 65, 33); },
+       [](TCS& cs, Settings&) { CSNew(cs, SCTYPE_PLANE, 65, 33); },
        {"v-01.tga", "v-02.tga", "v.txt"}},
       {"obj", "v.obj", small, {"v.obj", "v.mtl", "v.png"}},
       {"collada",
@@ -44,11 +44,11 @@ std::vector<SaveType> saveTypes() {
        {"v-high.dae", "v-medium.dae", "v-low.dae", "v-lowest.dae", "v-tx.png", "v-phisics.dae"}},
       {"collada-obj2",
        "v.dae",
-       [](TCS& cs) {
+       [](TCS& cs, Settings& s) {
          CSNew(cs, SCTYPE_SPHERE, 17, 17);
-         gSettings.SaveLOD = false;
-         gSettings.SaveOBJ2 = true;
-         gSettings.SaveCubePhisics = false;
+         s.SaveLOD = false;
+         s.SaveOBJ2 = true;
+         s.SaveCubePhisics = false;
        },
        {"v.dae", "v-tx.png", "v-Collada.mtl", "v-Collada.obj"}},
       {"gltf",
@@ -69,18 +69,8 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class FileSets : public ::testing::Test {
+class FileSets : public ::testing::Test, protected Saving {
  protected:
-  void SetUp() override {
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
-  void TearDown() override {
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
-  AnswerPrompt prompt;
-  ScopedUserPrompt scoped{&prompt};
   std::unique_ptr<TCS> cs = NewTCS();
 };
 
@@ -94,10 +84,10 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
       for (Rule rule : {Rule::AskNo, Rule::AskYes, Rule::Number}) {
         SCOPED_TRACE(::testing::Message()
                      << type.name << " existing " << int(existing) << " rule " << int(rule));
-        gSettings = Settings{};
-        RenameNoticeClear();
+        settings = Settings{};
+        notice.clear();
         prompt.questions.clear();
-        type.setUp(*cs);
+        type.setUp(*cs, settings);
         QTemporaryDir dir;
         auto in = [&](const QStringList& names) {
           QStringList paths;
@@ -115,13 +105,13 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
           f.write("old");
         }
         const bool taken = existing == Existing::LastOfSet;
-        gSettings.FileOverWrite = rule != Rule::Number;
+        settings.FileOverWrite = rule != Rule::Number;
         prompt.answer = rule == Rule::AskYes;
 
         QString error, saved;
         SaveReport report;
         const SaveStatus st =
-            SaveShapeFile(*cs, dir.filePath(type.chosen), SaveOptions{}, &error, &saved, &report);
+            SaveShapeFile(*cs, dir.filePath(type.chosen), saving(), &error, &saved, &report);
         const QStringList after = QDir(dir.path()).entryList(QDir::Files);
 
         if (rule != Rule::Number && taken) {
@@ -157,9 +147,9 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
           QStringList lines;
           for (const QString& w : report.written)
             lines << "File name was renamed to \"" + QFileInfo(w).fileName() + "\".";
-          EXPECT_EQ(RenameNotice(), lines.join("\r\n"));
+          EXPECT_EQ(notice.text(), lines.join("\r\n"));
         } else {
-          EXPECT_TRUE(RenameNotice().isEmpty());
+          EXPECT_TRUE(notice.isEmpty());
         }
       }
     }
@@ -177,7 +167,7 @@ TEST_F(FileSets, TheQuestionListsEveryExistingFileOfTheSet) {
   }
   prompt.answer = false;
   SaveReport report;
-  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("pot.obj"), SaveOptions{}, nullptr, nullptr, &report),
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("pot.obj"), saving(), nullptr, nullptr, &report),
             SaveStatus::Declined);
   ASSERT_EQ(prompt.questions.size(), 1);
   EXPECT_EQ(prompt.questions[0],

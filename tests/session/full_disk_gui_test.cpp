@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QImage>
 
-#include "answer_prompt.h"
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "image/bitmap_ex.h"
 #include "qstring_print.h"
+#include "saving.h"
 #include "session/script.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
@@ -21,19 +21,15 @@ using namespace turnel;
 
 namespace {
 
-class FullDisk : public ::testing::Test {
+class FullDisk : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     if (!disk.skipReason().empty()) GTEST_SKIP() << disk.skipReason();
     gSettings = Settings{};
-    RenameNoticeClear();
     prompt.answer = true;  // replace the old files
     CSNew(*cs, SCTYPE_SPHERE, 17, 17);
   }
-  void TearDown() override {
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
+  void TearDown() override { gSettings = Settings{}; }
   QString path(const char* name) const { return QString::fromStdString(disk.file(name)); }
   // Files on the disk apart from the (hidden) filler.
   QStringList files() const {
@@ -41,8 +37,6 @@ class FullDisk : public ::testing::Test {
   }
 
   test::SmallDisk disk;
-  AnswerPrompt prompt;
-  ScopedUserPrompt scoped{&prompt};
   std::unique_ptr<TCS> cs = NewTCS();
 };
 
@@ -69,12 +63,11 @@ TEST_F(FullDisk, EveryShapeWriterKeepsTheOldFilesAndSaysWhy) {
     ASSERT_TRUE(fresh.skipReason().empty()) << fresh.skipReason();
     for (const QString& o : c.old) ASSERT_TRUE(fresh.put(o.toStdString(), "old"));
     fresh.fill();
-    gSettings.SaveLOD = c.lod;
+    settings.SaveLOD = c.lod;
     QString error;
     SaveReport report;
     const QString target = QString::fromStdString(fresh.file(c.chosen));
-    EXPECT_EQ(SaveShapeFile(*cs, target, SaveOptions{}, &error, nullptr, &report),
-              SaveStatus::Failed);
+    EXPECT_EQ(SaveShapeFile(*cs, target, saving(), &error, nullptr, &report), SaveStatus::Failed);
     EXPECT_TRUE(error.startsWith("Cannot write \"" + QString::fromStdString(fresh.path()) + "/"))
         << error.toStdString();
     EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();

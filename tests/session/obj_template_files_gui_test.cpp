@@ -10,6 +10,7 @@
 
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
+#include "saving.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
 
@@ -17,18 +18,14 @@ using namespace turnel;
 
 namespace {
 
-class ObjTemplateFiles : public ::testing::Test {
+class ObjTemplateFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     gSettings = Settings{};
-    gSettings.MaximizeWithSymmetry = false;
-    RenameNoticeClear();
+    settings.MaximizeWithSymmetry = false;  // the saves; read_ reads the same way
     CSNew(*cs, SCTYPE_TORUS, 9, 17);
   }
-  void TearDown() override {
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
+  void TearDown() override { gSettings = Settings{}; }
   // The reads: "MaximizeWithSymmetry" off, as the saves.
   const ShapeReadOptions read_{.maximizeWithSymmetry = false};
   QByteArray readAll(const QString& p) {
@@ -63,14 +60,14 @@ TEST_F(ObjTemplateFiles, RowsByExtension) {
 TEST_F(ObjTemplateFiles, SaveTrianglesOrQuadranglesAndReadBack) {
   const QString tri = dir.filePath("tri.obj");
   QString saved, error;
-  ASSERT_EQ(SaveShapeFile(*cs, tri, SaveOptions{}, &error, &saved), SaveStatus::Saved)
+  ASSERT_EQ(SaveShapeFile(*cs, tri, saving(), &error, &saved), SaveStatus::Saved)
       << error.toStdString();
   EXPECT_EQ(saved, tri);
   EXPECT_EQ(faceCorners(tri), 3);
   // Without a texture from the caller the shape's initial grid texture is written.
   EXPECT_EQ(QImage(dir.filePath("tri.png")).size(), QSize(8 * 16, 16 * 16));
 
-  SaveOptions quads;
+  SaveOptions quads = saving();
   quads.objQuads = true;
   const QString quad = dir.filePath("quad.obj");
   ASSERT_EQ(SaveShapeFile(*cs, quad, quads, &error, &saved), SaveStatus::Saved);
@@ -96,11 +93,11 @@ TEST_F(ObjTemplateFiles, SaveTrianglesOrQuadranglesAndReadBack) {
 }
 
 TEST_F(ObjTemplateFiles, SaveGivesTheNumberedName) {
-  gSettings.FileOverWrite = false;
+  settings.FileOverWrite = false;
   QString saved, error;
   const QString p = dir.filePath("n.obj");
-  ASSERT_EQ(SaveShapeFile(*cs, p, SaveOptions{}, &error, &saved), SaveStatus::Saved);
-  ASSERT_EQ(SaveShapeFile(*cs, p, SaveOptions{}, &error, &saved), SaveStatus::Saved);
+  ASSERT_EQ(SaveShapeFile(*cs, p, saving(), &error, &saved), SaveStatus::Saved);
+  ASSERT_EQ(SaveShapeFile(*cs, p, saving(), &error, &saved), SaveStatus::Saved);
   EXPECT_EQ(saved, dir.filePath("n_001.obj"));
   EXPECT_TRUE(QFileInfo::exists(dir.filePath("n_001.png")));
 }

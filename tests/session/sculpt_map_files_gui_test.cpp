@@ -6,6 +6,7 @@
 
 #include "files/file_naming.h"
 #include "qstring_print.h"
+#include "saving.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
 
@@ -13,11 +14,10 @@ using namespace turnel;
 
 namespace {
 
-class SculptMapFiles : public ::testing::Test {
+class SculptMapFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     gSettings = Settings{};
-    RenameNoticeClear();
     ASSERT_TRUE(dir.isValid());
     CSNew(*cs, SCTYPE_TORUS, 17, 65);
   }
@@ -31,7 +31,7 @@ class SculptMapFiles : public ::testing::Test {
 }  // namespace
 
 TEST_F(SculptMapFiles, SaveAndOpenByExtension) {
-  SaveOptions options;
+  SaveOptions options = saving();
   options.confirmOverwrite = false;
   for (const char* name : {"s.tga", "s.png", "S.TGA"}) {
     QString error, saved;

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "answer_prompt.h"
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "model/object_size.h"
 #include "qstring_print.h"
+#include "saving.h"
 #include "session/read_options.h"
 #include "settings/settings.h"
 
@@ -19,26 +19,20 @@ using namespace turnel;
 
 namespace {
 
-class ShapeFiles : public ::testing::Test {
+class ShapeFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     gSettings = Settings{};
     gObjectSize = TObjectSize{};
-    RenameNoticeClear();
     CSNew(*cs, SCTYPE_TORUS, 9, 17);
   }
-  void TearDown() override {
-    gSettings = Settings{};
-    RenameNoticeClear();
-  }
+  void TearDown() override { gSettings = Settings{}; }
   QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
   QTemporaryDir dir;
-  AnswerPrompt prompt;
-  ScopedUserPrompt scoped{&prompt};
   std::unique_ptr<TCS> cs = NewTCS();
 };
 
@@ -55,7 +49,7 @@ TEST_F(ShapeFiles, DispatchesByExtensionInAnyCase) {
 
   const QString path = dir.filePath("shape.XML");
   QString saved, error;
-  ASSERT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, &error, &saved), SaveStatus::Saved)
+  ASSERT_EQ(SaveShapeFile(*cs, path, saving(), &error, &saved), SaveStatus::Saved)
       << error.toStdString();
   EXPECT_EQ(saved, path);
 
@@ -120,30 +114,29 @@ TEST_F(ShapeFiles, OverwriteQuestionNumberingAndCancel) {
 
   QString saved;
   prompt.answer = false;
-  EXPECT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, nullptr, &saved), SaveStatus::Declined);
+  EXPECT_EQ(SaveShapeFile(*cs, path, saving(), nullptr, &saved), SaveStatus::Declined);
   EXPECT_EQ(prompt.asked, 1);
   EXPECT_EQ(readAll(path), "old");
 
   // The option step comes before the question (it decides the files): no question then.
-  SaveOptions cancel;
+  SaveOptions cancel = saving();
   cancel.beforeWrite = [] { return false; };
   prompt.answer = true;
   EXPECT_EQ(SaveShapeFile(*cs, path, cancel, nullptr), SaveStatus::Declined);
   EXPECT_EQ(readAll(path), "old");
   EXPECT_EQ(prompt.asked, 1);
 
-  gSettings.FileOverWrite = false;
-  EXPECT_EQ(SaveShapeFile(*cs, path, SaveOptions{}, nullptr, &saved), SaveStatus::Saved);
+  settings.FileOverWrite = false;
+  EXPECT_EQ(SaveShapeFile(*cs, path, saving(), nullptr, &saved), SaveStatus::Saved);
   EXPECT_EQ(saved, dir.filePath("s_001.xml"));
   EXPECT_EQ(readAll(path), "old");
-  EXPECT_EQ(RenameNotice(), "File name was renamed to \"s_001.xml\".");
+  EXPECT_EQ(notice.text(), "File name was renamed to \"s_001.xml\".");
   EXPECT_EQ(prompt.asked, 1);
 
   QString error;
-  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("s.unknown"), SaveOptions{}, &error),
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("s.unknown"), saving(), &error),
             SaveStatus::Unsupported);
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("none/s.xml"), SaveOptions{}, &error),
-            SaveStatus::Failed);
+  EXPECT_EQ(SaveShapeFile(*cs, dir.filePath("none/s.xml"), saving(), &error), SaveStatus::Failed);
   EXPECT_FALSE(error.isEmpty());
 }

@@ -1,0 +1,44 @@
+#include "session/save_options.h"
+
+namespace turnel {
+
+FileNaming FileNamingFrom(const Settings& s, RenameNotice* notice) {
+  return FileNaming{s.FileOverWrite, notice};
+}
+
+LODOptions LODOptionsFrom(const Settings& s) { return LODOptions{s.HardAngle, s.OptimizeMesh}; }
+
+ColladaOptions ColladaOptionsFrom(const Settings& s) {
+  ColladaOptions o;
+  o.lod = LODOptionsFrom(s);
+  o.scale = s.Scale;
+  o.saveLOD = s.SaveLOD;
+  o.saveOBJ2 = s.SaveOBJ2;
+  o.savePhysics = s.SaveCubePhisics;
+  return o;
+}
+
+GltfOptions GltfOptionsFrom(const Settings& s) {
+  GltfOptions o;
+  o.lod = LODOptionsFrom(s);
+  o.scale = s.Scale;
+  o.saveLOD = s.SaveLOD;
+  o.savePhysics = s.SaveCubePhisics;
+  return o;
+}
+
+ObjSaveOptions ObjSaveOptionsFrom(const Settings& s, bool triangles) {
+  return ObjSaveOptions{triangles, s.MaximizeWithSymmetry};
+}
+
+SculptMapSaveOptions SculptMapSaveOptionsFrom(const Settings& s) {
+  SculptMapSaveOptions o;
+  o.tgaSize = s.TgaSize;
+  o.dividedHorizontal = s.DividedHorizontal;
+  o.autoMaximize = s.AutoMaximize;
+  o.maximizeWithSymmetry = s.MaximizeWithSymmetry;
+  o.outputTextForVASKO = s.OutputTextForVASKO;
+  return o;
+}
+
+}  // namespace turnel
