@@ -104,7 +104,8 @@ void BM_TgaFileRoundTrip(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("big.tga");
   for (auto _ : state) {
-    WriteTGAFile(path, TgaPicture(), "ORVAE PROJECT Ver.3.0", true);
+    if (!WriteTGAFile(path, TgaPicture(), "ORVAE PROJECT Ver.3.0", true))
+      state.SkipWithError("cannot write the file");
     QImage img;
     (void)ReadTGAFile(path, img);
     benchmark::DoNotOptimize(img.constBits());

@@ -179,12 +179,7 @@ FileResult SaveImageFile(QString& fileName, const QImage& image, const FileNamin
   bitmap.hasAlpha = true;
   if (ImageKindOf(named) == ImageKind::Tga) bitmap.Author = kSculptMapAuthor;
   fileName = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
-  try {
-    bitmap.SaveToFileEx(fileName);
-  } catch (const ImageError& e) {
-    return FileResult::Fail(QString::fromStdString(e.what()));
-  }
-  return FileResult::Ok();
+  return bitmap.SaveToFileEx(fileName);
 }
 
 FileResult SaveSculptMap(const TCS& cs, QString& fileName, const SculptMapSaveOptions& options,

@@ -112,11 +112,11 @@ FileResult TFMXBitmapEx::LoadFromFileEx(const QString& fileName, float rotate,
   return FileResult::Ok();
 }
 
-void TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
+FileResult TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
   switch (ImageKindOf(fileName)) {
     case ImageKind::Platform: {
       CheckedSaveFile file(fileName);
-      if (!file.open()) throw ImageError(Message(file.error()));
+      if (!file.open()) return FileResult::Fail(file.error());
       const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
       if (format == "png") {
         const QByteArray png = EncodePng(Image);
@@ -129,16 +129,16 @@ void TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) const {
         writer.setQuality(quality);
         if (!writer.write(Image)) file.fail(writer.errorString());
       }
-      if (!file.commit()) throw ImageError(Message(file.error()));
-      return;
+      if (!file.commit()) return FileResult::Fail(file.error());
+      return FileResult::Ok();
     }
     case ImageKind::Tga:
-      WriteTGAFile(fileName, Image, Author, hasAlpha);
-      return;
+      return WriteTGAFile(fileName, Image, Author, hasAlpha);
     case ImageKind::Psd:
     case ImageKind::Other:
-      return;
+      return FileResult::Ok();
   }
+  return FileResult::Ok();
 }
 
 void TFMXBitmapEx::ResizeInPlace(int w, int h, int filter) {

@@ -45,9 +45,9 @@ class TFMXBitmapEx {
                             std::int64_t maxPixels = kMaxImagePixels);
   // Saves by extension: PNG through EncodePng (alpha kept, `quality` unused), other
   // Platform kinds with `quality` (-1 = the codec's default), Tga as 32-bit raw with alpha when
-  // hasAlpha else 24-bit run-length, with Author. Psd and Other write nothing. Atomic; throws
-  // ImageError on failure.
-  void SaveToFileEx(const QString& fileName, int quality = -1) const;
+  // hasAlpha else 24-bit run-length, with Author. Psd and Other write nothing (and succeed).
+  // Atomic; fails naming the file and the reason.
+  FileResult SaveToFileEx(const QString& fileName, int quality = -1) const;
 
   int width() const { return Image.width(); }
   int height() const { return Image.height(); }

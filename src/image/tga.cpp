@@ -588,19 +588,24 @@ FileResult ReadTGAFile(const QString& fileName, QImage& image, std::string* auth
   return r;
 }
 
-void WriteTGAFile(const QString& fileName, const QImage& image, const std::string& author,
-                  bool withAlpha) {
+FileResult WriteTGAFile(const QString& fileName, const QImage& image, const std::string& author,
+                        bool withAlpha) {
   TTGAParamsVals params;
   params.AlphaUsed = withAlpha;
   params.TGA_Compressed = !withAlpha;
   params.TGA_Author = QString::fromStdString(author).toLatin1().toStdString();
-  CheckEncodable(image);
-
-  CheckedSaveFile f(fileName);
-  if (!f.open()) throw ImageError(f.error().toStdString());
-  FileOut out(f);
-  Encode(image, params, out);
-  if (!f.commit()) throw ImageError(f.error().toStdString());
+  // The encoder reports an unencodable picture by throwing; this is where that ends.
+  try {
+    CheckEncodable(image);
+    CheckedSaveFile f(fileName);
+    if (!f.open()) return FileResult::Fail(f.error());
+    FileOut out(f);
+    Encode(image, params, out);
+    if (!f.commit()) return FileResult::Fail(f.error());
+  } catch (const ImageError& e) {
+    return FileResult::Fail(QString::fromStdString(e.what()));
+  }
+  return FileResult::Ok();
 }
 
 }  // namespace turnel

@@ -96,8 +96,9 @@ FileResult ReadTGAFile(const QString& fileName, QImage& image, std::string* auth
 //
 // Writes `image` as a TGA file (atomically; a failed write keeps any old file): 32-bit
 // raw with alpha, or 24-bit run-length encoded without. `author` is UTF-8, stored as
-// at most 40 Latin-1 characters. Throws ImageError on failure.
-void WriteTGAFile(const QString& fileName, const QImage& image, const std::string& author,
-                  bool withAlpha);
+// at most 40 Latin-1 characters. Fails naming the file (or the empty or oversized
+// picture) and the reason.
+FileResult WriteTGAFile(const QString& fileName, const QImage& image, const std::string& author,
+                        bool withAlpha);
 
 }  // namespace turnel

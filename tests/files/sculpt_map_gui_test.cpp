@@ -402,13 +402,13 @@ TEST_F(SculptMapTest, PngAndOtherFormatsTakeTheOtherDecoder) {
   TFMXBitmapEx tga;
   tga.Image = img;
   tga.Author = "";
-  tga.SaveToFileEx(path("p.tga"));
+  ASSERT_TRUE(tga.SaveToFileEx(path("p.tga")));
   auto cs = NewTCS();
   ASSERT_TRUE(LoadSculptMap(*cs, path("p.tga"), SCTYPE_PLANE));
   EXPECT_EQ(cs->CP[0][32], (TDbl3D{1.0, 0.0, 0.0}));
   // A TGA file that says it is ours takes the other decoder as well.
   tga.Author = "ORVAE PROJECT";
-  tga.SaveToFileEx(path("q.tga"));
+  ASSERT_TRUE(tga.SaveToFileEx(path("q.tga")));
   ASSERT_TRUE(LoadSculptMap(*cs, path("q.tga"), SCTYPE_PLANE));
   EXPECT_EQ(cs->CP[0][32], (TDbl3D{0.0078125, -0.9921875, 0.0078125}));
 }

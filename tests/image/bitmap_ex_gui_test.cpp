@@ -58,7 +58,7 @@ TEST(BitmapEx, TgaCarriesAuthorAndAlpha) {
   out.Image = PatternImage();
   out.Author = "ORVAE PROJECT Ver.3.0";
   const QString upper = dir.filePath("MAP.TGA");
-  out.SaveToFileEx(upper);
+  ASSERT_TRUE(out.SaveToFileEx(upper));
   EXPECT_EQ(test::ReadBytes(upper)[16], 32);
 
   TFMXBitmapEx in;
@@ -69,7 +69,7 @@ TEST(BitmapEx, TgaCarriesAuthorAndAlpha) {
   // Without alpha: a 24-bit run-length file, read back opaque.
   out.hasAlpha = false;
   const QString flat = dir.filePath("flat.tga");
-  out.SaveToFileEx(flat);
+  ASSERT_TRUE(out.SaveToFileEx(flat));
   const auto bytes = test::ReadBytes(flat);
   EXPECT_EQ(bytes[2], 10);
   EXPECT_EQ(bytes[16], 24);
@@ -86,7 +86,7 @@ TEST(BitmapEx, PlatformCodecs) {
   TFMXBitmapEx out;
   out.Image = PatternImage();
   const QString png = dir.filePath("p.png");
-  out.SaveToFileEx(png);
+  ASSERT_TRUE(out.SaveToFileEx(png));
   TFMXBitmapEx in;
   in.Author = "from an earlier TGA";
   EXPECT_TRUE(in.LoadFromFileEx(png));
@@ -96,7 +96,7 @@ TEST(BitmapEx, PlatformCodecs) {
   out.Image = PatternImage(true);
   for (const char* name : {"p.bmp", "p.jpg", "p.jpeg"}) {
     const QString path = dir.filePath(name);
-    out.SaveToFileEx(path, 100);
+    ASSERT_TRUE(out.SaveToFileEx(path, 100));
     TFMXBitmapEx b;
     EXPECT_TRUE(b.LoadFromFileEx(path));
     ASSERT_EQ(b.Image.size(), QSize(13, 7)) << name;
@@ -121,8 +121,8 @@ TEST(BitmapEx, PsdThroughTheBitmap) {
 
   // Saving under .psd (or any unknown extension) writes nothing.
   QTemporaryDir dir;
-  b.SaveToFileEx(dir.filePath("out.psd"));
-  b.SaveToFileEx(dir.filePath("out.gif"));
+  ASSERT_TRUE(b.SaveToFileEx(dir.filePath("out.psd")));
+  ASSERT_TRUE(b.SaveToFileEx(dir.filePath("out.gif")));
   EXPECT_FALSE(QFile::exists(dir.filePath("out.psd")));
   EXPECT_FALSE(QFile::exists(dir.filePath("out.gif")));
 }
@@ -174,12 +174,12 @@ TEST(BitmapEx, FailedSaveKeepsTheOldFile) {
     const QString path = dir.filePath(name);
     TFMXBitmapEx good;
     good.Image = PatternImage();
-    good.SaveToFileEx(path);
+    ASSERT_TRUE(good.SaveToFileEx(path));
     const auto before = test::ReadBytes(path);
     TFMXBitmapEx empty;
-    EXPECT_THROW(empty.SaveToFileEx(path), ImageError) << name;
+    EXPECT_FALSE(empty.SaveToFileEx(path)) << name;
     EXPECT_EQ(test::ReadBytes(path), before) << name;
-    EXPECT_THROW(good.SaveToFileEx(dir.filePath(QStringLiteral("nodir/") + name)), ImageError);
+    EXPECT_FALSE(good.SaveToFileEx(dir.filePath(QStringLiteral("nodir/") + name)));
   }
 }
 
@@ -187,8 +187,8 @@ TEST(BitmapEx, LoadWithRotation) {
   QTemporaryDir dir;
   TFMXBitmapEx b;
   b.Image = test::NoiseImage(4, 2, 11);
-  b.SaveToFileEx(dir.filePath("r.tga"));
-  b.SaveToFileEx(dir.filePath("r.png"));
+  ASSERT_TRUE(b.SaveToFileEx(dir.filePath("r.tga")));
+  ASSERT_TRUE(b.SaveToFileEx(dir.filePath("r.png")));
   for (const char* name : {"r.tga", "r.png"}) {
     TFMXBitmapEx r;
     EXPECT_TRUE(r.LoadFromFileEx(dir.filePath(name), 90));
@@ -270,13 +270,13 @@ TEST(BitmapEx, BackgroundPicture) {
   pic.Image = QImage(100, 50, QImage::Format_ARGB32);
   pic.Image.fill(0xFF000000u);
   const QString black = dir.filePath("black.png");
-  pic.SaveToFileEx(black);
+  ASSERT_TRUE(pic.SaveToFileEx(black));
   pic.Image.fill(0xFFFFFFFFu);
   const QString white = dir.filePath("white.tga");
-  pic.SaveToFileEx(white);
+  ASSERT_TRUE(pic.SaveToFileEx(white));
   pic.Image.fill(0x40646464u);  // grey 100 -> Round(40 + 153) = 193, alpha kept
   const QString grey = dir.filePath("grey.png");
-  pic.SaveToFileEx(grey);
+  ASSERT_TRUE(pic.SaveToFileEx(grey));
 
   struct Case {
     QString path;

@@ -45,7 +45,7 @@ TEST(TgaInterop, ImageMagickReadsOurFiles) {
     for (bool alpha : {true, false}) {
       const QString tga = dir.filePath(QStringLiteral("p%1.tga").arg(n));
       const QString raw = dir.filePath(QStringLiteral("p%1.rgba").arg(n++));
-      WriteTGAFile(tga, img, "ORVAE PROJECT Ver.3.0", alpha);
+      ASSERT_TRUE(WriteTGAFile(tga, img, "ORVAE PROJECT Ver.3.0", alpha));
       ASSERT_TRUE(
           Shell("convert '" + tga.toStdString() + "' -depth 8 'rgba:" + raw.toStdString() + "'"));
       EXPECT_EQ(test::ReadBytes(raw), Rgba(img, !alpha)) << img.width() << " alpha " << alpha;
@@ -60,7 +60,7 @@ TEST(TgaInterop, PillowReadsOurFiles) {
     for (bool alpha : {true, false}) {
       const QString tga = dir.filePath(QStringLiteral("p%1.tga").arg(n));
       const QString raw = dir.filePath(QStringLiteral("p%1.rgba").arg(n++));
-      WriteTGAFile(tga, img, "ORVAE PROJECT Ver.3.0", alpha);
+      ASSERT_TRUE(WriteTGAFile(tga, img, "ORVAE PROJECT Ver.3.0", alpha));
       ASSERT_TRUE(Shell(
           "/usr/bin/python3 -c \"import sys; from PIL import Image; "
           "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '" +

@@ -71,7 +71,7 @@ TEST(TgaWriter, TwoByTwoWithAlphaHasTheDocumentedLayout) {
   img.setPixel(1, 0, 0xFF405060);
   img.setPixel(0, 1, 0x00708090);
   img.setPixel(1, 1, 0x11A0B0C0);
-  WriteTGAFile(path, img, "ORVAE PROJECT Ver.3.0", true);
+  ASSERT_TRUE(WriteTGAFile(path, img, "ORVAE PROJECT Ver.3.0", true));
   const Bytes b = test::ReadBytes(path);
 
   ASSERT_EQ(b.size(), 556u);
@@ -154,7 +154,7 @@ TEST(TgaWriter, RoundTripsEveryKind) {
     // Give the run-length coder runs, including ones longer than a packet.
     for (int x = 0; x < c.w / 2; ++x) src.setPixel(x, c.h - 1, 0xFF336699);
     for (bool alpha : {true, false}) {
-      WriteTGAFile(path, src, "someone", alpha);
+      ASSERT_TRUE(WriteTGAFile(path, src, "someone", alpha));
       QImage back;
       EXPECT_EQ(AuthorOf(path, back), "someone");
       EXPECT_TRUE(SameImage(back, alpha ? src : Opaque(src))) << c.w << "x" << c.h << " " << alpha;
@@ -167,11 +167,12 @@ TEST(TgaWriter, AuthorIsLatin1AndAtMostFortyCharacters) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.tga");
   const QImage img = PatternImage();
-  WriteTGAFile(path, img, "Ren\xC3\xA9 \xE2\x82\xAC", true);  // "René €": € is not Latin-1
+  ASSERT_TRUE(
+      WriteTGAFile(path, img, "Ren\xC3\xA9 \xE2\x82\xAC", true));  // "René €": € is not Latin-1
   QImage back;
   EXPECT_EQ(AuthorOf(path, back), "Ren\xC3\xA9 ?");
   const std::string longName(60, 'x');
-  WriteTGAFile(path, img, longName, true);
+  ASSERT_TRUE(WriteTGAFile(path, img, longName, true));
   EXPECT_EQ(AuthorOf(path, back), std::string(40, 'x'));
 }
 
@@ -179,12 +180,11 @@ TEST(TgaWriter, RejectsImagesItCannotStore) {
   EXPECT_THROW(EncodeTGA(QImage(), TTGAParamsVals()), ImageError);
   QTemporaryDir dir;
   const QString path = dir.filePath("keep.tga");
-  WriteTGAFile(path, PatternImage(), "old", true);
+  ASSERT_TRUE(WriteTGAFile(path, PatternImage(), "old", true));
   const Bytes before = test::ReadBytes(path);
-  EXPECT_THROW(WriteTGAFile(path, QImage(), "new", true), ImageError);
+  EXPECT_FALSE(WriteTGAFile(path, QImage(), "new", true));
   EXPECT_EQ(test::ReadBytes(path), before);
-  EXPECT_THROW(WriteTGAFile(dir.filePath("no/such/dir/x.tga"), PatternImage(), "", true),
-               ImageError);
+  EXPECT_FALSE(WriteTGAFile(dir.filePath("no/such/dir/x.tga"), PatternImage(), "", true));
 }
 
 TEST(TgaReader, ReadsFilesOfOtherWriters) {
@@ -459,7 +459,7 @@ TEST(TgaReader, LargeFilesThroughTheBuffers) {
         src.setPixel(x + k, y, 0xFF445566);
   for (bool alpha : {true, false}) {
     const QString path = dir.filePath(alpha ? "big32.tga" : "big24.tga");
-    WriteTGAFile(path, src, "big", alpha);
+    ASSERT_TRUE(WriteTGAFile(path, src, "big", alpha));
     QImage back;
     EXPECT_EQ(AuthorOf(path, back), "big");
     EXPECT_TRUE(SameImage(back, alpha ? src : Opaque(src)));

@@ -588,7 +588,7 @@ TEST_F(TextureTest, LoadTgaTexture) {
   bmp.Image = QImage(64, 32, QImage::Format_ARGB32);
   bmp.Image.fill(0xFF336699u);
   const QString path = dir.filePath(QStringLiteral("tex.TGA"));
-  bmp.SaveToFileEx(path);
+  ASSERT_TRUE(bmp.SaveToFileEx(path));
   auto cs = shape(33, 17);
   TTextures tx;
   ASSERT_TRUE(TextureLoad(tx, *cs, path));

@@ -95,13 +95,9 @@ TEST_F(FullDisk, PngSnapshotsAndBitmapsSayWhy) {
 
   TFMXBitmapEx bitmap;
   bitmap.Image = image;
-  try {
-    bitmap.SaveToFileEx(path("pic.png"));
-    ADD_FAILURE() << "no error";
-  } catch (const ImageError& e) {
-    EXPECT_EQ(QString::fromStdString(e.what()),
-              "Cannot write \"" + path("pic.png") + "\": No space left on device");
-  }
+  const FileResult r = bitmap.SaveToFileEx(path("pic.png"));
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.reason(), "Cannot write \"" + path("pic.png") + "\": No space left on device");
   EXPECT_EQ(disk.get("pic.png"), "old");
   EXPECT_EQ(files(), (QStringList{"pic.png", "snap.png"}));  // no temporary file left
 }
