@@ -18,13 +18,10 @@ ColladaOptions ColladaOptionsFrom(const Settings& s) {
   return o;
 }
 
+// The same keys: a glTF export writes the Collada export's set but for the second OBJ.
 GltfOptions GltfOptionsFrom(const Settings& s) {
-  GltfOptions o;
-  o.lod = LODOptionsFrom(s);
-  o.scale = s.Scale;
-  o.saveLOD = s.SaveLOD;
-  o.savePhysics = s.SaveCubePhisics;
-  return o;
+  const ColladaOptions c = ColladaOptionsFrom(s);
+  return GltfOptions{c.lod, c.scale, c.saveLOD, c.savePhysics};
 }
 
 ObjSaveOptions ObjSaveOptionsFrom(const Settings& s, bool triangles) {
