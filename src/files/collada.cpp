@@ -17,6 +17,7 @@
 #include "files/file_naming.h"
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
+#include "image/huge_block.h"
 #include "image/save_file.h"
 #include "settings/settings.h"
 
@@ -35,7 +36,7 @@ class TextBuffer {
     size_ = 0;
     reserve(expected);
   }
-  std::string_view view() const { return {data_.get(), size_}; }
+  std::string_view view() const { return {data_.data, size_}; }
 
   void append(std::string_view t) {
     std::memcpy(room(t.size()), t.data(), t.size());
@@ -55,17 +56,34 @@ class TextBuffer {
  private:
   char* room(std::size_t n) {
     if (n > capacity_ - size_) reserve(std::max(2 * capacity_, size_ + n));
-    return data_.get() + size_;
+    return data_.data + size_;
   }
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
-    auto grown = std::make_unique_for_overwrite<char[]>(n);
-    if (size_) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
+    Block grown(n);
+    if (size_) std::memcpy(grown.data, data_.data, size_);
+    swap(data_, grown);
     capacity_ = n;
   }
 
-  std::unique_ptr<char[]> data_;
+  // The text of a full-grid document runs to tens of megabytes: huge pages.
+  struct Block {
+    Block() = default;
+    explicit Block(std::size_t n) : data(HugePageAllocator<char>().allocate(n)), size(n) {}
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+      if (data) HugePageAllocator<char>().deallocate(data, size);
+    }
+    friend void swap(Block& a, Block& b) noexcept {
+      std::swap(a.data, b.data);
+      std::swap(a.size, b.size);
+    }
+    char* data = nullptr;
+    std::size_t size = 0;
+  };
+
+  Block data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

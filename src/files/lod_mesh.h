@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/huge_block.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -49,10 +50,13 @@ struct TFRec {
   double area = 0;  // the triangle's area
 };
 
-using TArV = std::vector<TVRec>;
-using TArN = std::vector<TNRec>;
-using TArT = std::vector<TTRec>;
-using TArF = std::vector<TFRec>;
+// The arrays of the full grid run to tens of megabytes: they live in huge pages.
+template <typename T>
+using TLODArray = std::vector<T, HugePageAllocator<T>>;
+using TArV = TLODArray<TVRec>;
+using TArN = TLODArray<TNRec>;
+using TArT = TLODArray<TTRec>;
+using TArF = TLODArray<TFRec>;
 
 // The four arrays a build fills and the writers read.
 struct TLODMesh {
@@ -79,7 +83,7 @@ struct LODGrid {
   std::int32_t J = 0;
   std::int32_t srcMaxI = 1;  // the shape's last column and row index (I-1, J-1)
   std::int32_t srcMaxJ = 1;
-  std::vector<TDbl3D> P;
+  TLODArray<TDbl3D> P;
   std::vector<std::int32_t> srcI;
   std::vector<std::int32_t> srcJ;
   TDbl3D& at(int q, int r) { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
@@ -102,7 +106,7 @@ struct LODCell {
 struct LODCells {
   std::int32_t CI = 0;  // cells around (I-1)
   std::int32_t CJ = 0;  // cells up (J-1)
-  std::vector<LODCell> cell;
+  TLODArray<LODCell> cell;
   LODCell& at(int c, int r) { return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)]; }
   const LODCell& at(int c, int r) const {
     return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)];
@@ -114,9 +118,9 @@ struct LODCells {
 struct LODWork {
   LODGrid grid;
   LODCells cells;
-  std::vector<std::int32_t> remap;     // vertex -> vertex it is welded onto
-  std::vector<std::int32_t> adjStart;  // per vertex, first entry in adjTri (size V+1)
-  std::vector<std::int32_t> adjTri;    // triangles per vertex, in triangle order
+  TLODArray<std::int32_t> remap;     // vertex -> vertex it is welded onto
+  TLODArray<std::int32_t> adjStart;  // per vertex, first entry in adjTri (size V+1)
+  TLODArray<std::int32_t> adjTri;    // triangles per vertex, in triangle order
 };
 
 // Point counts of the work grid for a level (0 = full grid, 1..3 coarser; others are

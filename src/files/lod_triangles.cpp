@@ -68,7 +68,7 @@ void SetTriangle(TFRec& f, const TLODMesh& mesh, bool valid, std::int32_t v0, st
 
 // The points that the sculpt type makes coincide get one vertex: remap[g] is the vertex
 // that g is welded onto (g itself when it stays). No search: the seams are known.
-void WeldTable(const LODGrid& grid, std::vector<std::int32_t>& remap) {
+void WeldTable(const LODGrid& grid, TLODArray<std::int32_t>& remap) {
   const int I = grid.I;
   const int J = grid.J;
   const auto g = [I](int q, int r) { return std::int32_t(q + r * I); };

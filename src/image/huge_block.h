@@ -1,0 +1,49 @@
+// Large buffers (mesh arrays, document texts, bitmaps) in memory of their own.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace turnel {
+
+// Large blocks live in memory mapped with transparent huge pages where the system offers
+// them: first-touch page faults on a fresh buffer of tens of megabytes otherwise cost
+// more than the work done in it (a fault per 4 kB page instead of one per 2 MB).
+inline constexpr std::size_t kHugeBlockBytes = std::size_t(2) << 20;
+
+// Whether blocks of this size are mapped on their own (huge pages asked for) rather than
+// taken from the ordinary heap.
+bool HugeBlockSize(std::size_t bytes);
+// bytes of fresh zeroed memory on a huge-page boundary (HugeBlockSize(bytes) must hold);
+// throws std::bad_alloc when the system has no memory left. Released with HugeBlockFree
+// and the same size.
+void* HugeBlockAlloc(std::size_t bytes);
+void HugeBlockFree(void* p, std::size_t bytes) noexcept;
+
+// Standard allocator that puts blocks of kHugeBlockBytes and more in huge pages and the
+// rest on the ordinary heap. Stateless: every instance can free what another allocated.
+template <typename T>
+struct HugePageAllocator {
+  using value_type = T;
+  HugePageAllocator() = default;
+  template <typename U>
+  HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    const std::size_t bytes = n * sizeof(T);
+    if (HugeBlockSize(bytes)) return static_cast<T*>(HugeBlockAlloc(bytes));
+    return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (HugeBlockSize(bytes)) {
+      HugeBlockFree(p, bytes);
+      return;
+    }
+    ::operator delete(p, std::align_val_t(alignof(T)));
+  }
+  friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
+};
+
+}  // namespace turnel
