@@ -121,6 +121,8 @@ struct LODWork {
   TLODArray<std::int32_t> remap;     // vertex -> vertex it is welded onto
   TLODArray<std::int32_t> adjStart;  // per vertex, first entry in adjTri (size V+1)
   TLODArray<std::int32_t> adjTri;    // triangles per vertex, in triangle order
+  TLODArray<TDbl3D> written;         // vertex positions as written (LODWritten)
+  TLODArray<double> faceLength;      // length of each triangle's face normal
 };
 
 // Point counts of the work grid for a level (0 = full grid, 1..3 coarser; others are
@@ -144,9 +146,9 @@ bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
 // The same test on the corners as computed and as written.
 bool LODTriangleFlat(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
 
-// Face normals, corner normals (only when withCorners; they decide merges) and the
-// degenerate-cell test for every cell of grid. cosA is the cosine of the crease angle.
-// O(cells).
+// Face normals and corner normals (only when withCorners; they decide merges, and are
+// left as they were otherwise) and the degenerate-cell test for every cell of grid. cosA is the
+// cosine of the crease angle. O(cells).
 void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCells& cells);
 
 // Merges flat, regular runs of cells into rectangles (mode 1 keeps the texture map
@@ -155,15 +157,15 @@ void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCell
 void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells);
 
 // Vertex, texture and triangle arrays of the grid and its cells (two triangles per
-// cell, invalid ones not in use), then the seam welding of the sculpt type through a
-// direct remap table. O(I'·J').
+// cell; invalid ones, and those without area as computed or as written with five
+// decimals, not in use), then the seam welding of the sculpt type through a direct remap
+// table, dropping the triangles that welding collapses or leaves without area. O(I'·J').
 void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mesh, LODWork& work);
 
-// Drops triangles that welding collapsed or that have no area (as computed and as
-// written with five decimals), vertices and texture coordinates no triangle
-// uses, and makes one normal per triangle corner: the normalised sum of the face
-// normals of the triangles at that vertex within the crease angle. Uses a CSR
-// vertex-to-triangle index; O(F + sum over vertices of degree²).
+// Drops vertices and texture coordinates no triangle in use refers to, and makes one
+// normal per triangle corner: the normalised sum of the face normals of the triangles at
+// that vertex within the crease angle. The triangles in use must have three distinct
+// vertices. Uses a CSR vertex-to-triangle index; O(F + sum over vertices of degree²).
 void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work);
 
 // The mesh of one level of detail (0 "high" .. 3 "lowest").
