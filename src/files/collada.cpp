@@ -52,6 +52,12 @@ class TextBuffer {
     size_ += FileFormat::fixed(v, decimals, room(FileFormat::kMaxChars));
   }
   void integer(std::int64_t v) { size_ += FileFormat::integer(v, room(20)); }
+  // One separator character, then v.
+  void integer(char separator, std::int64_t v) {
+    char* p = room(21);
+    *p = separator;
+    size_ += 1 + FileFormat::integer(v, p + 1);
+  }
 
  private:
   char* room(std::size_t n) {
@@ -104,6 +110,7 @@ class TextOut {
   void fixed5(double v) { b_.fixed5(v); }
   void fixed(double v, int decimals) { b_.fixed(v, decimals); }
   void integer(std::int64_t v) { b_.integer(v); }
+  void integer(char separator, std::int64_t v) { b_.integer(separator, v); }
 
  private:
   TextBuffer& b_;
@@ -330,12 +337,9 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   for (const TFRec& f : mesh.F) {
     if (!f.isUse) continue;
     for (int k = 0; k < 3; ++k) {
-      o << " ";
-      o.integer(mesh.V[std::size_t(f.vp[k])].p);
-      o << " ";
-      o.integer(mesh.N[std::size_t(f.np[k])].p);
-      o << " ";
-      o.integer(mesh.T[std::size_t(f.tp[k])].p);
+      o.integer(' ', mesh.V[std::size_t(f.vp[k])].p);
+      o.integer(' ', mesh.N[std::size_t(f.np[k])].p);
+      o.integer(' ', mesh.T[std::size_t(f.tp[k])].p);
     }
   }
   o << "</p>" << kCrLf;
@@ -486,12 +490,9 @@ void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh) {
     if (!f.isUse) continue;
     o << "f";
     for (int k = 0; k < 3; ++k) {
-      o << " ";
-      o.integer(std::int64_t(mesh.V[std::size_t(f.vp[k])].p) + 1);
-      o << "/";
-      o.integer(std::int64_t(mesh.T[std::size_t(f.tp[k])].p) + 1);
-      o << "/";
-      o.integer(std::int64_t(mesh.N[std::size_t(f.np[k])].p) + 1);
+      o.integer(' ', std::int64_t(mesh.V[std::size_t(f.vp[k])].p) + 1);
+      o.integer('/', std::int64_t(mesh.T[std::size_t(f.tp[k])].p) + 1);
+      o.integer('/', std::int64_t(mesh.N[std::size_t(f.np[k])].p) + 1);
     }
     o.end();
   }

@@ -20,6 +20,10 @@ bool HugeBlockSize(std::size_t bytes);
 void* HugeBlockAlloc(std::size_t bytes);
 void HugeBlockFree(void* p, std::size_t bytes) noexcept;
 
+// Asks for huge pages on the part of [p, p + bytes) that whole huge pages cover: for a
+// large buffer that another allocator made, before it is first written. Only a hint.
+void AdviseHugePages(void* p, std::size_t bytes) noexcept;
+
 // Standard allocator that puts blocks of kHugeBlockBytes and more in huge pages and the
 // rest on the ordinary heap. Stateless: every instance can free what another allocated.
 template <typename T>

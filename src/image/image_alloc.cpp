@@ -48,11 +48,20 @@ void* HugeBlockAlloc(std::size_t bytes) {
 
 void HugeBlockFree(void* p, std::size_t bytes) noexcept { munmap(p, RoundUp(bytes)); }
 
+void AdviseHugePages(void* p, std::size_t bytes) noexcept {
+  const auto addr = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t first = (addr + kHugeBlockBytes - 1) & ~std::uintptr_t(kHugeBlockBytes - 1);
+  const std::uintptr_t last = (addr + bytes) & ~std::uintptr_t(kHugeBlockBytes - 1);
+  if (p != nullptr && last > first)
+    madvise(reinterpret_cast<void*>(first), std::size_t(last - first), MADV_HUGEPAGE);
+}
+
 #else
 
 bool HugeBlockSize(std::size_t) { return false; }
 void* HugeBlockAlloc(std::size_t bytes) { return ::operator new(bytes); }
 void HugeBlockFree(void* p, std::size_t) noexcept { ::operator delete(p); }
+void AdviseHugePages(void*, std::size_t) noexcept {}
 
 #endif
 

@@ -140,12 +140,22 @@ QByteArray EncodePng(const QImage& image) {
                                        std::vector<unsigned char>(rowBytes)};
   std::vector<unsigned char> scratch(rowBytes);
   int inBatch = 0;
+  int packed = 0;  // raw[packed] holds the last row packed
+  const std::size_t srcBytes = std::size_t(w) * 4;
   for (int y = 0; y < h; ++y) {
-    unsigned char* cur = raw[y & 1].data();
-    const unsigned char* prev = y > 0 ? raw[(y - 1) & 1].data() : nullptr;
-    packRow(reinterpret_cast<const std::uint32_t*>(src.constScanLine(y)), w, alpha, cur);
-    filterRow(cur, prev, rowBytes, bpp, batch.data() + lineBytes * std::size_t(inBatch),
-              scratch.data());
+    unsigned char* line = batch.data() + lineBytes * std::size_t(inBatch);
+    const uchar* pixels = src.constScanLine(y);
+    if (y > 0 && std::memcmp(pixels, src.constScanLine(y - 1), srcBytes) == 0) {
+      // The same pixels as the row above: all zeros under Up, nothing to pack.
+      line[0] = 2;
+      std::memset(line + 1, 0, rowBytes);
+    } else {
+      unsigned char* cur = raw[packed ^ 1].data();
+      const unsigned char* prev = y > 0 ? raw[packed].data() : nullptr;
+      packRow(reinterpret_cast<const std::uint32_t*>(pixels), w, alpha, cur);
+      filterRow(cur, prev, rowBytes, bpp, line, scratch.data());
+      packed ^= 1;
+    }
     if (++inBatch == batchRows || y == h - 1) {
       z.next_in = batch.data();
       z.avail_in = uInt(lineBytes * std::size_t(inBatch));
