@@ -560,6 +560,8 @@ void ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePa
 
 QString ColladaExport(const TCS& cs, const QString& chosenPath, QImage texture,
                       QStringList* written) {
+  // The texture's memory, once it is written, serves the meshes and texts.
+  const HugeBlockReuse reuse;
   // The documents are numbered one by one; D itself is only where their names come from.
   const QString dae = ChangeFileExt(chosenPath, ".dae");
   QString tx = textureName(dae);

@@ -14,11 +14,24 @@ inline constexpr std::size_t kHugeBlockBytes = std::size_t(2) << 20;
 // Whether blocks of this size are mapped on their own (huge pages asked for) rather than
 // taken from the ordinary heap.
 bool HugeBlockSize(std::size_t bytes);
-// bytes of fresh zeroed memory on a huge-page boundary (HugeBlockSize(bytes) must hold);
-// throws std::bad_alloc when the system has no memory left. Released with HugeBlockFree
-// and the same size.
+// bytes of memory with undefined contents on a huge-page boundary (HugeBlockSize(bytes)
+// must hold); throws std::bad_alloc when the system has no memory left. Released with
+// HugeBlockFree and the same size.
 void* HugeBlockAlloc(std::size_t bytes);
 void HugeBlockFree(void* p, std::size_t bytes) noexcept;
+
+// While one lives (on any thread), freed blocks are kept for the next allocations instead
+// of going back to the system; when the last one goes, the kept blocks are returned. For a
+// job that frees one large buffer and then allocates others (an export: its texture, then
+// its meshes and texts): memory taken again is neither faulted in nor cleared by the
+// system a second time.
+class HugeBlockReuse {
+ public:
+  HugeBlockReuse();
+  ~HugeBlockReuse();
+  HugeBlockReuse(const HugeBlockReuse&) = delete;
+  HugeBlockReuse& operator=(const HugeBlockReuse&) = delete;
+};
 
 // Asks for huge pages on the part of [p, p + bytes) that whole huge pages cover: for a
 // large buffer that another allocator made, before it is first written. Only a hint.

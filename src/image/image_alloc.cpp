@@ -1,7 +1,10 @@
 #include "image/image_alloc.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -23,7 +26,62 @@ std::size_t RoundUp(std::size_t bytes) {
   return (bytes + kHugeBlockBytes - 1) & ~(kHugeBlockBytes - 1);
 }
 
+// The blocks that HugeBlockReuse keeps: whole huge pages, each a mapping of its own.
+struct KeptBlocks {
+  std::mutex lock;
+  int scopes = 0;
+  std::vector<std::pair<char*, std::size_t>> blocks;  // start, length
+};
+
+KeptBlocks& Kept() {
+  static KeptBlocks kept;
+  return kept;
+}
+
+constexpr std::size_t kMostKept = 64;
+
+// The smallest kept block of at least length bytes, cut to length (the rest stays kept);
+// null when none fits.
+void* TakeKept(std::size_t length) {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  auto best = k.blocks.end();
+  for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it)
+    if (it->second >= length && (best == k.blocks.end() || it->second < best->second)) best = it;
+  if (best == k.blocks.end()) return nullptr;
+  char* p = best->first;
+  if (best->second > length) {
+    *best = {p + length, best->second - length};
+  } else {
+    k.blocks.erase(best);
+  }
+  return p;
+}
+
+bool Keep(void* p, std::size_t length) {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  if (k.scopes == 0 || k.blocks.size() >= kMostKept) return false;
+  k.blocks.emplace_back(static_cast<char*>(p), length);
+  return true;
+}
+
 }  // namespace
+
+HugeBlockReuse::HugeBlockReuse() {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  k.blocks.reserve(kMostKept);  // Keep never allocates
+  ++k.scopes;
+}
+
+HugeBlockReuse::~HugeBlockReuse() {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  if (--k.scopes > 0) return;
+  for (const auto& [p, length] : k.blocks) munmap(p, length);
+  k.blocks.clear();
+}
 
 bool HugeBlockSize(std::size_t bytes) { return bytes >= kHugeBlockBytes; }
 
@@ -32,6 +90,7 @@ void* HugeBlockAlloc(std::size_t bytes) {
   // pages on a boundary, so that all of it can be backed by them.
   const std::size_t length = RoundUp(bytes);
   if (length < bytes || length + kHugeBlockBytes < length) throw std::bad_alloc();
+  if (void* kept = TakeKept(length)) return kept;
   void* base = mmap(nullptr, length + kHugeBlockBytes, PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) throw std::bad_alloc();
@@ -46,7 +105,9 @@ void* HugeBlockAlloc(std::size_t bytes) {
   return p;
 }
 
-void HugeBlockFree(void* p, std::size_t bytes) noexcept { munmap(p, RoundUp(bytes)); }
+void HugeBlockFree(void* p, std::size_t bytes) noexcept {
+  if (!Keep(p, RoundUp(bytes))) munmap(p, RoundUp(bytes));
+}
 
 void AdviseHugePages(void* p, std::size_t bytes) noexcept {
   const auto addr = reinterpret_cast<std::uintptr_t>(p);
@@ -62,6 +123,8 @@ bool HugeBlockSize(std::size_t) { return false; }
 void* HugeBlockAlloc(std::size_t bytes) { return ::operator new(bytes); }
 void HugeBlockFree(void* p, std::size_t) noexcept { ::operator delete(p); }
 void AdviseHugePages(void*, std::size_t) noexcept {}
+HugeBlockReuse::HugeBlockReuse() = default;
+HugeBlockReuse::~HugeBlockReuse() = default;
 
 #endif
 
