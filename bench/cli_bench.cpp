@@ -74,6 +74,43 @@ void BM_AssimpExportObjToDae(benchmark::State& state) {
 }
 BENCHMARK(BM_AssimpExportObjToDae)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Both of the above taking turns, so that a busy machine weighs on each alike: our
+// processor time per export, assimp's, and their ratio.
+void BM_ConvertObjToDaeBesideAssimp(benchmark::State& state) {
+  const QString assimp = QStandardPaths::findExecutable("assimp");
+  if (assimp.isEmpty()) {
+    state.SkipWithError("assimp not installed");
+    return;
+  }
+  if (!makeInputs()) {
+    state.SkipWithError("could not make big.xml and big.obj");
+    return;
+  }
+  double ours = 0, theirs = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const Run a = runChild(
+        cli(), {"convert", Dir().filePath("big.obj"), Dir().filePath("big.dae"), "--force"});
+    const Run b =
+        runChild(assimp, {"export", Dir().filePath("big.obj"), Dir().filePath("big2.dae")});
+    if (!a.ok || !b.ok) {
+      state.SkipWithError("a command failed");
+      return;
+    }
+    state.SetIterationTime(a.cpuMs / 1e3);
+    ours += a.cpuMs;
+    theirs += b.cpuMs;
+    ++n;
+  }
+  state.counters["ours_ms"] = ours / n;
+  state.counters["assimp_ms"] = theirs / n;
+  state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_ConvertObjToDaeBesideAssimp)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 // `convert big.xml big.obj`: the OBJ with its texture PNG.
 void BM_ConvertXmlToObj(benchmark::State& state) {
   timeCommand(state, cli(),

@@ -16,6 +16,7 @@
 #include "files/file_naming.h"
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
+#include "image/huge_block.h"
 #include "image/save_file.h"
 
 namespace turnel {
@@ -33,7 +34,7 @@ class TextBuffer {
     size_ = 0;
     reserve(expected);
   }
-  std::string_view view() const { return {data_.get(), size_}; }
+  std::string_view view() const { return {data_.data, size_}; }
 
   void append(std::string_view t) {
     std::memcpy(room(t.size()), t.data(), t.size());
@@ -49,21 +50,44 @@ class TextBuffer {
     size_ += FileFormat::fixed(v, decimals, room(FileFormat::kMaxChars));
   }
   void integer(std::int64_t v) { size_ += FileFormat::integer(v, room(20)); }
+  // One separator character, then v.
+  void integer(char separator, std::int64_t v) {
+    char* p = room(21);
+    *p = separator;
+    size_ += 1 + FileFormat::integer(v, p + 1);
+  }
 
  private:
   char* room(std::size_t n) {
     if (n > capacity_ - size_) reserve(std::max(2 * capacity_, size_ + n));
-    return data_.get() + size_;
+    return data_.data + size_;
   }
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
-    auto grown = std::make_unique_for_overwrite<char[]>(n);
-    if (size_) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
+    Block grown(n);
+    if (size_) std::memcpy(grown.data, data_.data, size_);
+    swap(data_, grown);
     capacity_ = n;
   }
 
-  std::unique_ptr<char[]> data_;
+  // The text of a full-grid document runs to tens of megabytes: huge pages.
+  struct Block {
+    Block() = default;
+    explicit Block(std::size_t n) : data(HugePageAllocator<char>().allocate(n)), size(n) {}
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+      if (data) HugePageAllocator<char>().deallocate(data, size);
+    }
+    friend void swap(Block& a, Block& b) noexcept {
+      std::swap(a.data, b.data);
+      std::swap(a.size, b.size);
+    }
+    char* data = nullptr;
+    std::size_t size = 0;
+  };
+
+  Block data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
@@ -84,6 +108,7 @@ class TextOut {
   void fixed5(double v) { b_.fixed5(v); }
   void fixed(double v, int decimals) { b_.fixed(v, decimals); }
   void integer(std::int64_t v) { b_.integer(v); }
+  void integer(char separator, std::int64_t v) { b_.integer(separator, v); }
 
  private:
   TextBuffer& b_;
@@ -308,12 +333,9 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   for (const TFRec& f : mesh.F) {
     if (!f.isUse) continue;
     for (int k = 0; k < 3; ++k) {
-      o << " ";
-      o.integer(mesh.V[std::size_t(f.vp[k])].p);
-      o << " ";
-      o.integer(mesh.N[std::size_t(f.np[k])].p);
-      o << " ";
-      o.integer(mesh.T[std::size_t(f.tp[k])].p);
+      o.integer(' ', mesh.V[std::size_t(f.vp[k])].p);
+      o.integer(' ', mesh.N[std::size_t(f.np[k])].p);
+      o.integer(' ', mesh.T[std::size_t(f.tp[k])].p);
     }
   }
   o << "</p>" << kCrLf;
@@ -476,12 +498,9 @@ void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh) {
     if (!f.isUse) continue;
     o << "f";
     for (int k = 0; k < 3; ++k) {
-      o << " ";
-      o.integer(std::int64_t(mesh.V[std::size_t(f.vp[k])].p) + 1);
-      o << "/";
-      o.integer(std::int64_t(mesh.T[std::size_t(f.tp[k])].p) + 1);
-      o << "/";
-      o.integer(std::int64_t(mesh.N[std::size_t(f.np[k])].p) + 1);
+      o.integer(' ', std::int64_t(mesh.V[std::size_t(f.vp[k])].p) + 1);
+      o.integer('/', std::int64_t(mesh.T[std::size_t(f.tp[k])].p) + 1);
+      o.integer('/', std::int64_t(mesh.N[std::size_t(f.np[k])].p) + 1);
     }
     o.end();
   }
@@ -555,6 +574,8 @@ FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& tex
 FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
                          const ColladaOptions& options, const FileNaming& naming,
                          QStringList* written) {
+  // The texture's memory, once it is written, serves the meshes and texts.
+  const HugeBlockReuse reuse;
   // The documents are numbered one by one; D itself is only where their names come from.
   path = ChangeFileExt(path, ".dae");
   QString tx = textureName(path);

@@ -1,5 +1,6 @@
 #include "files/file_format.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -31,23 +32,49 @@ constexpr std::uint64_t kPow10[FileFormat::kMaxDecimals + 1] = {
     100000000000000000ull,
 };
 
-// Decimal digits of v, most significant first; returns the count (1 for 0).
-std::size_t writeUnsigned(std::uint64_t v, char* out) {
-  char tmp[20];
-  std::size_t n = 0;
-  do {
-    tmp[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  for (std::size_t k = 0; k < n; ++k) out[k] = tmp[n - 1 - k];
-  return n;
-}
+// "00" .. "99": two digits per step instead of one division per digit.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int k = 0; k < 100; ++k) {
+    t[std::size_t(2 * k)] = static_cast<char>('0' + k / 10);
+    t[std::size_t(2 * k + 1)] = static_cast<char>('0' + k % 10);
+  }
+  return t;
+}();
 
 // Exactly `width` digits of v, zero-padded on the left (v < 10^width).
 void writePadded(std::uint64_t v, int width, char* out) {
-  for (int k = width - 1; k >= 0; --k) {
-    out[k] = static_cast<char>('0' + v % 10);
-    v /= 10;
+  int k = width;
+  while (k >= 2) {
+    k -= 2;
+    std::memcpy(out + k, &kDigitPairs[std::size_t(2 * (v % 100))], 2);
+    v /= 100;
+  }
+  if (k == 1) out[0] = static_cast<char>('0' + v % 10);
+}
+
+// Decimal digits of v, most significant first; returns the count (1 for 0).
+std::size_t writeUnsigned(std::uint64_t v, char* out) {
+  int n = 1;
+  for (std::uint64_t p = 10; n < 20 && v >= p; p *= 10) ++n;
+  writePadded(v, n, out);
+  return static_cast<std::size_t>(n);
+}
+
+// Integer and fractional part of r / 10^d; the common widths divide by constants.
+void splitDecimal(std::uint64_t r, int d, std::uint64_t& intPart, std::uint64_t& fracPart) {
+  switch (d) {
+    case 5:
+      intPart = r / 100000u;
+      fracPart = r % 100000u;
+      return;
+    case 8:
+      intPart = r / 100000000u;
+      fracPart = r % 100000000u;
+      return;
+    default:
+      intPart = r / kPow10[d];
+      fracPart = r % kPow10[d];
   }
 }
 
@@ -143,9 +170,7 @@ std::size_t FileFormat::fixed(double v, int decimals, char* buf) {
       const u128 rest = q & ((static_cast<u128>(1) << s) - 1);
       if (rest >= (static_cast<u128>(1) << (s - 1))) ++rounded;  // ties away from zero
       if (rounded <= UINT64_MAX) {
-        const auto r = static_cast<std::uint64_t>(rounded);
-        intPart = r / scale;
-        fracPart = r % scale;
+        splitDecimal(static_cast<std::uint64_t>(rounded), decimals, intPart, fracPart);
       } else {
         intPart = static_cast<std::uint64_t>(rounded / scale);
         fracPart = static_cast<std::uint64_t>(rounded % scale);

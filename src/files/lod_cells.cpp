@@ -112,10 +112,13 @@ void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCell
       const TDbl3D& C = grid.at(c + 1, r);
       const TDbl3D& D = grid.at(c + 1, r + 1);
       LODCell& cell = cells.at(c, r);
-      cell.F = Dbl3DNormalize(Dbl3DAdd(Dbl3DTriNormal(A, C, D), Dbl3DTriNormal(D, B, A)));
+      // Face and corner normals only decide merges.
+      if (withCorners) {
+        cell.F = Dbl3DNormalize(Dbl3DAdd(Dbl3DTriNormal(A, C, D), Dbl3DTriNormal(D, B, A)));
+        cell.N = {};
+      }
       cell.farC = c;
       cell.farR = r;
-      cell.N = {};
       cell.active = !((Dbl3DSame(A, B) && Dbl3DSame(C, D)) ||
                       (Dbl3DSame(A, C) && Dbl3DSame(B, D)) || (Dbl3DSame(A, D) && Dbl3DSame(B, C)));
     }

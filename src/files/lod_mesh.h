@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/huge_block.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -48,10 +49,13 @@ struct TFRec {
   double area = 0;  // the triangle's area
 };
 
-using TArV = std::vector<TVRec>;
-using TArN = std::vector<TNRec>;
-using TArT = std::vector<TTRec>;
-using TArF = std::vector<TFRec>;
+// The arrays of the full grid run to tens of megabytes: they live in huge pages.
+template <typename T>
+using TLODArray = std::vector<T, HugePageAllocator<T>>;
+using TArV = TLODArray<TVRec>;
+using TArN = TLODArray<TNRec>;
+using TArT = TLODArray<TTRec>;
+using TArF = TLODArray<TFRec>;
 
 // The four arrays a build fills and the writers read.
 struct TLODMesh {
@@ -77,7 +81,7 @@ struct LODGrid {
   std::int32_t J = 0;
   std::int32_t srcMaxI = 1;  // the shape's last column and row index (I-1, J-1)
   std::int32_t srcMaxJ = 1;
-  std::vector<TDbl3D> P;
+  TLODArray<TDbl3D> P;
   std::vector<std::int32_t> srcI;
   std::vector<std::int32_t> srcJ;
   TDbl3D& at(int q, int r) { return P[std::size_t(q) * std::size_t(J) + std::size_t(r)]; }
@@ -100,7 +104,7 @@ struct LODCell {
 struct LODCells {
   std::int32_t CI = 0;  // cells around (I-1)
   std::int32_t CJ = 0;  // cells up (J-1)
-  std::vector<LODCell> cell;
+  TLODArray<LODCell> cell;
   LODCell& at(int c, int r) { return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)]; }
   const LODCell& at(int c, int r) const {
     return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)];
@@ -112,9 +116,11 @@ struct LODCells {
 struct LODWork {
   LODGrid grid;
   LODCells cells;
-  std::vector<std::int32_t> remap;     // vertex -> vertex it is welded onto
-  std::vector<std::int32_t> adjStart;  // per vertex, first entry in adjTri (size V+1)
-  std::vector<std::int32_t> adjTri;    // triangles per vertex, in triangle order
+  TLODArray<std::int32_t> remap;     // vertex -> vertex it is welded onto
+  TLODArray<std::int32_t> adjStart;  // per vertex, first entry in adjTri (size V+1)
+  TLODArray<std::int32_t> adjTri;    // triangles per vertex, in triangle order
+  TLODArray<TDbl3D> written;         // vertex positions as written (LODWritten)
+  TLODArray<double> faceLength;      // length of each triangle's face normal
 };
 
 // Point counts of the work grid for a level (0 = full grid, 1..3 coarser; others are
@@ -138,9 +144,9 @@ bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
 // The same test on the corners as computed and as written.
 bool LODTriangleFlat(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
 
-// Face normals, corner normals (only when withCorners; they decide merges) and the
-// degenerate-cell test for every cell of grid. cosA is the cosine of the crease angle.
-// O(cells).
+// Face normals and corner normals (only when withCorners; they decide merges, and are
+// left as they were otherwise) and the degenerate-cell test for every cell of grid. cosA is the
+// cosine of the crease angle. O(cells).
 void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCells& cells);
 
 // Merges flat, regular runs of cells into rectangles (mode 1 keeps the texture map
@@ -149,15 +155,15 @@ void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCell
 void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells);
 
 // Vertex, texture and triangle arrays of the grid and its cells (two triangles per
-// cell, invalid ones not in use), then the seam welding of the sculpt type through a
-// direct remap table. O(I'·J').
+// cell; invalid ones, and those without area as computed or as written with five
+// decimals, not in use), then the seam welding of the sculpt type through a direct remap
+// table, dropping the triangles that welding collapses or leaves without area. O(I'·J').
 void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mesh, LODWork& work);
 
-// Drops triangles that welding collapsed or that have no area (as computed and as
-// written with five decimals), vertices and texture coordinates no triangle
-// uses, and makes one normal per triangle corner: the normalised sum of the face
-// normals of the triangles at that vertex within the crease angle. Uses a CSR
-// vertex-to-triangle index; O(F + sum over vertices of degree²).
+// Drops vertices and texture coordinates no triangle in use refers to, and makes one
+// normal per triangle corner: the normalised sum of the face normals of the triangles at
+// that vertex within the crease angle. The triangles in use must have three distinct
+// vertices. Uses a CSR vertex-to-triangle index; O(F + sum over vertices of degree²).
 void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work);
 
 // The mesh of one level of detail (0 "high" .. 3 "lowest").

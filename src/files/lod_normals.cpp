@@ -7,20 +7,8 @@
 namespace turnel {
 
 void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
-  // Triangles that welding folded onto an edge, and any left without area.
   std::size_t used = 0;
-  for (TFRec& f : mesh.F) {
-    if (!f.isUse) continue;
-    if (f.vp[0] == f.vp[1] || f.vp[1] == f.vp[2] || f.vp[0] == f.vp[2] ||
-        LODTriangleFlat(mesh.V[std::size_t(f.vp[0])].v, mesh.V[std::size_t(f.vp[1])].v,
-                        mesh.V[std::size_t(f.vp[2])].v)) {
-      f.isUse = false;
-      f.n = {0, 0, 0};
-      f.area = 0;
-    } else {
-      ++used;
-    }
-  }
+  for (const TFRec& f : mesh.F) used += f.isUse ? 1 : 0;
 
   // Vertex -> triangles index (CSR), each list in triangle order.
   const std::size_t nv = mesh.V.size();
@@ -45,6 +33,20 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
   // of opposite normals can round to just below -1.
   const double cosA = std::cos(hardAngle * std::numbers::pi / 180);
   const bool all = hardAngle >= 180;
+  // The lengths of the face normals, once per triangle instead of once per pair of
+  // triangles round a vertex; the cosine below is Dbl3DCos with them.
+  auto& length = work.faceLength;
+  length.resize(mesh.F.size());
+  if (!all)
+    for (std::size_t m = 0; m < mesh.F.size(); ++m)
+      if (mesh.F[m].isUse) length[m] = Dbl3DLength(mesh.F[m].n);
+  const auto similar = [&](std::int32_t m, std::int32_t a) {
+    const double d = length[std::size_t(m)] * length[std::size_t(a)];
+    if (d == 0) return 1 >= cosA;
+    const TDbl3D& x = mesh.F[std::size_t(m)].n;
+    const TDbl3D& y = mesh.F[std::size_t(a)].n;
+    return (x[0] * y[0] + x[1] * y[1] + x[2] * y[2]) / d >= cosA;
+  };
   mesh.N.clear();
   mesh.N.reserve(3 * used);
   for (std::size_t v = 0; v < nv; ++v) {
@@ -60,8 +62,7 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
       TFRec& fm = mesh.F[std::size_t(*m)];
       TDbl3D sum{0, 0, 0};
       for (const std::int32_t* a = first; a != last; ++a) {
-        const TDbl3D& na = mesh.F[std::size_t(*a)].n;
-        if (a == m || all || Dbl3DCos(fm.n, na) >= cosA) Dbl3DAddTo(sum, na);
+        if (a == m || all || similar(*m, *a)) Dbl3DAddTo(sum, mesh.F[std::size_t(*a)].n);
       }
       const int corner = fm.vp[0] == std::int32_t(v) ? 0 : (fm.vp[1] == std::int32_t(v) ? 1 : 2);
       fm.np[std::size_t(corner)] = std::int32_t(mesh.N.size());

@@ -46,8 +46,18 @@ bool LODTriangleFlat(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
 
 namespace {
 
-void SetTriangle(TFRec& f, const TLODMesh& mesh, bool valid, std::int32_t v0, std::int32_t v1,
-                 std::int32_t v2) {
+// A triangle without area as computed or as written; the written corners come from the
+// table the build fills once per vertex.
+bool Flat(const TLODMesh& mesh, const LODWork& work, std::int32_t v0, std::int32_t v1,
+          std::int32_t v2) {
+  const auto at = [](const auto& a, std::int32_t v) -> const TDbl3D& { return a[std::size_t(v)]; };
+  return LODZeroArea(mesh.V[std::size_t(v0)].v, mesh.V[std::size_t(v1)].v,
+                     mesh.V[std::size_t(v2)].v) ||
+         LODZeroArea(at(work.written, v0), at(work.written, v1), at(work.written, v2));
+}
+
+void SetTriangle(TFRec& f, const TLODMesh& mesh, const LODWork& work, bool valid, std::int32_t v0,
+                 std::int32_t v1, std::int32_t v2) {
   f.vp = {v0, v1, v2};
   f.tp = f.vp;
   f.np = {0, 0, 0};
@@ -56,7 +66,7 @@ void SetTriangle(TFRec& f, const TLODMesh& mesh, bool valid, std::int32_t v0, st
   const TDbl3D& p2 = mesh.V[std::size_t(v2)].v;
   // Collinear corners (a straight run folded into one cell) draw nothing and block a
   // physics upload.
-  f.isUse = valid && Distinct(p0, p1, p2) && !LODTriangleFlat(p0, p1, p2);
+  f.isUse = valid && Distinct(p0, p1, p2) && !Flat(mesh, work, v0, v1, v2);
   if (f.isUse) {
     f.n = Dbl3DTriNormal(p0, p1, p2);
     f.area = Dbl3DLength(Dbl3DCross(Dbl3DSub(p1, p0), Dbl3DSub(p2, p0))) / 2;
@@ -68,7 +78,7 @@ void SetTriangle(TFRec& f, const TLODMesh& mesh, bool valid, std::int32_t v0, st
 
 // The points that the sculpt type makes coincide get one vertex: remap[g] is the vertex
 // that g is welded onto (g itself when it stays). No search: the seams are known.
-void WeldTable(const LODGrid& grid, std::vector<std::int32_t>& remap) {
+void WeldTable(const LODGrid& grid, TLODArray<std::int32_t>& remap) {
   const int I = grid.I;
   const int J = grid.J;
   const auto g = [I](int q, int r) { return std::int32_t(q + r * I); };
@@ -103,6 +113,7 @@ void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mes
   const std::size_t nv = std::size_t(I) * std::size_t(J);
   mesh.V.resize(nv);
   mesh.T.resize(nv);
+  work.written.resize(nv);
   for (int r = 0; r < J; ++r) {
     for (int q = 0; q < I; ++q) {
       const std::size_t k = std::size_t(q) + std::size_t(r) * std::size_t(I);
@@ -112,6 +123,7 @@ void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mes
       v.v = grid.at(q, r);
       v.q = {};
       v.p = 0;
+      work.written[k] = Written(v.v);
       TTRec& t = mesh.T[k];
       t.isUse = true;
       // The sampled point's own place in the texture: the same as q / (I-1) on an even
@@ -130,17 +142,31 @@ void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mes
       const LODCell& cell = cells.at(c, r);
       const int a = cell.farC;
       const int b = cell.farR;
-      SetTriangle(mesh.F[k++], mesh, cell.active, g(c, r), g(a + 1, r), g(a + 1, b + 1));
-      SetTriangle(mesh.F[k++], mesh, cell.active, g(a + 1, b + 1), g(c, b + 1), g(c, r));
+      SetTriangle(mesh.F[k++], mesh, work, cell.active, g(c, r), g(a + 1, r), g(a + 1, b + 1));
+      SetTriangle(mesh.F[k++], mesh, work, cell.active, g(a + 1, b + 1), g(c, b + 1), g(c, r));
     }
   }
 
   WeldTable(grid, work.remap);
   for (std::size_t v = 0; v < nv; ++v)
     if (work.remap[v] != std::int32_t(v)) mesh.V[v].isUse = false;
+  // A triangle that welding moved may now be folded onto an edge or, its corners a
+  // little apart before, lie without area; the others keep what the test above found.
   for (TFRec& f : mesh.F) {
     if (!f.isUse) continue;
-    for (auto& v : f.vp) v = work.remap[std::size_t(v)];
+    bool moved = false;
+    for (auto& v : f.vp) {
+      const std::int32_t to = work.remap[std::size_t(v)];
+      moved = moved || to != v;
+      v = to;
+    }
+    if (!moved) continue;
+    if (f.vp[0] == f.vp[1] || f.vp[1] == f.vp[2] || f.vp[0] == f.vp[2] ||
+        Flat(mesh, work, f.vp[0], f.vp[1], f.vp[2])) {
+      f.isUse = false;
+      f.n = {0, 0, 0};
+      f.area = 0;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "files/sculpt_map.h"
 #include "files/text_file.h"
 #include "files/xml_document.h"
+#include "image/huge_block.h"
 #include "image/save_file.h"
 
 namespace turnel {
@@ -23,7 +24,11 @@ namespace {
 
 class MeshText {
  public:
-  explicit MeshText(size_t points) { body_.reserve(points * 150 + 256); }
+  // Room for the body and the header that goes before it once the counts are known.
+  explicit MeshText(size_t points) {
+    body_.reserve(points * 150 + kHeaderRoom);
+    AdviseHugePages(body_.data(), body_.capacity());
+  }
 
   void vertex(const TDbl3D& p, bool symmetric) {
     body_ += 'v';
@@ -58,7 +63,7 @@ class MeshText {
 
   std::string finish(const QString& mtlName, bool sphereComment) {
     std::string out;
-    out.reserve(body_.size() + 256);
+    out.reserve(kHeaderRoom);
     out += "# Exported from TURNEL Series\r\n";
     out += "mtllib ";
     out += mtlName.toLocal8Bit().toStdString();
@@ -68,11 +73,13 @@ class MeshText {
     out += " vertices, ";
     FileFormat::appendInt(out, faces_);
     out += " faces\r\ng DEROD_default\r\nusemtl derod\r\n";
-    out += body_;
-    return out;
+    // In place: the body only moves up by the header's length.
+    body_.insert(0, out);
+    return std::move(body_);
   }
 
  private:
+  static constexpr size_t kHeaderRoom = 1024;
   std::string body_;
   long long vertices_ = 0;
   long long faces_ = 0;

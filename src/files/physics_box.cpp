@@ -40,7 +40,8 @@ void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& w
     const TDbl3D& p0 = corner[f.vp[0]];
     const TDbl3D& p1 = corner[f.vp[1]];
     const TDbl3D& p2 = corner[f.vp[2]];
-    f.isUse = !Dbl3DSame(p0, p1) && !Dbl3DSame(p1, p2) && !Dbl3DSame(p0, p2);
+    f.isUse = !Dbl3DSame(p0, p1) && !Dbl3DSame(p1, p2) && !Dbl3DSame(p0, p2) &&
+              !LODTriangleFlat(p0, p1, p2);
     if (f.isUse) {
       f.n = Dbl3DTriNormal(p0, p1, p2);
       f.area = Dbl3DLength(Dbl3DCross(Dbl3DSub(p1, p0), Dbl3DSub(p2, p0))) / 2;

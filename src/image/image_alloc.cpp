@@ -1,7 +1,10 @@
 #include "image/image_alloc.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -11,47 +14,153 @@ namespace turnel {
 
 namespace {
 
-#if defined(__linux__)
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::int64_t kHugeImageBytes = std::int64_t(4) << 20;
 
-struct Mapping {
-  void* base;
-  std::size_t length;
+}  // namespace
+
+#if defined(__linux__)
+
+namespace {
+
+std::size_t RoundUp(std::size_t bytes) {
+  return (bytes + kHugeBlockBytes - 1) & ~(kHugeBlockBytes - 1);
+}
+
+// The blocks that HugeBlockReuse keeps: whole huge pages, each a mapping of its own.
+struct KeptBlocks {
+  std::mutex lock;
+  int scopes = 0;
+  std::vector<std::pair<char*, std::size_t>> blocks;  // start, length
 };
 
-void Unmap(void* info) {
-  auto* m = static_cast<Mapping*>(info);
-  munmap(m->base, m->length);
-  delete m;
+KeptBlocks& Kept() {
+  static KeptBlocks kept;
+  return kept;
 }
+
+constexpr std::size_t kMostKept = 64;
+
+// The smallest kept block of at least length bytes, cut to length (the rest stays kept);
+// null when none fits.
+void* TakeKept(std::size_t length) {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  auto best = k.blocks.end();
+  for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it)
+    if (it->second >= length && (best == k.blocks.end() || it->second < best->second)) best = it;
+  if (best == k.blocks.end()) return nullptr;
+  char* p = best->first;
+  if (best->second > length) {
+    *best = {p + length, best->second - length};
+  } else {
+    k.blocks.erase(best);
+  }
+  return p;
+}
+
+bool Keep(void* p, std::size_t length) {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  if (k.scopes == 0 || k.blocks.size() >= kMostKept) return false;
+  k.blocks.emplace_back(static_cast<char*>(p), length);
+  return true;
+}
+
+}  // namespace
+
+HugeBlockReuse::HugeBlockReuse() {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  k.blocks.reserve(kMostKept);  // Keep never allocates
+  ++k.scopes;
+}
+
+HugeBlockReuse::~HugeBlockReuse() {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  if (--k.scopes > 0) return;
+  for (const auto& [p, length] : k.blocks) munmap(p, length);
+  k.blocks.clear();
+}
+
+bool HugeBlockSize(std::size_t bytes) { return bytes >= kHugeBlockBytes; }
+
+void* HugeBlockAlloc(std::size_t bytes) {
+  // Map one huge page more than needed and cut the mapping down to a whole number of huge
+  // pages on a boundary, so that all of it can be backed by them.
+  const std::size_t length = RoundUp(bytes);
+  if (length < bytes || length + kHugeBlockBytes < length) throw std::bad_alloc();
+  if (void* kept = TakeKept(length)) return kept;
+  void* base = mmap(nullptr, length + kHugeBlockBytes, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) throw std::bad_alloc();
+  const auto addr = reinterpret_cast<std::uintptr_t>(base);
+  const std::uintptr_t start = (addr + kHugeBlockBytes - 1) & ~std::uintptr_t(kHugeBlockBytes - 1);
+  const std::size_t head = start - addr;
+  if (head > 0) munmap(base, head);
+  const std::size_t tail = kHugeBlockBytes - head;
+  if (tail > 0) munmap(reinterpret_cast<void*>(start + length), tail);
+  auto* p = reinterpret_cast<void*>(start);
+  madvise(p, length, MADV_HUGEPAGE);  // a hint; fine if refused
+  return p;
+}
+
+void HugeBlockFree(void* p, std::size_t bytes) noexcept {
+  if (!Keep(p, RoundUp(bytes))) munmap(p, RoundUp(bytes));
+}
+
+void AdviseHugePages(void* p, std::size_t bytes) noexcept {
+  const auto addr = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t first = (addr + kHugeBlockBytes - 1) & ~std::uintptr_t(kHugeBlockBytes - 1);
+  const std::uintptr_t last = (addr + bytes) & ~std::uintptr_t(kHugeBlockBytes - 1);
+  if (p != nullptr && last > first)
+    madvise(reinterpret_cast<void*>(first), std::size_t(last - first), MADV_HUGEPAGE);
+}
+
+#else
+
+bool HugeBlockSize(std::size_t) { return false; }
+void* HugeBlockAlloc(std::size_t bytes) { return ::operator new(bytes); }
+void HugeBlockFree(void* p, std::size_t) noexcept { ::operator delete(p); }
+void AdviseHugePages(void*, std::size_t) noexcept {}
+HugeBlockReuse::HugeBlockReuse() = default;
+HugeBlockReuse::~HugeBlockReuse() = default;
+
 #endif
+
+namespace {
+
+struct ImageBlock {
+  void* pixels;
+  std::size_t bytes;
+};
+
+void FreeImageBlock(void* info) {
+  auto* block = static_cast<ImageBlock*>(info);
+  HugeBlockFree(block->pixels, block->bytes);
+  delete block;
+}
 
 }  // namespace
 
 QImage NewArgb32Image(int w, int h) {
   if (w <= 0 || h <= 0) return QImage();
-#if defined(__linux__)
   const std::int64_t bytes = std::int64_t(w) * h * 4;
-  if (bytes >= kHugeImageBytes) {
-    // Over-allocate by one huge page so that the pixels can start on a boundary.
-    const std::size_t length = std::size_t(bytes) + kHugePage;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base != MAP_FAILED) {
-      const auto addr = reinterpret_cast<std::uintptr_t>(base);
-      auto* pixels = reinterpret_cast<uchar*>((addr + kHugePage - 1) & ~(kHugePage - 1));
-      madvise(pixels, std::size_t(bytes), MADV_HUGEPAGE);  // a hint; fine if refused
-      auto* info = new (std::nothrow) Mapping{base, length};
-      if (info != nullptr) {
-        QImage img(pixels, w, h, qsizetype(w) * 4, QImage::Format_ARGB32, Unmap, info);
-        if (!img.isNull()) return img;
-        Unmap(info);
-      } else {
-        munmap(base, length);
-      }
+  if (bytes >= kHugeImageBytes && HugeBlockSize(std::size_t(bytes))) {
+    auto* block = new (std::nothrow) ImageBlock{nullptr, std::size_t(bytes)};
+    try {
+      if (block != nullptr) block->pixels = HugeBlockAlloc(block->bytes);
+    } catch (const std::bad_alloc&) {
+      delete block;
+      block = nullptr;
+    }
+    if (block != nullptr) {
+      QImage img(static_cast<uchar*>(block->pixels), w, h, qsizetype(w) * 4, QImage::Format_ARGB32,
+                 FreeImageBlock, block);
+      if (!img.isNull()) return img;
+      FreeImageBlock(block);
     }
   }
-#endif
   return QImage(w, h, QImage::Format_ARGB32);
 }
 

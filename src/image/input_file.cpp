@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "image/huge_block.h"
+
 namespace turnel {
 
 namespace {
@@ -35,6 +37,7 @@ FileResult ReadOpenFile(QFile& file, std::int64_t maxBytes, QByteArray& bytes) {
     return FileResult::Fail(tooLarge(file.fileName(), size, maxBytes));
   // Exactly the size seen at the open: a file that grows meanwhile is read as it was.
   bytes.resize(qsizetype(size));
+  AdviseHugePages(bytes.data(), std::size_t(size));  // a big file is read into fresh pages
   qint64 got = 0;
   while (got < size) {
     const qint64 r = file.read(bytes.data() + got, size - got);

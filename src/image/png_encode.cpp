@@ -132,27 +132,45 @@ QByteArray EncodePng(const QImage& image) {
     } while (z.avail_in > 0 || z.avail_out == 0);
   };
 
-  // Rows are filtered into a batch of about 256 kB, handed to zlib a batch at a time.
+  // Rows are filtered into a batch of about 256 kB, handed to zlib a batch at a time. A row
+  // with the same pixels as the one above is all zeros under Up: zlib takes it straight
+  // from one zero line (how the input is split does not change what deflate writes).
   const std::size_t lineBytes = rowBytes + 1;
   const int batchRows = int(std::max<std::size_t>(1, (256 * 1024) / lineBytes));
   std::vector<unsigned char> batch(lineBytes * std::size_t(batchRows));
+  std::vector<unsigned char> zeroLine(lineBytes, 0);
+  zeroLine[0] = 2;
   std::vector<unsigned char> raw[2] = {std::vector<unsigned char>(rowBytes),
                                        std::vector<unsigned char>(rowBytes)};
   std::vector<unsigned char> scratch(rowBytes);
   int inBatch = 0;
+  auto feed = [&](const unsigned char* data, std::size_t n) {
+    z.next_in = const_cast<unsigned char*>(data);
+    z.avail_in = uInt(n);
+    drain(Z_NO_FLUSH);
+  };
+  auto flushBatch = [&] {
+    if (inBatch > 0) feed(batch.data(), lineBytes * std::size_t(inBatch));
+    inBatch = 0;
+  };
+  int packed = 0;  // raw[packed] holds the last row packed
+  const std::size_t srcBytes = std::size_t(w) * 4;
   for (int y = 0; y < h; ++y) {
-    unsigned char* cur = raw[y & 1].data();
-    const unsigned char* prev = y > 0 ? raw[(y - 1) & 1].data() : nullptr;
-    packRow(reinterpret_cast<const std::uint32_t*>(src.constScanLine(y)), w, alpha, cur);
+    const uchar* pixels = src.constScanLine(y);
+    if (y > 0 && std::memcmp(pixels, src.constScanLine(y - 1), srcBytes) == 0) {
+      flushBatch();
+      feed(zeroLine.data(), lineBytes);
+      continue;
+    }
+    unsigned char* cur = raw[packed ^ 1].data();
+    const unsigned char* prev = y > 0 ? raw[packed].data() : nullptr;
+    packRow(reinterpret_cast<const std::uint32_t*>(pixels), w, alpha, cur);
     filterRow(cur, prev, rowBytes, bpp, batch.data() + lineBytes * std::size_t(inBatch),
               scratch.data());
-    if (++inBatch == batchRows || y == h - 1) {
-      z.next_in = batch.data();
-      z.avail_in = uInt(lineBytes * std::size_t(inBatch));
-      drain(Z_NO_FLUSH);
-      inBatch = 0;
-    }
+    packed ^= 1;
+    if (++inBatch == batchRows) flushBatch();
   }
+  flushBatch();
   z.next_in = nullptr;
   z.avail_in = 0;
   for (;;) {
