@@ -68,14 +68,17 @@ void TSession::Start(const QString& fileArgument) {
     }
   }
 
-  PreviewMeshBuild(cs, Mesh);
+  // A file read replaces the shape record (LoadFile swaps it with its scratch one): what
+  // follows takes the shape anew, not the start sphere's record.
+  TCS& shape = CS();
+  PreviewMeshBuild(shape, Mesh);
   isMesh = false;
-  TextureRefresh(Textures, cs);
+  TextureRefresh(Textures, shape);
   isTxPaint = true;
-  UBufInit(*UBuf, cs);
+  UBufInit(*UBuf, shape);
   ObjectSizeSet();
-  Page.Setup(cs);
-  Page.RgSet(cs, true);
+  Page.Setup(shape);
+  Page.RgSet(shape, true);
   isWhPaint = 2;
   MarkUnmodified();
 }
