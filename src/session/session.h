@@ -70,8 +70,9 @@ struct LoadRequest {
 
 class TSession {
  public:
-  // The session works with the settings it is given; the front end that read them keeps
-  // them in step with SettingsRecord() when it writes them back.
+  // The session works with the settings it is given; the front end that read them takes
+  // them back from SettingsRecord() when it writes them. The layers below that still read
+  // the program's record get this one (here and at every change).
   explicit TSession(const Settings& settings = Settings{});
   ~TSession();
   TSession(const TSession&) = delete;
