@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "editor/range_warp.h"
 #include "model/object_size.h"
@@ -229,6 +230,39 @@ TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
   EXPECT_FALSE(s->IdlePending());
   const TIdleResult again = s->Idle();
   EXPECT_FALSE(again.meshRebuilt || again.textureChanged || again.viewPainted);
+}
+
+// A session reads files by its own settings, not by the program's record: "MaximizeWith
+// Symmetry" and "Fixed To axis" shape the profile read only in the session that has them.
+TEST_F(SessionTest, EachSessionReadsWithItsOwnSettings) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string text = "--TURNEL DATA V3\n";
+  for (int k = 0; k < 17; ++k) text += "64\t" + std::to_string(100 + k) + "\n";
+  text += "--END OF TURNEL DATA V3\n";
+  const QString path = dir.filePath("ring.txt");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), qint64(text.size()));
+  }
+  for (const bool symmetric : {false, true}) {
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "symmetric " << symmetric << ", fixed " << fixed);
+      Settings mine = SettingsDefaults();
+      mine.MaximizeWithSymmetry = symmetric;
+      mine.FixedToAxis = fixed;
+      TSession s(mine);
+      s.Start();
+      gSettings.MaximizeWithSymmetry = !symmetric;
+      gSettings.FixedToAxis = !fixed;
+      QString error;
+      ASSERT_TRUE(s.OpenFile(path, &error)) << error.toStdString();
+      const double radius = symmetric ? 0.5 * 0.9921875 : 0.5;
+      EXPECT_EQ(s.CS().CP[0][8][0], radius);
+      EXPECT_EQ(s.CS().CP[0][0][0], fixed ? 0.0 : radius);
+    }
+  }
 }
 
 // Two sessions side by side: each saves by the settings it was given and asks through its
