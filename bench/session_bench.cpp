@@ -18,7 +18,7 @@ void BM_WholeRelease(benchmark::State& state) {
   s.NewShape(SCTYPE_SPHERE, faces, faces);
   s.Idle();
   TCS& cs = s.CS();
-  const int side = s.Page.CrSide;
+  const int side = s.Page().CrSide;
   const int j = cs.CPMaxJ / 2;
   for (int k = 0; k < cs.CPMaxJ; ++k) cs.SP[side][k] = true;
   CSCountSelected(cs);
@@ -27,7 +27,7 @@ void BM_WholeRelease(benchmark::State& state) {
   float dx = 6;
   for (auto _ : state) {
     state.PauseTiming();
-    const QPointF p = s.Page.ToScreen(s.Page.Project(cs.CP[side][j]));
+    const QPointF p = s.Page().ToScreen(s.Page().Project(cs.CP[side][j]));
     TEditMouse m;
     m.X = float(p.x());
     m.Y = float(p.y());

@@ -77,7 +77,7 @@ void BM_WindowRelease(benchmark::State& state) {
   double dx = 8;
   for (auto _ : state) {
     state.PauseTiming();
-    const QPointF at = s.Page.ToScreen(s.Page.Project(s.CS().CP[s.Page.CrSide][128]));
+    const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
     mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
     mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     settle(*w);

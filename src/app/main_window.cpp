@@ -94,32 +94,30 @@ class TMainFrm::Prompt final : public UserPrompt {
 
 TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
     : QMainWindow(parent),
-      session_(std::make_unique<TSession>()),
+      session_(std::make_unique<TSession>(gSettings)),
       dialogs_(options.dialogs ? options.dialogs : &DefaultDialogSeam()),
       prompt_(std::make_unique<Prompt>(this)) {
   buildUi();
   session_->SetPrompt(prompt_.get());
 
   // The software cursor starts as the plain arrow, hidden until the pointer enters the view.
-  session_->Page.Cursor.CursorSet(ARROWW);
-  session_->Page.Cursor.SetVisible(false);
+  session_->Page().Cursor.CursorSet(ARROWW);
+  session_->Page().Cursor.SetVisible(false);
   showCursor();
 
   SettingsLoad();
-  if (preview_) preview_->setFrameVisible(gSettings.CubeOfPreview);
-  panel_->setCubeDisp(gSettings.CubeOfPreview);
+  session_->SetSettings(gSettings);
+  if (preview_) preview_->setFrameVisible(settings().CubeOfPreview);
+  panel_->setCubeDisp(settings().CubeOfPreview);
 
   // The start sphere (or the file named on the command line), page, preview, undo ring.
   session_->ResizeView(editView_->width(), editView_->height());
+  // The preview gets its mesh and texture from the first idle pass, which paints them once.
   session_->Start(options.fileArgument);
-  if (preview_) {
-    preview_->setMesh(session_->Mesh);
-    preview_->setTexture(session_->Textures.TexturePreview);
-  }
   trackBarXYZSet(true);
-  session_->objectSizeChanged = false;
+  session_->TakeObjectSizeChanged();
   scrollBarSet();
-  if (gSettings.MaximizedWindow) setWindowState(windowState() | Qt::WindowMaximized);
+  if (settings().MaximizedWindow) setWindowState(windowState() | Qt::WindowMaximized);
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -136,6 +134,7 @@ TMainFrm::~TMainFrm() {
 void TMainFrm::writeSettings(bool report) {
   if (settingsWritten_) return;
   settingsWritten_ = true;
+  gSettings = settings();  // what the session holds is what is kept
   std::string error;
   if (!SettingsSave(isMaximized(), &error) && report && !error.empty())
     notice(QString::fromStdString(error));
@@ -246,7 +245,7 @@ void TMainFrm::buildUi() {
   connect(editView_, &EditView::entered, this, [this] {
     if (isFirst_) return;
     const QPoint p = editView_->lastPointer();
-    session_->Page.Cursor.MoveTo(p.x(), p.y());
+    session_->Page().Cursor.MoveTo(p.x(), p.y());
     session_->MouseEnter(true);
     showCursor();
   });
@@ -258,17 +257,17 @@ void TMainFrm::buildUi() {
     session_->ResizeView(w, h);
     requestIdle();
   });
-  editView_->setImageSource(&session_->Page.Image);
+  editView_->setImageSource(&session_->Page().Image);
 
   connect(hBar_, &QScrollBar::valueChanged, this, [this](int v) {
-    if (isFirst_ || !isScrollBarChange_ || gSettings.SmartScrollBar) return;
-    session_->Page.Scroll1W(v);
+    if (isFirst_ || !isScrollBarChange_ || settings().SmartScrollBar) return;
+    session_->Page().Scroll1W(v);
     session_->Image1Update();
     requestIdle();
   });
   connect(vBar_, &QScrollBar::valueChanged, this, [this](int v) {
-    if (isFirst_ || !isScrollBarChange_ || gSettings.SmartScrollBar) return;
-    session_->Page.Scroll1H(v);
+    if (isFirst_ || !isScrollBarChange_ || settings().SmartScrollBar) return;
+    session_->Page().Scroll1H(v);
     session_->Image1Update();
     requestIdle();
   });
@@ -299,7 +298,9 @@ void TMainFrm::buildUi() {
     afterCommand();
   });
   connect(panel_, &PreviewPanel::cubeDispChanged, this, [this](bool on) {
-    gSettings.CubeOfPreview = on;
+    Settings next = settings();
+    next.CubeOfPreview = on;
+    session_->SetSettings(next);
     if (preview_) preview_->setFrameVisible(on);
   });
 
@@ -513,10 +514,7 @@ void TMainFrm::runAction(TAction id) {
 }
 
 void TMainFrm::afterCommand() {
-  if (session_->objectSizeChanged) {
-    trackBarXYZSet(true);
-    session_->objectSizeChanged = false;
-  }
+  if (session_->TakeObjectSizeChanged()) trackBarXYZSet(true);
   updateActions();
   refreshControls();
   requestIdle();
@@ -539,20 +537,20 @@ void TMainFrm::appIdle() {
   if (isFirst_) return;
   ++idlePasses_;
   const TIdleResult r = session_->Idle();
-  if (preview_ && r.meshRebuilt) preview_->setMesh(session_->Mesh);
-  if (preview_ && r.textureChanged) preview_->setTexture(session_->Textures.TexturePreview);
-  if (r.viewPainted || session_->Page.isImageChanged) {
-    session_->Page.isImageChanged = false;
+  if (preview_ && r.meshRebuilt) preview_->setMesh(session_->Mesh());
+  if (preview_ && r.textureChanged) preview_->setTexture(session_->Textures().TexturePreview);
+  if (r.viewPainted || session_->Page().isImageChanged) {
+    session_->Page().isImageChanged = false;
     editView_->imageChanged();
   }
   scrollBarUpdate();
   refreshControls();
-  if (!session_->Page.isDrag && (r.meshRebuilt || r.viewPainted)) updateActions();
+  if (!session_->Page().isDrag && (r.meshRebuilt || r.viewPainted)) updateActions();
   emit idleDone();
 }
 
 void TMainFrm::scrollBarSet() {
-  if (gSettings.SmartScrollBar) return;
+  if (settings().SmartScrollBar) return;
   for (QScrollBar* bar : {hBar_, vBar_}) {
     bar->setRange(0, 100);
     bar->setSingleStep(10);
@@ -561,10 +559,10 @@ void TMainFrm::scrollBarSet() {
 }
 
 void TMainFrm::scrollBarUpdate() {
-  if (gSettings.SmartScrollBar) return;
+  if (settings().SmartScrollBar) return;
   isScrollBarChange_ = false;
   int x = 0, y = 0;
-  session_->Page.Scroll1Update(x, y);
+  session_->Page().Scroll1Update(x, y);
   hBar_->setValue(x);
   vBar_->setValue(y);
   isScrollBarChange_ = true;
@@ -577,14 +575,14 @@ void TMainFrm::trackBarXYZSet(bool showValues) {
 
 void TMainFrm::refreshControls() {
   for (int k = 0; k < 4; ++k) {
-    if (status_[std::size_t(k)]->text() != session_->Status[std::size_t(k)])
-      status_[std::size_t(k)]->setText(session_->Status[std::size_t(k)]);
+    const QString& text = session_->Status()[std::size_t(k)];
+    if (status_[std::size_t(k)]->text() != text) status_[std::size_t(k)]->setText(text);
   }
-  if (coord_->text() != session_->CoordLabel) coord_->setText(session_->CoordLabel);
-  if (uploadStatus_->text() != session_->UploadStatus)
-    uploadStatus_->setText(session_->UploadStatus);
+  if (coord_->text() != session_->CoordLabel()) coord_->setText(session_->CoordLabel());
+  if (uploadStatus_->text() != session_->UploadStatus())
+    uploadStatus_->setText(session_->UploadStatus());
   int level = -1;
-  switch (gSettings.EditLevel) {
+  switch (settings().EditLevel) {
     case 1:
       level = 0;
       break;
@@ -598,7 +596,7 @@ void TMainFrm::refreshControls() {
       break;  // other values leave the list as it is
   }
   if (level >= 0 && editLevel_->currentIndex() != level) editLevel_->setCurrentIndex(level);
-  const int mode = session_->Page.RgMode == 1 ? 1 : 0;
+  const int mode = session_->Page().RgMode == 1 ? 1 : 0;
   if (editMode_->currentIndex() != mode) editMode_->setCurrentIndex(mode);
   update_->setVisible(mode == 1);
   updateTitle();
@@ -613,7 +611,7 @@ void TMainFrm::updateTitle() {
 }
 
 void TMainFrm::showCursor() {
-  const TCursorState& c = session_->Page.Cursor;
+  const TCursorState& c = session_->Page().Cursor;
   editView_->setSoftCursor(c.Current(), QPoint(c.PictureX(), c.PictureY()), c.Visible());
 }
 
@@ -638,7 +636,7 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
     return;
   }
   scrollBarUpdate();
-  session_->isWhPaint = 3;
+  session_->RequestView(ViewRedraw::All);
   const int w = splitter_->width();
   splitter_->setSizes({w / 3, w - w / 3});
   requestIdle();
@@ -669,7 +667,7 @@ void TMainFrm::keyReleaseEvent(QKeyEvent* event) {
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if ((type == QEvent::MouseMove || type == QEvent::Enter) && watched != editView_ &&
-      session_->Page.Cursor.Visible() && !session_->Page.isDrag && watched->isWidgetType()) {
+      session_->Page().Cursor.Visible() && !session_->Page().isDrag && watched->isWidgetType()) {
     session_->MouseEnter(false);
     showCursor();
   }
@@ -695,8 +693,8 @@ void TMainFrm::viewMoved(const TEditMouse& m) {
   if (isFirst_) return;
   session_->MouseMove(m);
   showCursor();
-  if (coord_->text() != session_->CoordLabel) coord_->setText(session_->CoordLabel);
-  if (session_->IdlePending() || session_->Page.isImageChanged) requestIdle();
+  if (coord_->text() != session_->CoordLabel()) coord_->setText(session_->CoordLabel());
+  if (session_->IdlePending() || session_->Page().isImageChanged) requestIdle();
 }
 
 void TMainFrm::viewReleased(const TEditMouse& m) {
@@ -724,7 +722,7 @@ void TMainFrm::viewKeyReleased(int qtKey, bool keypad, const TShiftState& shift)
 }
 
 void TMainFrm::viewSpaceChanged(bool down) {
-  if (isFirst_ || session_->Page.isDrag || !session_->Page.Cursor.Visible()) return;
+  if (isFirst_ || session_->Page().isDrag || !session_->Page().Cursor.Visible()) return;
   // The hand cursor shows as soon as Space goes down, not only at the next move.
   TEditMouse m;
   const QPoint p = editView_->lastPointer();
@@ -734,7 +732,7 @@ void TMainFrm::viewSpaceChanged(bool down) {
   m.Space = down;
   session_->MouseMove(m);
   showCursor();
-  if (session_->IdlePending() || session_->Page.isImageChanged) requestIdle();
+  if (session_->IdlePending() || session_->Page().isImageChanged) requestIdle();
 }
 
 void TMainFrm::viewFilesDropped(const QStringList& paths) {
@@ -752,8 +750,7 @@ void TMainFrm::openFile(const QString& path) {
   QString error;
   session_->OpenFile(path, &error);
   if (!error.isEmpty()) notice(error);
-  trackBarXYZSet(session_->objectSizeChanged);
-  session_->objectSizeChanged = false;
+  trackBarXYZSet(session_->TakeObjectSizeChanged());
   scrollBarUpdate();
   afterCommand();
 }
@@ -775,7 +772,8 @@ bool TMainFrm::maybeSave() {
   } else if (answer == QMessageBox::Save) {
     // As "Save Last" would, or the save dialog before the first save; a failed or
     // cancelled save cancels the action.
-    goOn = session_->StType >= 0 ? saveFile(session_->LastFileName(), session_->StType) : saveAs();
+    goOn =
+        session_->StType() >= 0 ? saveFile(session_->LastFileName(), session_->StType()) : saveAs();
   }
   afterCommand();
   return goOn;
@@ -800,14 +798,14 @@ void TMainFrm::fileOpen() {
 }
 
 void TMainFrm::fileSaveLast() {
-  if (session_->StType < 0) return;
-  saveFile(session_->LastFileName(), session_->StType);
+  if (session_->StType() < 0) return;
+  saveFile(session_->LastFileName(), session_->StType());
 }
 
 void TMainFrm::fileSave() { saveAs(); }
 
 bool TMainFrm::saveAs() {
-  if (gSettings.ViewLevel != 1) {
+  if (settings().ViewLevel != 1) {
     dialogs_->Message(this, QMessageBox::Warning, lit(kWarningTitle), lit(kViewLevelWarning),
                       QMessageBox::Ok);
   }
@@ -817,14 +815,16 @@ bool TMainFrm::saveAs() {
     const QFileInfo info(last);
     start = info.absolutePath() + u'/' + info.completeBaseName();
   }
-  int index = std::clamp(gSettings.FilterIndex, 1, int(kSaveGltf));
+  int index = std::clamp(settings().FilterIndex, 1, int(kSaveGltf));
   // The dialog asks nothing: the save's own question lists every file it would replace.
   const QString name =
       dialogs_->SaveFileName(this, lit(kSaveTitle), start, lit(kSaveFilter), &index, false);
   if (name.isEmpty()) return false;
   index = std::clamp(index, 1, int(kSaveGltf));
   const bool saved = saveFile(name, index);
-  gSettings.FilterIndex = index;
+  Settings next = settings();
+  next.FilterIndex = index;
+  session_->SetSettings(next);
   return saved;
 }
 
@@ -836,7 +836,11 @@ bool TMainFrm::saveFile(const QString& path, int type) {
       CreateDialogs();
       // A glTF set has no second OBJ.
       colladaDlg_->saveObj2Box()->setEnabled(type == kSaveCollada);
-      return dialogs_->RunCollada(*colladaDlg_);
+      // The dialog shows and stores the program's record; its choices go to the session.
+      gSettings = settings();
+      if (!dialogs_->RunCollada(*colladaDlg_)) return false;
+      session_->SetSettings(gSettings);
+      return true;
     };
   }
   const SaveStatus st = session_->SaveFile(path, type, &error, std::move(beforeWrite));
@@ -858,23 +862,26 @@ void TMainFrm::fileCheckUpload() {
 
 void TMainFrm::fileSetup() {
   CreateDialogs();
-  const bool divided = gSettings.DividedHorizontal;
-  const bool panes = gSettings.ThreePanesDisplay;
+  // The dialog shows and stores the program's record; OK hands the result to the session.
+  const Settings before = settings();
+  gSettings = before;
   dialogs_->RunSetup(*setupDlg_);
-  if (panes != gSettings.ThreePanesDisplay) {
+  Settings next = gSettings;
+  if (next.ThreePanesDisplay != before.ThreePanesDisplay) {
     if (dialogs_->Message(this, QMessageBox::Question, lit(kConfirmTitle), lit(kRestartQuestion),
                           QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
+      session_->SetSettings(next);  // kept by the close
       close();
       return;
     }
-    gSettings.ThreePanesDisplay = panes;
+    next.ThreePanesDisplay = before.ThreePanesDisplay;
   }
-  session_->SetupApplied(divided);
+  session_->ChangeSettings(next);
   scrollBarSet();
 }
 
 void TMainFrm::loadBackground() {
-  const QString last = QString::fromStdString(gSettings.BkgdFile);
+  const QString last = QString::fromStdString(settings().BkgdFile);
   const QString start = QFileInfo(last).isFile() ? last : QString();
   const QString title =
       QStringLiteral("Load ") + lit(kPageName) + QStringLiteral(" Background Picture");

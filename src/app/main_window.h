@@ -73,6 +73,8 @@ class TMainFrm : public QMainWindow {
   void CreateDialogs();
 
   TSession& session() { return *session_; }
+  // The settings in force: the session's record.
+  const Settings& settings() const { return session_->SettingsRecord(); }
   QAction* action(TAction id) const { return actions_[std::size_t(id)]; }
   // Refreshes enabled, checked, visible and caption of every action from the session.
   void updateActions();

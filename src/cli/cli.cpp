@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "session/size_text.h"
 #include "settings/settings_store.h"
 
 namespace turnel::cli {
@@ -176,14 +177,8 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
       }
     } else if (name == QStringLiteral("--view")) {
       if (!takeValue()) return false;
-      const QStringList wh = value.toLower().split(u'x');
-      bool okW = false, okH = false;
-      if (wh.size() == 2) {
-        o.viewWidth = wh[0].toInt(&okW);
-        o.viewHeight = wh[1].toInt(&okH);
-      }
-      if (!okW || !okH || o.viewWidth < 16 || o.viewHeight < 16 || o.viewWidth > 8192 ||
-          o.viewHeight > 8192) {
+      if (!ParseSizeText(value, o.viewWidth, o.viewHeight) || o.viewWidth < 16 ||
+          o.viewHeight < 16 || o.viewWidth > 8192 || o.viewHeight > 8192) {
         problem = QStringLiteral("--view needs WxH between 16 and 8192, got \"%1\"").arg(value);
         return false;
       }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/user_prompt.h"
+#include "session/session.h"
 #include "session/shape_files.h"
 
 namespace turnel::cli {
@@ -46,22 +48,36 @@ int RunCli(const QStringList& args, const Streams& io = Streams{});
 
 // Shared by the commands (cli_commands.cpp).
 void PrintLine(std::FILE* f, const QString& text);
-// Reads in by its extension (with --type); exit status 1 with the reader's message.
-int LoadShape(TCS& cs, const QString& in, const Options& o, const Streams& io);
+
+// Answers the overwrite question from --force and passes notices to stderr.
+class CliPrompt final : public UserPrompt {
+ public:
+  CliPrompt(bool force, const Streams& io) : force_(force), io_(io) {}
+  bool AskYesNo(const QString&, const QString&) override { return force_; }
+  void Notice(const QString& text) override;
+
+ private:
+  bool force_;
+  const Streams& io_;
+};
+
+// A command's editing session: the settings in force, the start shape as the editor
+// starts with it (33 x 33 sphere, nothing selected, locked or grouped, object size 1),
+// questions answered by `prompt`. Nothing is painted until something asks for it.
+std::unique_ptr<TSession> StartSession(CliPrompt& prompt);
+// Reads in by its extension (with --type) into the session, without a texture the file
+// names; exit status 1 with the reader's message.
+int LoadShape(TSession& s, const QString& in, const Options& o, const Streams& io);
 // Exit status 2 with a message when no writer takes the extension of out.
 int CheckWritable(const QString& out, const Streams& io);
-// Writes cs by the extension of out, answering the overwrite question from --force;
-// texture: what OBJ and Collada exports save beside the mesh (null: the initial texture).
-int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
-              const QImage* texture = nullptr);
+// Writes the session's shape by the extension of out, answering the overwrite question
+// from --force; OBJ and Collada exports save the session's texture beside the mesh.
+int SaveShape(TSession& s, const QString& out, const Options& o, const Streams& io);
 int CmdNew(const Options& o, const Streams& io);
 int CmdConvert(const Options& o, const Streams& io);
 int CmdInfo(const Options& o, const Streams& io);
 int CmdTexture(const Options& o, const Streams& io);
 int CmdApply(const Options& o, const Streams& io);
 int CmdCheck(const Options& o, const Streams& io);
-// A fresh shape as the editor starts with: 33 x 33 sphere, nothing selected, locked or
-// grouped, object size 1.
-std::unique_ptr<TCS> StartShape();
 
 }  // namespace turnel::cli

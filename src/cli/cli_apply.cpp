@@ -3,6 +3,7 @@
 #include "model/selection.h"
 #include "session/script.h"
 #include "session/session.h"
+#include "settings/settings.h"
 
 namespace turnel::cli {
 
@@ -24,20 +25,20 @@ int CmdTexture(const Options& o, const Streams& io) {
     PrintLine(io.err, QStringLiteral("turnel4-cli: the texture is written as .png"));
     return kExitUsage;
   }
-  TSession s;
-  s.Start();
-  if (const int rc = LoadShape(s.CS(), in, o, io); rc != kExitOk) return rc;
-  TCS& cs = s.CS();
-  TextureReset(s.Textures, cs);  // at the grid's size
-  if (!o.overlay) return writePng(s.Textures.TextureImage, out, io);
+  CliPrompt prompt(o.force, io);
+  auto session = StartSession(prompt);
+  TSession& s = *session;
+  if (const int rc = LoadShape(s, in, o, io); rc != kExitOk) return rc;
+  if (!o.overlay) return writePng(s.Textures().TextureImage, out, io);
   // The preview texture as the editor shows it with nothing selected.
+  TCS& cs = s.CS();
   CSLayerFill(cs, cs.SP, false);
   CSCountSelected(cs);
-  s.Page.Init(cs);
-  s.Page.CrIJSet(cs.CPMaxI, cs.CPMaxJ);
+  s.Page().Init(cs);
+  s.Page().CrIJSet(cs.CPMaxI, cs.CPMaxJ);
   DispMesh = true;
-  TextureRefresh(s.Textures, cs);
-  return writePng(s.Textures.TexturePreview, out, io);
+  s.RefreshTexture();
+  return writePng(s.Textures().TexturePreview, out, io);
 }
 
 int CmdApply(const Options& o, const Streams& io) {
@@ -47,7 +48,9 @@ int CmdApply(const Options& o, const Streams& io) {
   if (saveOut) {
     if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
   }
-  TSession s;
+  CliPrompt prompt(o.force, io);
+  TSession s(gSettings);
+  s.SetPrompt(&prompt);
   s.ResizeView(o.viewWidth, o.viewHeight);
   s.Start();
   s.Idle();
@@ -69,8 +72,7 @@ int CmdApply(const Options& o, const Streams& io) {
     }
   }
   if (!saveOut) return kExitOk;
-  s.CommitPendingWarp();  // what the edit view shows is what is saved
-  return SaveShape(s.CS(), out, o, io, &s.Textures.TextureImage);
+  return SaveShape(s, out, o, io);  // a pending warp goes in: what is shown is saved
 }
 
 }  // namespace turnel::cli

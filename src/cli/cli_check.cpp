@@ -18,9 +18,10 @@ int CmdCheck(const Options& o, const Streams& io) {
       return kExitFailure;
     }
   } else {
-    auto cs = StartShape();
-    if (const int rc = LoadShape(*cs, in, o, io); rc != kExitOk) return rc;
-    run = UploadCheckShape(*cs, QFileInfo(in).fileName());
+    CliPrompt prompt(o.force, io);
+    auto s = StartSession(prompt);
+    if (const int rc = LoadShape(*s, in, o, io); rc != kExitOk) return rc;
+    run = UploadCheckShape(s->CS(), s->SettingsRecord(), QFileInfo(in).fileName());
   }
   const QByteArray text = o.json ? UploadReportJson(run.report, run.title)
                                  : UploadReportText(run.report, run.title).toLocal8Bit();

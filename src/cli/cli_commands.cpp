@@ -1,6 +1,4 @@
 // The commands of turnel4-cli: new, convert, info.
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -12,42 +10,23 @@
 #include "files/user_prompt.h"
 #include "model/initial_shapes.h"
 #include "model/object_size.h"
-#include "session/read_options.h"
+#include "session/size_text.h"
+#include "settings/settings.h"
 
 namespace turnel::cli {
 
-namespace {
+void CliPrompt::Notice(const QString& text) {
+  QString line = text;
+  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  PrintLine(io_.err, line);
+}
 
-// Answers the overwrite question from --force and passes notices to stderr.
-class CliPrompt final : public UserPrompt {
- public:
-  CliPrompt(bool force, const Streams& io) : force_(force), io_(io) {}
-  bool AskYesNo(const QString&, const QString&) override {
-    asked_ = true;
-    return force_;
-  }
-  void Notice(const QString& text) override {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    PrintLine(io_.err, line);
-  }
-  bool asked() const { return asked_; }
-
- private:
-  bool force_;
-  const Streams& io_;
-  bool asked_ = false;
-};
-
-}  // namespace
-
-std::unique_ptr<TCS> StartShape() {
-  auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
-  CSSnapshot(*cs);
+std::unique_ptr<TSession> StartSession(CliPrompt& prompt) {
   gObjectSize = TObjectSize{};
-  ObjectSizeSet();
-  return cs;
+  auto s = std::make_unique<TSession>(gSettings);
+  s->SetPrompt(&prompt);
+  s->Start();
+  return s;
 }
 
 int CheckWritable(const QString& out, const Streams& io) {
@@ -57,29 +36,21 @@ int CheckWritable(const QString& out, const Streams& io) {
   return kExitUsage;
 }
 
-int LoadShape(TCS& cs, const QString& in, const Options& o, const Streams& io) {
-  QString error;
-  if (LoadShapeFile(cs, in, o.requestedType, &error, nullptr, ShapeReadOptionsFrom(gSettings)))
-    return kExitOk;
+int LoadShape(TSession& s, const QString& in, const Options& o, const Streams& io) {
+  LoadRequest request;
+  request.requestedType = o.requestedType;
+  request.withTexture = false;
+  if (s.LoadFile(in, nullptr, request)) return kExitOk;
+  const QString& error = s.LoadReason();
   PrintLine(io.err,
             error.isEmpty() ? QStringLiteral("turnel4-cli: cannot read \"%1\"").arg(in) : error);
   return kExitFailure;
 }
 
-int SaveShape(TCS& cs, const QString& out, const Options& o, const Streams& io,
-              const QImage* texture) {
-  CliPrompt prompt(o.force, io);
-  RenameNotice notice;
-  SaveOptions options;
-  options.objQuads = o.quads;
-  options.texture = texture;
-  options.settings = &gSettings;
-  options.prompt = &prompt;
-  options.notice = &notice;
+int SaveShape(TSession& s, const QString& out, const Options& o, const Streams& io) {
   QString error;
-  SaveReport report;
-  const SaveStatus status = SaveShapeFile(cs, out, options, &error, nullptr, &report);
-  ShowRenameNotice(notice, prompt);
+  const SaveStatus status = s.ExportFile(out, o.quads, &error);
+  const SaveReport& report = s.LastSave();
   switch (status) {
     case SaveStatus::Saved:
       return kExitOk;
@@ -130,11 +101,8 @@ int CmdNew(const Options& o, const Streams& io) {
                   .arg(typeText));
     return kExitUsage;
   }
-  static const QRegularExpression kSize(QStringLiteral("^([0-9]{1,3})[xX]([0-9]{1,3})$"));
-  const auto m = kSize.match(sizeText);
-  const int w = m.hasMatch() ? m.captured(1).toInt() : 0;
-  const int h = m.hasMatch() ? m.captured(2).toInt() : 0;
-  if (!IsOfferedFaceCount(w) || !IsOfferedFaceCount(h)) {
+  int w = 0, h = 0;
+  if (!ParseFaceCounts(sizeText, w, h)) {
     PrintLine(io.err,
               QStringLiteral("turnel4-cli: size \"%1\" is not WxH with W and H powers of two "
                              "from 4 to 256")
@@ -143,26 +111,28 @@ int CmdNew(const Options& o, const Streams& io) {
   }
   if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
 
-  auto cs = StartShape();
-  CSNew(*cs, type, w + 1, h + 1);
-  CSSnapshot(*cs);
-  return SaveShape(*cs, out, o, io);
+  CliPrompt prompt(o.force, io);
+  auto s = StartSession(prompt);
+  s->NewShape(type, w, h);
+  return SaveShape(*s, out, o, io);
 }
 
 int CmdConvert(const Options& o, const Streams& io) {
   const QString& in = o.positional[0];
   const QString& out = o.positional[1];
   if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
-  auto cs = StartShape();
-  if (const int rc = LoadShape(*cs, in, o, io); rc != kExitOk) return rc;
-  return SaveShape(*cs, out, o, io);
+  CliPrompt prompt(o.force, io);
+  auto s = StartSession(prompt);
+  if (const int rc = LoadShape(*s, in, o, io); rc != kExitOk) return rc;
+  return SaveShape(*s, out, o, io);
 }
 
 int CmdInfo(const Options& o, const Streams& io) {
-  auto cs = StartShape();
-  if (const int rc = LoadShape(*cs, o.positional[0], o, io); rc != kExitOk) return rc;
+  CliPrompt prompt(o.force, io);
+  auto session = StartSession(prompt);
+  if (const int rc = LoadShape(*session, o.positional[0], o, io); rc != kExitOk) return rc;
 
-  TCS& s = *cs;
+  TCS& s = session->CS();
   CSCountSelected(s);  // stitches the seams first
   std::vector<std::int32_t> groups;
   TDbl3D mn = s.CP[0][0], mx = s.CP[0][0];

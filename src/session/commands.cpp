@@ -6,7 +6,6 @@
 #include "model/selection.h"
 #include "model/transforms.h"
 #include "session/session.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -108,8 +107,8 @@ static_assert(tableIsInEnumOrder(), "the action table is indexed by TAction");
 
 // The end of the lock and group commands: push, preview stale, redraw.
 void layerCommandEnd(TSession& s) {
-  UBufPush(*s.UBuf, s.CS());
-  s.isMesh = true;
+  UBufPush(s.UndoRing(), s.CS());
+  s.RequestMesh();
   s.Image1Update();
 }
 
@@ -146,15 +145,15 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
   const int count = cs.Count;
   switch (id) {
     case A::AFileSaveLast:
-      st.visible = s.StType >= 0;
+      st.visible = s.StType() >= 0;
       if (st.visible)
         st.caption = QStringLiteral("Save \"%1\"").arg(ExtractFileName(s.LastFileName()));
       break;
     case A::AEditUndo:
-      st.enabled = UBufCanUndo(*s.UBuf);
+      st.enabled = UBufCanUndo(s.UndoRing());
       break;
     case A::AEditRedo:
-      st.enabled = UBufCanRedo(*s.UBuf);
+      st.enabled = UBufCanRedo(s.UndoRing());
       break;
     case A::AEditRotate0:
     case A::AEditRotate1:
@@ -164,21 +163,21 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
       st.enabled = count > 1;
       break;
     case A::AEditEqIntervals:
-      st.enabled = s.Page.EditEQLineCan(cs);
+      st.enabled = s.Page().EditEQLineCan(cs);
       break;
     case A::AEditEqDistance:
-      st.enabled = s.Page.EditEQDistCan(cs);
+      st.enabled = s.Page().EditEQDistCan(cs);
       break;
     case A::AEditEqCurves:
       st.enabled = false;
       break;
     case A::AEditTwist:
-      st.enabled = s.Page.EditTwistCanV(cs.ScType);
+      st.enabled = s.Page().EditTwistCanV(cs.ScType);
       break;
     case A::AEditTwist0:
     case A::AEditTwist1:
-      st.visible = s.Page.EditTwistCanV(cs.ScType);
-      st.enabled = s.Page.EditTwistCanE(cs);
+      st.visible = s.Page().EditTwistCanV(cs.ScType);
+      st.enabled = s.Page().EditTwistCanE(cs);
       break;
     case A::AEditSmooth:
     case A::AEditSmoothGauss:
@@ -189,7 +188,7 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
       break;
     case A::AShapeCrystallized:
       st.checkable = true;
-      st.checked = gSettings.Crystallized;
+      st.checked = s.SettingsRecord().Crystallized;
       break;
     case A::AShapeBall:
     case A::AShapeCap:
@@ -207,14 +206,14 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
     case A::AViewZoom7:
     case A::AViewZoom8:
       st.checkable = true;
-      st.checked = s.Page.ZoomGet() == def.tag;
+      st.checked = s.Page().ZoomGet() == def.tag;
       break;
     case A::AViewGridNone:
     case A::AViewGrid1:
     case A::AViewGrid4:
     case A::AViewGrid8:
       st.checkable = true;
-      st.checked = gSettings.Grid == def.tag;
+      st.checked = s.SettingsRecord().Grid == def.tag;
       break;
     case A::AViewDispMesh:
       st.checkable = true;
@@ -224,11 +223,11 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
     case A::AViewLOD2:
     case A::AViewLOD3:
       st.checkable = true;
-      st.checked = gSettings.ViewLevel == def.tag;
+      st.checked = s.SettingsRecord().ViewLevel == def.tag;
       break;
     case A::AViewBackgroundDisp:
       st.checkable = true;
-      st.checked = s.Page.isBitmap;
+      st.checked = s.Page().isBitmap;
       break;
     default:
       break;
@@ -241,6 +240,8 @@ bool ActionExecute(TSession& s, TAction id) {
   if (def.needsWindow) return false;
   const TActionState st = ActionUpdate(s, id);
   if (!st.enabled || !st.visible) return false;
+  // A texture asked for before the command is painted from the state it was asked for in.
+  s.SettleTexture();
   // Commands that read the shape take a pending warp in first, as "Update" would; the
   // view's own commands leave it pending.
   if (!viewOnly(id)) s.CommitPendingWarp();
@@ -250,39 +251,40 @@ bool ActionExecute(TSession& s, TAction id) {
     case A::AEditUndo:
     case A::AEditRedo: {
       const bool undo = id == A::AEditUndo;
-      if (undo ? !UBufCanUndo(*s.UBuf) : !UBufCanRedo(*s.UBuf)) return true;
+      if (undo ? !UBufCanUndo(s.UndoRing()) : !UBufCanRedo(s.UndoRing())) return true;
       const int oldI = cs.CPMaxI, oldJ = cs.CPMaxJ;
       if (undo)
-        UBufUndo(*s.UBuf, cs);
+        UBufUndo(s.UndoRing(), cs);
       else
-        UBufRedo(*s.UBuf, cs);
+        UBufRedo(s.UndoRing(), cs);
       if (cs.CPMaxI != oldI || cs.CPMaxJ != oldJ) {
         // The restored state has another grid size: the texture and the page follow it.
-        TextureSizeSet(s.Textures, cs);
-        s.Page.Init(cs);
+        s.TextureFollowsGrid();
+        s.Page().Init(cs);
       }
       s.StatusTypeSet();
-      s.isMesh = true;
+      s.RequestMesh();
       s.EPageDisp1(true);
       return true;
     }
     case A::AEditRotate0:
     case A::AEditRotate1:
-      if (cs.Count >= 2) updateAllIf(s, s.Page.EditRotate(cs, gSettings.RotateDegreeF * tag));
+      if (cs.Count >= 2)
+        updateAllIf(s, s.Page().EditRotate(cs, s.SettingsRecord().RotateDegreeF * tag));
       return true;
     case A::AEditAlignH:
     case A::AEditAlignV:
-      if (cs.Count >= 2) updateAllIf(s, s.Page.EditAlign(cs, tag));
+      if (cs.Count >= 2) updateAllIf(s, s.Page().EditAlign(cs, tag));
       return true;
     case A::AEditEqIntervals:
-      updateAllIf(s, s.Page.EditEQLine(cs));
+      updateAllIf(s, s.Page().EditEQLine(cs));
       return true;
     case A::AEditEqDistance:
-      updateAllIf(s, s.Page.EditEQDist(cs));
+      updateAllIf(s, s.Page().EditEQDist(cs));
       return true;
     case A::AEditTwist0:
     case A::AEditTwist1:
-      updateAllIf(s, s.Page.EditTwist(cs, tag));
+      updateAllIf(s, s.Page().EditTwist(cs, tag));
       return true;
     case A::AEditMaximize:
       s.SelectAllSet(false);
@@ -311,10 +313,9 @@ bool ActionExecute(TSession& s, TAction id) {
       CSLayerReverse(cs, cs.SP);
       CSCountSelected(cs);
       CSSnapshot(cs);
-      UBufPush(*s.UBuf, cs);
-      TextureRefresh(s.Textures, cs);
-      s.isTxPaint = true;
-      s.Page.RgSet(cs, true);
+      UBufPush(s.UndoRing(), cs);
+      s.RefreshTexture();
+      s.Page().RgSet(cs, true);
       s.Image1Update();
       return true;
     case A::AEditGroup:
@@ -333,10 +334,10 @@ bool ActionExecute(TSession& s, TAction id) {
     case A::AEditSmoothMAv:
     case A::AEditSmoothMAvH:
     case A::AEditSmoothMAvV:
-      if (cs.Count >= 3) updateAllIf(s, s.Page.EditSmooth(cs, tag));
+      if (cs.Count >= 3) updateAllIf(s, s.Page().EditSmooth(cs, tag));
       return true;
     case A::AEditMagnet:
-      if (cs.Count >= 2) updateAllIf(s, s.Page.EditMagnet(cs));
+      if (cs.Count >= 2) updateAllIf(s, s.Page().EditMagnet(cs));
       return true;
     case A::AShapeCylinder:
     case A::AShapePrism:
@@ -346,13 +347,13 @@ bool ActionExecute(TSession& s, TAction id) {
     case A::AShapeHeptagon:
     case A::AShapeOctagon:
       if (cs.ScType == SCTYPE_TORUS)
-        s.Page.ShapeITorus(cs, tag);
+        s.Page().ShapeITorus(cs, tag);
       else
-        s.Page.ShapeI(cs, tag, false);
+        s.Page().ShapeI(cs, tag, false);
       s.UpdateAll();
       return true;
     case A::AShapeCrystallized:
-      gSettings.Crystallized = !gSettings.Crystallized;
+      s.CrystallizedToggle();
       return true;
     case A::AShapeBall:
     case A::AShapeCap:
@@ -360,7 +361,7 @@ bool ActionExecute(TSession& s, TAction id) {
     case A::AShapeBevel:
     case A::AShapeFillPillar:
     case A::AShapeCushion:
-      s.Page.ShapeJ(cs, tag);
+      s.Page().ShapeJ(cs, tag);
       s.UpdateAll();
       return true;
     case A::AViewZoom2:
@@ -370,40 +371,33 @@ bool ActionExecute(TSession& s, TAction id) {
     case A::AViewZoom6:
     case A::AViewZoom7:
     case A::AViewZoom8:
-      s.Page.ZoomAbs(tag);
-      s.isWhPaint = std::max(s.isWhPaint, 2);
+      s.Page().ZoomAbs(tag);
+      s.RequestView(ViewRedraw::Full);
       return true;
     case A::AViewGridNone:
     case A::AViewGrid1:
     case A::AViewGrid4:
     case A::AViewGrid8:
-      gSettings.Grid = tag;
-      s.Page.Setup(cs);
-      s.Image1Update();
+      s.GridSet(tag);
       return true;
     case A::AViewDispMesh:
-      DispMesh = !DispMesh;
-      TextureRefresh(s.Textures, cs);
-      s.isTxPaint = true;
+      s.DispMeshToggle();
       return true;
     case A::AViewLOD1:
     case A::AViewLOD2:
     case A::AViewLOD3:
-      gSettings.ViewLevel = tag;
-      gSettings.EditLevel = tag;
-      s.isMesh = true;
-      s.EPageDisp1(false);
+      s.ViewLevelSet(tag);
       return true;
     case A::AViewBackgroundDisp:
-      s.Page.BackgroundToggle();
+      s.Page().BackgroundToggle();
       s.EPageDisp1(false);
       return true;
     case A::APopupResetPosition:
-      s.Page.DefaultPos();
+      s.Page().DefaultPos();
       s.Image1Update();
       return true;
     case A::APopupResetZoom:
-      s.Page.DefaultZoom();
+      s.Page().DefaultZoom();
       s.Image1Update();
       return true;
     default:

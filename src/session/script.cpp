@@ -6,8 +6,7 @@
 #include "image/save_file.h"
 #include "model/initial_shapes.h"
 #include "session/commands.h"
-#include "settings/settings.h"
-#include "settings/settings_store.h"
+#include "session/size_text.h"
 
 namespace turnel {
 
@@ -129,7 +128,8 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     return {};
   }
   if (cmd == QLatin1String("update") && w.size() == 1) {
-    if (s_.Page.RgMode != 1) return fail(1, QStringLiteral("disabled: update (not in Warp mode)"));
+    if (s_.Page().RgMode != 1)
+      return fail(1, QStringLiteral("disabled: update (not in Warp mode)"));
     s_.WarpUpdate();
     return {};
   }
@@ -151,22 +151,15 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     const int eq = rest.indexOf(QLatin1Char('='));
     if (eq <= 0) return bad("expected KEY=VALUE");
     // One path for a change of settings: what the Setup dialog's OK runs.
-    const bool dividedBefore = gSettings.DividedHorizontal;
-    if (!SettingsApply(rest.left(eq).trimmed().toStdString(),
-                       rest.mid(eq + 1).trimmed().toStdString()))
+    if (!s_.ChangeSetting(rest.left(eq).trimmed(), rest.mid(eq + 1).trimmed()))
       return bad("unknown setting");
-    s_.SetupApplied(dividedBefore);
     return {};
   }
   if (cmd == QLatin1String("new")) {
     TScType type;
     if (w.size() != 3 || !ScTypeFromName(w[1].toStdString(), type)) return bad("expected TYPE WxH");
-    const QStringList wh = w[2].toLower().split(QLatin1Char('x'));
-    bool okW = false, okH = false;
-    const int width = wh.size() == 2 ? wh[0].toInt(&okW) : 0;
-    const int height = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
-    if (!okW || !okH || !IsOfferedFaceCount(width) || !IsOfferedFaceCount(height))
-      return bad("sizes are powers of two from 4 to 256");
+    int width = 0, height = 0;
+    if (!ParseFaceCounts(w[2], width, height)) return bad("sizes are powers of two from 4 to 256");
     s_.NewShape(type, width, height);
     return {};
   }
@@ -183,7 +176,7 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
     if (path.isEmpty()) return bad("expected FILE.png");
     s_.Idle();
     const QImage& image =
-        cmd == QLatin1String("snapshot") ? s_.Page.Image : s_.Textures.TexturePreview;
+        cmd == QLatin1String("snapshot") ? s_.Page().Image : s_.Textures().TexturePreview;
     QString error;
     if (!SavePng(image, path, &error))
       return fail(1, QStringLiteral("cannot write \"%1\": %2").arg(path, error));
@@ -191,8 +184,9 @@ TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line)
   }
   if (cmd == QLatin1String("status") && w.size() == 1) {
     TScriptResult r;
-    r.output = s_.Status[0] + QLatin1Char('\t') + s_.Status[1] + QLatin1Char('\t') + s_.Status[2] +
-               QLatin1Char('\t') + s_.Status[3] + QLatin1Char('\t') + s_.CoordLabel;
+    const auto& status = s_.Status();
+    r.output = status[0] + QLatin1Char('\t') + status[1] + QLatin1Char('\t') + status[2] +
+               QLatin1Char('\t') + status[3] + QLatin1Char('\t') + s_.CoordLabel();
     return r;
   }
   // A menu command by its caption.

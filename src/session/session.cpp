@@ -12,6 +12,7 @@
 #include "model/selection.h"
 #include "session/read_options.h"
 #include "settings/settings.h"
+#include "settings/settings_store.h"
 
 namespace turnel {
 
@@ -32,36 +33,103 @@ QString SaveTypeExtension(int type) {
   return QString();
 }
 
-TSession::TSession() : CSp(NewTCS()), UBuf(NewUBuf()) {}
+TSession::TSession(const Settings& settings)
+    : settings_(settings), cs_(NewTCS()), ubuf_(NewUBuf()) {
+  publishSettings();
+}
 
 TSession::~TSession() = default;
 
+void TSession::meshChanged() {
+  meshStale_ = true;
+  redraw_.mesh = true;
+}
+
+void TSession::publishSettings() { gSettings = settings_; }
+
+void TSession::SetSettings(const Settings& settings) {
+  settings_ = settings;
+  publishSettings();
+}
+
+void TSession::ChangeSettings(const Settings& next) {
+  const bool dividedBefore = settings_.DividedHorizontal;
+  SetSettings(next);
+  page_.DispSet();
+  if (dividedBefore != settings_.DividedHorizontal) {
+    CSSizeSet(CS());
+    textureResetStatus();
+    EPageDisp1(false);
+  }
+  meshChanged();
+  // Colours, grid and display switches may have changed: the view is painted again.
+  RequestView(ViewRedraw::Full);
+}
+
+bool TSession::ChangeSetting(const QString& key, const QString& value) {
+  Settings next = settings_;
+  if (!SettingsApply(next, key.toStdString(), value.toStdString())) return false;
+  ChangeSettings(next);
+  return true;
+}
+
+const TTextures& TSession::Textures() {
+  ensureTextures();
+  return textures_;
+}
+
+const TPreviewMesh& TSession::Mesh() {
+  if (meshStale_) {
+    PreviewMeshBuild(CS(), mesh_);
+    meshStale_ = false;
+  }
+  return mesh_;
+}
+
+void TSession::ensureTextures() {
+  switch (std::exchange(textureWork_, TextureWork::None)) {
+    case TextureWork::Template:
+      TextureReset(textures_, CS());
+      break;
+    case TextureWork::Overlay:
+      TextureRefresh(textures_, CS());
+      break;
+    case TextureWork::None:
+      break;
+  }
+}
+
+void TSession::RefreshTexture() {
+  textureWork_ = std::max(textureWork_, TextureWork::Overlay);
+  redraw_.texture = true;
+}
+
+void TSession::TextureFollowsGrid() {
+  // A template still to be drawn is drawn at the grid's size anyway.
+  if (textureWork_ != TextureWork::Template) TextureSizeSet(textures_, CS());
+}
+
 void TSession::Start(const QString& fileArgument) {
-  isMesh = false;
-  isTxPaint = false;
-  isWhPaint = 0;
-  isPanelPaint = true;
-  StType = -1;
-  Page.DispSet();
+  redraw_ = RedrawFlags{};
+  stType_ = -1;
+  page_.DispSet();
 
   // The start shape, as "New ..." builds it but without the dialog and the undo step.
   TCS& cs = CS();
   CSNew(cs, SCTYPE_SPHERE, 33, 33);
   CSSnapshot(cs);
-  Status[2] = QStringLiteral("Sculpted Prim:Initial Data");
-  Page.Init(cs);
-  TextureSizeSet(Textures, cs);
-  Status[3] = TextureReset(Textures, cs);
-  isMesh = true;
+  status_[2] = QStringLiteral("Sculpted Prim:Initial Data");
+  page_.Init(cs);
+  textureResetStatus();
   StatusTypeSet();
-  Page.Init(cs);
 
   documentPath_.clear();
   warpPending_ = false;
   if (!fileArgument.isEmpty() && QFileInfo(fileArgument).isFile()) {
     QString error;
     if (LoadFile(fileArgument, &error)) {
-      gSettings.SclpFile = fileArgument.toStdString();
+      settings_.SclpFile = fileArgument.toStdString();
+      publishSettings();
       documentPath_ = fileArgument;
     } else {
       Prompt().Notice(error);
@@ -71,81 +139,82 @@ void TSession::Start(const QString& fileArgument) {
   // A file read replaces the shape record (LoadFile swaps it with its scratch one): what
   // follows takes the shape anew, not the start sphere's record.
   TCS& shape = CS();
-  PreviewMeshBuild(shape, Mesh);
-  isMesh = false;
-  TextureRefresh(Textures, shape);
-  isTxPaint = true;
-  UBufInit(*UBuf, shape);
+  // The preview mesh and the texture are built when they are first shown.
+  meshChanged();
+  RefreshTexture();
+  UBufInit(*ubuf_, shape);
   ObjectSizeSet();
-  Page.Setup(shape);
-  Page.RgSet(shape, true);
-  isWhPaint = 2;
+  page_.Setup(shape);
+  page_.RgSet(shape, true);
+  RequestView(ViewRedraw::Full);
   MarkUnmodified();
 }
 
 void TSession::Image1Update() {
-  Page.MainDisp(CS(), ViewWidth, ViewHeight);
-  Page.CrIJSet(CS().CPMaxI, CS().CPMaxJ);
-}
-
-void TSession::refreshTexture() {
-  TextureRefresh(Textures, CS());
-  isTxPaint = true;
+  page_.MainDisp(CS(), viewWidth_, viewHeight_);
+  page_.CrIJSet(CS().CPMaxI, CS().CPMaxJ);
 }
 
 void TSession::EPageDisp1(bool isRgSet) {
-  Page.Setup(CS());
-  Page.RgSet(CS(), isRgSet);
+  page_.Setup(CS());
+  page_.RgSet(CS(), isRgSet);
   Image1Update();
   // The marks were just rewritten by CrIJSet, so the overlay follows them.
-  refreshTexture();
-  isPanelPaint = true;
+  RefreshTexture();
+  redraw_.panel = true;
 }
 
 void TSession::UpdateAll() {
   CSSnapshot(CS());
-  UBufPush(*UBuf, CS());
-  isMesh = true;
+  UBufPush(*ubuf_, CS());
+  meshChanged();
   EPageDisp1(true);
 }
 
 void TSession::StatusTypeSet() {
-  Status[0] = QStringLiteral("SculptType:") + QString::fromLatin1(ScTypeName(CS().ScType));
-  Status[1] = QStringLiteral("Aspect Ratio:%1x%2").arg(CS().CPMaxI - 1).arg(CS().CPMaxJ - 1);
+  status_[0] = QStringLiteral("SculptType:") + QString::fromLatin1(ScTypeName(CS().ScType));
+  status_[1] = QStringLiteral("Aspect Ratio:%1x%2").arg(CS().CPMaxI - 1).arg(CS().CPMaxJ - 1);
 }
 
 void TSession::ResizeView(int width, int height) {
-  ViewWidth = std::max(1, width);
-  ViewHeight = std::max(1, height);
-  isWhPaint = 3;
+  viewWidth_ = std::max(1, width);
+  viewHeight_ = std::max(1, height);
+  redraw_.view = ViewRedraw::All;
 }
 
 TIdleResult TSession::Idle() {
   TIdleResult r;
   // A pending UpdateAll commits first: it asks for the mesh and texture itself, which the
   // steps below then serve in this same pass.
-  if (isWhPaint == 3) {
-    UpdateAll();
-    r.viewPainted = true;
-  } else if (isWhPaint == 2) {
-    Image1Update();
-    r.viewPainted = true;
-  } else if (isWhPaint == 1) {
-    Page.MainDispMove(CS());
-    r.viewPainted = true;
+  switch (redraw_.view) {
+    case ViewRedraw::All:
+      UpdateAll();
+      r.viewPainted = true;
+      break;
+    case ViewRedraw::Full:
+      Image1Update();
+      r.viewPainted = true;
+      break;
+    case ViewRedraw::Light:
+      page_.MainDispMove(CS());
+      r.viewPainted = true;
+      break;
+    case ViewRedraw::None:
+      break;
   }
-  isWhPaint = 0;
-  if (isMesh) {
-    isMesh = false;
-    PreviewMeshBuild(CS(), Mesh);
+  redraw_.view = ViewRedraw::None;
+  if (redraw_.mesh) {
+    redraw_.mesh = false;
+    Mesh();
     r.meshRebuilt = true;
   }
-  if (isTxPaint) {
-    isTxPaint = false;
+  if (redraw_.texture) {
+    redraw_.texture = false;
+    ensureTextures();
     r.textureChanged = true;
   }
-  if (isPanelPaint) {
-    isPanelPaint = false;
+  if (redraw_.panel) {
+    redraw_.panel = false;
     r.panelChanged = true;
   }
   return r;
@@ -153,71 +222,78 @@ TIdleResult TSession::Idle() {
 
 // --- edit view input ---
 
-void TSession::MouseDown(const TEditMouse& m) { Page.MouseLDown(CS(), m); }
+void TSession::MouseDown(const TEditMouse& m) {
+  // The texture shows the state up to this input.
+  ensureTextures();
+  page_.MouseLDown(CS(), m);
+}
 
 void TSession::MouseMove(const TEditMouse& m) {
-  Page.Cursor.MoveTo(int(m.X), int(m.Y));
-  if (Page.MouseMove(CS(), m)) {
-    isWhPaint = std::max(isWhPaint, 1);
-    if (Page.RangeMode >= kWarpCodeFirst && Page.RangeMode <= kWarpCodeLast) warpPending_ = true;
+  page_.Cursor.MoveTo(int(m.X), int(m.Y));
+  if (page_.MouseMove(CS(), m)) {
+    RequestView(ViewRedraw::Light);
+    if (page_.RangeMode >= kWarpCodeFirst && page_.RangeMode <= kWarpCodeLast) warpPending_ = true;
   }
-  CoordLabel = Page.LBXYCaption(m.X, m.Y);
+  coordLabel_ = page_.LBXYCaption(m.X, m.Y);
 }
 
 void TSession::MouseUp(const TEditMouse& m) {
-  if (Page.MouseLUp(CS(), m)) {
+  if (page_.MouseLUp(CS(), m)) {
     warpPending_ = false;  // the commit below stores the warped points too
     CSSnapshot(CS());
-    UBufPush(*UBuf, CS());
-    isMesh = true;
+    UBufPush(*ubuf_, CS());
+    meshChanged();
   }
   Image1Update();
-  refreshTexture();
+  RefreshTexture();
 }
 
 int TSession::KeyUp(int key, TShiftState shift) {
+  ensureTextures();
   CommitPendingWarp();
-  const int r = Page.KeyLUp(CS(), key, shift);
+  const int r = page_.KeyLUp(CS(), key, shift);
   if (r == 1)
-    isWhPaint = std::max(isWhPaint, 2);
+    RequestView(ViewRedraw::Full);
   else if (r != 0)
     UpdateAll();
   return r;
 }
 
 void TSession::Wheel(int delta, double x, double y) {
-  if (x > 0 && x < ViewWidth && y > 0 && y < ViewHeight) {
-    Page.ZoomWheel(delta, int(std::nearbyint(ViewWidth / 2.0 - x)),
-                   int(std::nearbyint(ViewHeight / 2.0 - y)));
+  if (x > 0 && x < viewWidth_ && y > 0 && y < viewHeight_) {
+    page_.ZoomWheel(delta, int(std::nearbyint(viewWidth_ / 2.0 - x)),
+                    int(std::nearbyint(viewHeight_ / 2.0 - y)));
   } else {
-    Page.ZoomWheel(delta, 0, 0);
+    page_.ZoomWheel(delta, 0, 0);
   }
-  isWhPaint = std::max(isWhPaint, 2);
+  RequestView(ViewRedraw::Full);
 }
 
 // --- bottom row ---
 
 void TSession::EditLevelSet(int level) {
-  if (level == 1 || level == 2 || level == 4) gSettings.EditLevel = level;
+  if (level != 1 && level != 2 && level != 4) return;
+  settings_.EditLevel = level;
+  publishSettings();
 }
 
 void TSession::EditModeSet(int mode) {
   if (mode == 0) CommitPendingWarp();
-  Page.RgModeSet(mode);
+  page_.RgModeSet(mode);
   EPageDisp1(true);
 }
 
 void TSession::WarpUpdate() {
   warpPending_ = false;
-  Page.RgUpdate(CS());
+  page_.RgUpdate(CS());
   CSSnapshot(CS());
-  UBufPush(*UBuf, CS());
-  isMesh = true;
+  UBufPush(*ubuf_, CS());
+  meshChanged();
   Image1Update();
 }
 
 void TSession::CommitPendingWarp() {
-  if (warpPending_ && !Page.isDrag) WarpUpdate();
+  if (warpPending_ && !page_.isDrag) WarpUpdate();
 }
 
 void TSession::ObjectSizeChange(int tag, double value) {
@@ -226,16 +302,44 @@ void TSession::ObjectSizeChange(int tag, double value) {
   gObjectSize.ObjectSize[tag] = value;
   ObjectSizeSet();
   EPageDisp1(false);
-  isMesh = true;
-  isPanelPaint = true;
+  meshChanged();
+  redraw_.panel = true;
+}
+
+// --- settings changed by the menus ---
+
+void TSession::GridSet(int grid) {
+  settings_.Grid = grid;
+  publishSettings();
+  page_.Setup(CS());
+  Image1Update();
+}
+
+void TSession::ViewLevelSet(int level) {
+  settings_.ViewLevel = level;
+  settings_.EditLevel = level;
+  publishSettings();
+  meshChanged();
+  EPageDisp1(false);
+}
+
+void TSession::CrystallizedToggle() {
+  settings_.Crystallized = !settings_.Crystallized;
+  publishSettings();
+}
+
+void TSession::DispMeshToggle() {
+  DispMesh = !DispMesh;
+  RefreshTexture();
 }
 
 // --- file commands ---
 
 void TSession::textureResetStatus() {
   // The reset brings every bitmap to the grid's size itself.
-  Status[3] = TextureReset(Textures, CS());
-  isTxPaint = true;
+  status_[3] = QStringLiteral("Texture:Initial Data");
+  textureWork_ = TextureWork::Template;
+  redraw_.texture = true;
 }
 
 void TSession::NewShape(TScType type, int width, int height) {
@@ -243,59 +347,65 @@ void TSession::NewShape(TScType type, int width, int height) {
   TCS& cs = CS();
   CSNew(cs, type, width + 1, height + 1);
   CSSnapshot(cs);
-  Status[2] = QStringLiteral("Sculpted Prim:Initial Data");
-  Page.Init(cs);
+  status_[2] = QStringLiteral("Sculpted Prim:Initial Data");
+  page_.Init(cs);
   textureResetStatus();
-  isMesh = true;
+  meshChanged();
   StatusTypeSet();
   // Init and the texture reset are repeated here in the original order of the command;
   // both only depend on the new grid, so once is the same.
-  UBufPush(*UBuf, cs);
+  UBufPush(*ubuf_, cs);
   EPageDisp1(true);
   documentPath_.clear();
   MarkUnmodified();
 }
 
 bool TSession::LoadTexture(const QString& path, QString* error) {
-  const FileResult r = TextureLoad(Textures, CS(), path, &Status[3]);
+  // The picture is loaded at the grid's size and replaces whatever was still to be drawn.
+  const FileResult r = TextureLoad(textures_, CS(), path, &status_[3]);
   if (!r) {
     if (error) *error = r.reason();
     return false;
   }
-  isTxPaint = true;
+  settings_.TxtrFile = path.toStdString();
+  publishSettings();
+  textureWork_ = TextureWork::None;
+  redraw_.texture = true;
   return true;
 }
 
-bool TSession::LoadFile(const QString& path, QString* error) {
+bool TSession::LoadFile(const QString& path, QString* error, const LoadRequest& request) {
   // The reader fills the scratch record, which starts as a copy of the shape: readers keep
   // what they do not write (locks, groups), as they did when reading into the shape.
   static_assert(std::is_trivially_copyable_v<TCS>);
   if (!scratch_) scratch_ = NewTCS();
-  std::memcpy(scratch_.get(), CSp.get(), sizeof(TCS));
+  std::memcpy(scratch_.get(), cs_.get(), sizeof(TCS));
   const TObjectSize sizeBefore = gObjectSize;
   LoadInfo info;
   QString err;
-  const bool ok =
-      LoadShapeFile(*scratch_, path, kDefaultType, &err, &info, ShapeReadOptionsFrom(gSettings));
+  const bool ok = LoadShapeFile(*scratch_, path, request.requestedType, &err, &info,
+                                ShapeReadOptionsFrom(settings_));
   if (!ok) {
     gObjectSize = sizeBefore;
+    loadReason_ = err;
     if (error)
       *error = QStringLiteral("Cannot open \"%1\": %2")
                    .arg(ExtractFileName(path), err.isEmpty() ? QStringLiteral("unreadable") : err);
     return false;
   }
-  std::swap(CSp, scratch_);
+  loadReason_.clear();
+  std::swap(cs_, scratch_);
   TCS& cs = CS();
   // A reader may have changed the grid size: the texture loaded or reset below is made
   // at the new size (and scaling the old one first would be thrown away).
-  objectSizeChanged = info.objectSizeRead;
+  objectSizeChanged_ = info.objectSizeRead;
   bool textureLoaded = false;
-  if (!info.textureFile.isEmpty() && QFileInfo(info.textureFile).isFile())
+  if (request.withTexture && !info.textureFile.isEmpty() && QFileInfo(info.textureFile).isFile())
     textureLoaded = LoadTexture(info.textureFile);
   if (!textureLoaded) textureResetStatus();
-  Status[2] = QStringLiteral("Sculpted Prim:") + ExtractFileName(path);
-  Page.Init(cs);
-  isMesh = true;
+  status_[2] = QStringLiteral("Sculpted Prim:") + ExtractFileName(path);
+  page_.Init(cs);
+  meshChanged();
   StatusTypeSet();
   if (error) error->clear();
   return true;
@@ -304,24 +414,25 @@ bool TSession::LoadFile(const QString& path, QString* error) {
 bool TSession::OpenFile(const QString& path, QString* error) {
   CommitPendingWarp();
   if (!LoadFile(path, error)) return false;
-  gSettings.SclpFile = path.toStdString();
+  settings_.SclpFile = path.toStdString();
+  publishSettings();
   documentPath_ = path;
-  UBufPush(*UBuf, CS());
+  UBufPush(*ubuf_, CS());
   EPageDisp1(true);
   MarkUnmodified();
   return true;
 }
 
-QString TSession::LastFileName() const { return QString::fromStdString(gSettings.SclpFile); }
+QString TSession::LastFileName() const { return QString::fromStdString(settings_.SclpFile); }
 
 bool TSession::IsModified() const {
   if (warpPending_ || gObjectSize.ObjectSize != savedObjectSize_) return true;
-  const std::uint64_t serial = UBufCurrentSerial(*UBuf);
+  const std::uint64_t serial = UBufCurrentSerial(*ubuf_);
   if (serial == savedSerial_) return false;
   // Another state of the ring: compare what a file keeps (type, grid, positions, locks,
   // groups), once per state.
   if (checkedSerial_ != serial) {
-    const TUbufState& now = UBuf->d[std::size_t(UBuf->p0)];
+    const TUbufState& now = ubuf_->d[std::size_t(ubuf_->p0)];
     const TUbufState& saved = savedState_;
     checkedSerial_ = serial;
     checkedDiffers_ = now.ScType != saved.ScType || now.CPMaxI != saved.CPMaxI ||
@@ -332,60 +443,63 @@ bool TSession::IsModified() const {
 }
 
 void TSession::MarkUnmodified() {
-  savedSerial_ = UBufCurrentSerial(*UBuf);
-  savedState_ = UBuf->d[std::size_t(UBuf->p0)];
+  savedSerial_ = UBufCurrentSerial(*ubuf_);
+  savedState_ = ubuf_->d[std::size_t(ubuf_->p0)];
   checkedSerial_ = 0;
   savedObjectSize_ = gObjectSize.ObjectSize;
 }
 
-SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
-                              std::function<bool()> beforeWrite) {
+SaveStatus TSession::saveShape(const QString& path, SaveOptions options, QString* error,
+                               QString* saved) {
   // What is shown is what is saved: a warp still waiting for "Update" goes in first.
   CommitPendingWarp();
-  renameNotice_.clear();
-  QString name = path;
-  SaveOptions options;
-  options.objQuads = type == kSaveObjQuads;
-  options.texture = &Textures.TextureImage;
-  options.beforeWrite = std::move(beforeWrite);
-  options.settings = &gSettings;
+  // A texture that was never painted is the template, which the writers draw themselves.
+  if (textureWork_ != TextureWork::Template) {
+    ensureTextures();
+    options.texture = &textures_.TextureImage;
+  }
+  options.settings = &settings_;
   options.prompt = &Prompt();
   options.notice = &renameNotice_;
-  name = ChangeFileExt(path, SaveTypeExtension(type));
-  QString saved = name;
-  const SaveStatus st = SaveShapeFile(CS(), name, options, error, &saved, &LastSave);
+  renameNotice_.clear();
+  const SaveStatus st = SaveShapeFile(CS(), path, options, error, saved, &lastSave_);
   ShowRenameNotice(renameNotice_, Prompt());
-  StType = type;
-  gSettings.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
+  return st;
+}
+
+SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
+                              std::function<bool()> beforeWrite) {
+  SaveOptions options;
+  options.objQuads = type == kSaveObjQuads;
+  options.beforeWrite = std::move(beforeWrite);
+  const QString name = ChangeFileExt(path, SaveTypeExtension(type));
+  QString saved = name;
+  const SaveStatus st = saveShape(name, std::move(options), error, &saved);
+  stType_ = type;
+  settings_.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
+  publishSettings();
   if (st == SaveStatus::Saved) {
     documentPath_ = saved;
     MarkUnmodified();
   }
   if (st == SaveStatus::Saved && (type == kSaveCollada || type == kSaveGltf))
-    UploadStatus = UploadStatusLine(CheckForUpload().report);
+    uploadStatus_ = UploadStatusLine(CheckForUpload().report);
   return st;
 }
 
+SaveStatus TSession::ExportFile(const QString& path, bool objQuads, QString* error) {
+  SaveOptions options;
+  options.objQuads = objQuads;
+  return saveShape(path, std::move(options), error, nullptr);
+}
+
 QString TSession::LastSaveSummary() const {
-  return SavedFilesSummary(LastSave.planned, LastSave.written);
+  return SavedFilesSummary(lastSave_.planned, lastSave_.written);
 }
 
 UploadCheckRun TSession::CheckForUpload() const {
   const QString last = LastFileName();
-  return UploadCheckShape(CS(), last.isEmpty() ? QString() : ExtractFileName(last));
-}
-
-void TSession::SetupApplied(bool dividedBefore) {
-  Page.DispSet();
-  if (dividedBefore != gSettings.DividedHorizontal) {
-    CSSizeSet(CS());
-    textureResetStatus();
-    EPageDisp1(false);
-  }
-  PreviewMeshBuild(CS(), Mesh);
-  isMesh = true;
-  // Colours, grid and display switches may have changed: the view is painted again.
-  isWhPaint = std::max(isWhPaint, 2);
+  return UploadCheckShape(CS(), settings_, last.isEmpty() ? QString() : ExtractFileName(last));
 }
 
 void TSession::SelectAllSet(bool v) {
@@ -393,17 +507,18 @@ void TSession::SelectAllSet(bool v) {
   TCS& cs = CS();
   CSLayerFill(cs, cs.SP, v);
   CSSnapshot(cs);
-  refreshTexture();
+  RefreshTexture();
   CSCountSelected(cs);
-  UBufPush(*UBuf, cs);
-  Page.RgSet(cs, true);
+  UBufPush(*ubuf_, cs);
+  page_.RgSet(cs, true);
   Image1Update();
 }
 
 bool TSession::LoadBackground(const QString& path) {
-  if (!Page.ViewLoadBkImg(path)) return false;
+  if (!page_.ViewLoadBkImg(path)) return false;
   EPageDisp1(false);
-  gSettings.BkgdFile = path.toStdString();
+  settings_.BkgdFile = path.toStdString();
+  publishSettings();
   return true;
 }
 

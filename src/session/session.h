@@ -1,13 +1,15 @@
 // The editing session: the one shape, its undo ring, the lathe page, the preview mesh and
 // the texture bitmaps, and everything the main window does that is not a widget. The
-// window and turnel4-cli both drive a TSession: input and commands go in, and the four
-// redraw flags say what has to be shown again. Nothing here touches a widget.
+// window and turnel4-cli both drive a TSession: input and commands go in, and the redraw
+// flags say what has to be shown again. Nothing here touches a widget.
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "editor/sc_turnel.h"
 #include "files/user_prompt.h"
@@ -17,6 +19,7 @@
 #include "preview/texture.h"
 #include "session/shape_files.h"
 #include "session/upload_check_run.h"
+#include "settings/settings.h"
 
 namespace turnel {
 
@@ -35,40 +38,92 @@ QString SaveTypeExtension(int type);
 
 // What one idle pass brought up to date, so that the window knows what to show again.
 struct TIdleResult {
-  bool meshRebuilt = false;     // Mesh holds a new preview mesh
-  bool textureChanged = false;  // Textures.TexturePreview must be applied to the mesh
+  bool meshRebuilt = false;     // Mesh() holds a new preview mesh
+  bool textureChanged = false;  // Textures().TexturePreview must be applied to the mesh
   bool panelChanged = false;    // the preview's background plane was re-evaluated
-  bool viewPainted = false;     // Page.Image holds a new picture
+  bool viewPainted = false;     // Page().Image holds a new picture
+};
+
+// How much of the edit view the next idle pass paints, in rising order.
+enum class ViewRedraw {
+  None,
+  Light,  // a quick repaint during a drag
+  Full,   // the whole picture
+  All,    // commit the shape (UpdateAll), then the whole picture
+};
+
+// What input and commands left to be shown again; the idle pass serves it.
+struct RedrawFlags {
+  bool mesh = false;     // rebuild the preview mesh
+  bool texture = false;  // the preview texture changed
+  ViewRedraw view = ViewRedraw::None;
+  bool panel = true;  // the preview's background
+  bool Pending() const { return mesh || texture || view != ViewRedraw::None || panel; }
+};
+
+// How a file is read into the session.
+struct LoadRequest {
+  int requestedType = kDefaultType;  // see shape_files.h
+  // Whether a texture the file names (an OBJ's material) is loaded with it.
+  bool withTexture = true;
 };
 
 class TSession {
  public:
-  TSession();
+  // The session works with the settings it is given; the front end that read them takes
+  // them back from SettingsRecord() when it writes them. The layers below that still read
+  // the program's record get this one (here and at every change).
+  explicit TSession(const Settings& settings = Settings{});
   ~TSession();
   TSession(const TSession&) = delete;
   TSession& operator=(const TSession&) = delete;
 
   // --- what the session owns ---
-  std::unique_ptr<TCS> CSp;
-  std::unique_ptr<TUBuf> UBuf;
-  TScTURNEL Page;
-  TTextures Textures;
-  TPreviewMesh Mesh;
-  TCS& CS() { return *CSp; }
-  const TCS& CS() const { return *CSp; }
+  TCS& CS() { return *cs_; }
+  const TCS& CS() const { return *cs_; }
+  TScTURNEL& Page() { return page_; }
+  const TScTURNEL& Page() const { return page_; }
+  TUBuf& UndoRing() { return *ubuf_; }
+  const TUBuf& UndoRing() const { return *ubuf_; }
+  // The texture bitmaps and the preview mesh are built when first asked for after they
+  // went stale, so a session that only reads and writes files never paints them.
+  const TTextures& Textures();
+  const TPreviewMesh& Mesh();
+
+  // --- settings ---
+  const Settings& SettingsRecord() const { return settings_; }
+  // Takes a settings record as it is (the front end read or edited it, e.g. the options
+  // of the Collada dialog); nothing is redrawn.
+  void SetSettings(const Settings& settings);
+  // A change of settings by the user, from the Setup dialog's OK or the script's `set`:
+  // takes `next` and brings the grid, texture, preview and edit view in line with it.
+  void ChangeSettings(const Settings& next);
+  // The script's `set KEY=VALUE` through ChangeSettings. False for an unknown key.
+  bool ChangeSetting(const QString& key, const QString& value);
 
   // --- window state ---
-  bool isMesh = false;
-  bool isTxPaint = false;
-  int isWhPaint = 0;  // 0 none, 1 light redraw, 2 full redraw, 3 UpdateAll
-  bool isPanelPaint = true;
-  int StType = -1;                // save type of the last save, -1 before the first
-  std::array<QString, 4> Status;  // the four status bar fields
-  QString CoordLabel = QStringLiteral("---,---");
-  // Set when a read changed gObjectSize, so the window shows it in its number boxes.
-  bool objectSizeChanged = false;
-  int ViewWidth = 640;
-  int ViewHeight = 640;
+  const RedrawFlags& Redraw() const { return redraw_; }
+  void RequestView(ViewRedraw view) { redraw_.view = std::max(redraw_.view, view); }
+  void RequestMesh() { meshChanged(); }
+  void RequestPanel() { redraw_.panel = true; }
+  // The preview texture shows the selection, locks and marks as they are now (painted
+  // when next asked for).
+  void RefreshTexture();
+  // Paints what RefreshTexture asked for now, before input changes what it shows.
+  void SettleTexture() { ensureTextures(); }
+  // The texture bitmaps follow a grid size the shape changed to (undo, redo).
+  void TextureFollowsGrid();
+  // Save type of the last save, -1 before the first.
+  int StType() const { return stType_; }
+  // The four status bar fields.
+  const std::array<QString, 4>& Status() const { return status_; }
+  const QString& CoordLabel() const { return coordLabel_; }
+  // Set when a read changed the object size, so the window shows it in its number boxes;
+  // the window takes it with TakeObjectSizeChanged.
+  bool ObjectSizeChanged() const { return objectSizeChanged_; }
+  bool TakeObjectSizeChanged() { return std::exchange(objectSizeChanged_, false); }
+  int ViewWidth() const { return viewWidth_; }
+  int ViewHeight() const { return viewHeight_; }
 
   // Creation of the window, after the settings were read: the start sphere, the page,
   // the file named on the command line (when it exists), preview, texture, undo ring.
@@ -84,7 +139,7 @@ class TSession {
   // One deferred pass: rebuild the preview mesh, texture and edit view as the flags ask.
   TIdleResult Idle();
   // True while any redraw is pending.
-  bool IdlePending() const { return isMesh || isTxPaint || isWhPaint != 0 || isPanelPaint; }
+  bool IdlePending() const { return redraw_.Pending(); }
 
   // --- edit view input ---
   void MouseDown(const TEditMouse& m);
@@ -93,7 +148,7 @@ class TSession {
   // Key release; Key is a code of EditKeyCode. Returns the page's answer (0, 1, other).
   int KeyUp(int key, TShiftState shift);
   void Wheel(int delta, double x, double y);
-  void MouseEnter(bool inside) { Page.Cursor.SetVisible(inside); }
+  void MouseEnter(bool inside) { page_.Cursor.SetVisible(inside); }
 
   // --- bottom row ---
   void EditLevelSet(int level);  // 1, 2 or 4
@@ -109,6 +164,12 @@ class TSession {
   // X, Y, Z number boxes (tag 0..2).
   void ObjectSizeChange(int tag, double value);
 
+  // --- settings changed by the menus ---
+  void GridSet(int grid);        // "Grid None", "Grid 1", ...
+  void ViewLevelSet(int level);  // "Near", "Middle", "Far"
+  void CrystallizedToggle();     // "Crystallized"
+  void DispMeshToggle();         // "Disp Mesh"
+
   // --- shape commands of the File menu ---
   // "New ..." with the dialog's result: face counts around and up.
   void NewShape(TScType type, int width, int height);
@@ -116,7 +177,10 @@ class TSession {
   // scratch record and the shape changes only when the file was usable: false with
   // *error naming the file and the reason leaves the shape, the object size, the
   // remembered name and the status bar exactly as they were.
-  bool LoadFile(const QString& path, QString* error = nullptr);
+  bool LoadFile(const QString& path, QString* error = nullptr,
+                const LoadRequest& request = LoadRequest{});
+  // The reader's own message of the last LoadFile that failed, without the file name.
+  const QString& LoadReason() const { return loadReason_; }
   // "Open ...": LoadFile, remember the name, undo step, refresh (nothing of it on failure).
   bool OpenFile(const QString& path, QString* error = nullptr);
   // Writes the shape with a save type; path's extension is replaced by the type's.
@@ -124,16 +188,19 @@ class TSession {
   // decides which files are written. LastSave then holds the files of the save.
   SaveStatus SaveFile(const QString& path, int type, QString* error = nullptr,
                       std::function<bool()> beforeWrite = {});
-  // The file set of the last SaveFile: planned, written, and the files a declined
-  // overwrite question named.
-  SaveReport LastSave;
+  // Writes the shape to path by its own extension, as turnel4-cli does (no save type, no
+  // remembered name); OBJ as quadrangles on request.
+  SaveStatus ExportFile(const QString& path, bool objQuads, QString* error = nullptr);
+  // The file set of the last SaveFile or ExportFile: planned, written, and the files a
+  // declined overwrite question named.
+  const SaveReport& LastSave() const { return lastSave_; }
   // "Saved vase-high.dae and 5 more files" after a save that wrote files, else "".
   QString LastSaveSummary() const;
   // "Check for Upload ...": the check of the shape as a Collada export with the current
   // options would write it (nothing is written).
   UploadCheckRun CheckForUpload() const;
   // After a Collada save, the check's one line for the status bar; empty before.
-  QString UploadStatus;
+  const QString& UploadStatus() const { return uploadStatus_; }
   // The last file name ("SclpFile").
   QString LastFileName() const;
 
@@ -145,8 +212,6 @@ class TSession {
   QString DocumentPath() const { return documentPath_; }
   // Takes the current state as the one the document holds (after a save, for example).
   void MarkUnmodified();
-  // After the Setup dialog changed settings ("Divided Horizontal" in `dividedBefore`).
-  void SetupApplied(bool dividedBefore);
 
   // --- selection commands used by several menus ---
   void SelectAllSet(bool v);
@@ -164,8 +229,34 @@ class TSession {
   UserPrompt& Prompt() const { return *prompt_; }
 
  private:
-  void refreshTexture();  // TextureRefresh + isTxPaint
+  // How much of the texture bitmaps is stale, in rising order.
+  enum class TextureWork { None, Overlay, Template };
   void textureResetStatus();
+  void ensureTextures();
+  void meshChanged();
+  // Hands the record down to the layers that still read the program's settings.
+  void publishSettings();
+  SaveStatus saveShape(const QString& path, SaveOptions options, QString* error, QString* saved);
+
+  Settings settings_;
+  std::unique_ptr<TCS> cs_;
+  std::unique_ptr<TUBuf> ubuf_;
+  TScTURNEL page_;
+  TTextures textures_;
+  TPreviewMesh mesh_;
+  TextureWork textureWork_ = TextureWork::Template;
+  bool meshStale_ = true;
+
+  RedrawFlags redraw_;
+  int stType_ = -1;
+  std::array<QString, 4> status_;
+  QString coordLabel_ = QStringLiteral("---,---");
+  bool objectSizeChanged_ = false;
+  int viewWidth_ = 640;
+  int viewHeight_ = 640;
+  SaveReport lastSave_;
+  QString uploadStatus_;
+  QString loadReason_;
 
   // What a reader fills before the shape takes it (3.6 MB: on the heap, made once).
   std::unique_ptr<TCS> scratch_;

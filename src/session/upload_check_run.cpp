@@ -9,12 +9,12 @@
 
 namespace turnel {
 
-UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name) {
+UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const QString& name) {
   ColladaCheckOptions o;
-  o.lod = LODOptions{gSettings.HardAngle, gSettings.OptimizeMesh};
-  o.scale = gSettings.Scale;
-  o.saveLOD = gSettings.SaveLOD;
-  o.savePhysics = gSettings.SaveCubePhisics;
+  o.lod = LODOptions{settings.HardAngle, settings.OptimizeMesh};
+  o.scale = settings.Scale;
+  o.saveLOD = settings.SaveLOD;
+  o.savePhysics = settings.SaveCubePhisics;
   o.objectSize = gObjectSize.ObjectSize;
   UploadSet set;
   ColladaCheckBuildSet(cs, o, set);

@@ -7,6 +7,7 @@
 
 #include "files/upload_check.h"
 #include "model/cs_type.h"
+#include "settings/settings.h"
 
 namespace turnel {
 
@@ -17,8 +18,9 @@ struct UploadCheckRun {
   UploadReport report;
 };
 
-// name: what the report calls the shape (a file name, or "" for the shape in the editor).
-UploadCheckRun UploadCheckShape(const TCS& cs, const QString& name);
+// name: what the report calls the shape (a file name, or "" for the shape in the editor);
+// the "Collada" options come from settings.
+UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const QString& name);
 // A written set, found from any of its documents: Collada (ColladaCheckReadSet) or, for a
 // .glb path, glTF (GltfCheckReadSet).
 UploadCheckRun UploadCheckColladaSet(const QString& path);

@@ -179,8 +179,9 @@ std::string SettingsDefaultPath() {
   return base + "/ORVAE PROJECT/turnel4/Setup.ini";
 }
 
-void SettingsNormalize() {
-  Settings& s = gSettings;
+void SettingsNormalize() { SettingsNormalize(gSettings); }
+
+void SettingsNormalize(Settings& s) {
   if (s.ViewLevel < 1) s.ViewLevel = 1;
   if (s.ViewLevel == 3) s.ViewLevel = 2;
   if (s.ViewLevel > 4) s.ViewLevel = 4;
@@ -254,6 +255,11 @@ bool SettingsSave(const std::string& path, bool maximized, std::string* error) {
 }
 
 bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead) {
+  return SettingsApply(gSettings, key, value, valueRead);
+}
+
+bool SettingsApply(Settings& settings, const std::string& key, const std::string& value,
+                   bool* valueRead) {
   // Blanks around the key are ignored, as in the file.
   const std::size_t first = key.find_first_not_of(" \t");
   const std::string name = first == std::string::npos
@@ -261,18 +267,21 @@ bool SettingsApply(const std::string& key, const std::string& value, bool* value
                                : key.substr(first, key.find_last_not_of(" \t") - first + 1);
   for (const KeyDef& def : kKeys) {
     if (!sameKey(name, def.key)) continue;
-    const bool ok = readKey(gSettings, def, value, LocaleDecimalSeparator());
+    const bool ok = readKey(settings, def, value, LocaleDecimalSeparator());
     if (valueRead) *valueRead = ok;
-    SettingsNormalize();
+    SettingsNormalize(settings);
     return true;
   }
   if (valueRead) *valueRead = false;
   return false;
 }
 
-void SettingsReset() {
-  gSettings = Settings{};
-  gSettings.ShiftRotateStep = kTwoPi / gSettings.GridRad;
+void SettingsReset() { gSettings = SettingsDefaults(); }
+
+Settings SettingsDefaults() {
+  Settings s;
+  s.ShiftRotateStep = kTwoPi / s.GridRad;
+  return s;
 }
 
 }  // namespace turnel

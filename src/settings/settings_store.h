@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "settings/settings.h"
+
 namespace turnel {
 
 // $XDG_DATA_HOME (or ~/.local/share) + "/ORVAE PROJECT/turnel4/Setup.ini"; empty when
@@ -27,11 +29,16 @@ bool SettingsSave(const std::string& path, bool maximized, std::string* error = 
 // leaves the key as it was, as reading the file would (a colour becomes black);
 // `valueRead` tells which.
 bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead = nullptr);
+// The same on a record of the caller's.
+bool SettingsApply(Settings& settings, const std::string& key, const std::string& value,
+                   bool* valueRead = nullptr);
 
 // The built-in defaults, with ShiftRotateStep derived from them.
 void SettingsReset();
+Settings SettingsDefaults();
 
 // Brings every value into its range and recomputes ShiftRotateStep; run after reading.
 void SettingsNormalize();
+void SettingsNormalize(Settings& settings);
 
 }  // namespace turnel

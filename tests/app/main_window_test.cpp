@@ -167,6 +167,15 @@ class MainWindowTest : public ::testing::Test {
     DispMesh = true;
   }
 
+  // A change of settings made where the window keeps them (the Setup dialog's fields,
+  // the save options), as the program would make it.
+  template <class Edit>
+  static void editSettings(TMainFrm& w, Edit edit) {
+    Settings next = w.settings();
+    edit(next);
+    w.session().SetSettings(next);
+  }
+
   std::unique_ptr<TMainFrm> makeWindow(const QString& file = QString()) {
     TMainFrmOptions o;
     o.fileArgument = file;
@@ -286,7 +295,7 @@ TEST_F(MainWindowTest, StartsWithTheSphereTheLayoutAndTheStatusTexts) {
   // Left third: the preview; the edit view shows the page's picture at its own size.
   const int total = w->splitter()->width();
   EXPECT_NEAR(w->leftPane()->width(), total / 3, 8);
-  const QImage& img = w->session().Page.Image;
+  const QImage& img = w->session().Page().Image;
   EXPECT_EQ(img.size(), w->editView()->size());
   EXPECT_EQ(w->editView()->imageSource(), &img);
 
@@ -312,12 +321,12 @@ TEST_F(MainWindowTest, ResizingBelowTheMinimumIsSetBack) {
   settle(*w);
   EXPECT_EQ(w->size(), QSize(1200, 800));
   EXPECT_NEAR(w->leftPane()->width(), w->splitter()->width() / 3, 8);
-  EXPECT_EQ(w->session().Page.Image.size(), w->editView()->size());
+  EXPECT_EQ(w->session().Page().Image.size(), w->editView()->size());
   // The splitter lets the preview shrink to 20 pixels, and the edit view follows.
   w->splitter()->setSizes({0, w->splitter()->width()});
   settle(*w);
   EXPECT_EQ(w->leftPane()->width(), 20);
-  EXPECT_EQ(w->session().Page.Image.size(), w->editView()->size());
+  EXPECT_EQ(w->session().Page().Image.size(), w->editView()->size());
 }
 
 TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
@@ -412,8 +421,8 @@ TEST_F(MainWindowTest, ShortcutsAndMenuCommandsEditTheShapeAndTheUndoState) {
   EXPECT_EQ(w->editLevelBox()->currentText(), QStringLiteral("Far"));
   w->action(TAction::AViewLOD1)->trigger();
   settle(*w);
-  EXPECT_EQ(gSettings.ViewLevel, 1);
-  EXPECT_EQ(gSettings.EditLevel, 1);
+  EXPECT_EQ(w->settings().ViewLevel, 1);
+  EXPECT_EQ(w->settings().EditLevel, 1);
   EXPECT_TRUE(w->action(TAction::AViewLOD1)->isChecked());
   EXPECT_FALSE(w->action(TAction::AViewLOD3)->isChecked());
 
@@ -446,8 +455,8 @@ TEST_F(MainWindowTest, ADragInTheEditViewMovesTheProfileAndOneUndoBringsItBack) 
   EditView* view = w->editView();
 
   // A side point of the current column, where the page draws it.
-  const int i = s.Page.CrSide, j = 16;
-  const QPointF at = s.Page.ToScreen(s.Page.Project(s.CS().CP[i][j]));
+  const int i = s.Page().CrSide, j = 16;
+  const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[i][j]));
   ASSERT_TRUE(view->rect().contains(at.toPoint()));
 
   mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
@@ -514,16 +523,16 @@ TEST_F(MainWindowTest, WheelOutsideTheViewZoomsAboutItsCentre) {
     }
     settle(*w);
   };
-  const double zoom = s.Page.Edit_Zoom;
+  const double zoom = s.Page().Edit_Zoom;
   // Over the bottom row, where no control takes the wheel (the turn reaches the right
   // pane): about the centre.
   turn(w->rightPane(), w->coordLabel()->mapTo(w->rightPane(), QPointF(2, 2)));
-  EXPECT_GT(s.Page.Edit_Zoom, zoom);
-  EXPECT_EQ(s.Page.Edit_X, 0.f);
-  EXPECT_EQ(s.Page.Edit_Y, 0.f);
+  EXPECT_GT(s.Page().Edit_Zoom, zoom);
+  EXPECT_EQ(s.Page().Edit_X, 0.f);
+  EXPECT_EQ(s.Page().Edit_Y, 0.f);
   // Inside the view away from the centre: the view pans to keep that point.
   turn(w->editView(), QPointF(20, 20));
-  EXPECT_NE(s.Page.Edit_X, 0.f);
+  EXPECT_NE(s.Page().Edit_X, 0.f);
 }
 
 TEST_F(MainWindowTest, ScrollBarsPanTheViewUnlessSmartScrollBarIsOn) {
@@ -536,16 +545,16 @@ TEST_F(MainWindowTest, ScrollBarsPanTheViewUnlessSmartScrollBarIsOn) {
   EXPECT_EQ(w->horizontalBar()->value(), 50);
   w->horizontalBar()->setValue(70);
   settle(*w);
-  EXPECT_GT(s.Page.Edit_X, 0.f);
+  EXPECT_GT(s.Page().Edit_X, 0.f);
   EXPECT_EQ(w->horizontalBar()->value(), 70);
 
-  gSettings.SmartScrollBar = true;
-  const float x = s.Page.Edit_X;
+  editSettings(*w, [](Settings& st) { st.SmartScrollBar = true; });
+  const float x = s.Page().Edit_X;
   w->horizontalBar()->setValue(20);
   w->verticalBar()->setValue(90);
   settle(*w);
-  EXPECT_EQ(s.Page.Edit_X, x);
-  EXPECT_EQ(s.Page.Edit_Y, 0.f);
+  EXPECT_EQ(s.Page().Edit_X, x);
+  EXPECT_EQ(s.Page().Edit_Y, 0.f);
 }
 
 TEST_F(MainWindowTest, DroppingOneFileOpensItTwoOpenNothing) {
@@ -692,8 +701,8 @@ TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
   EXPECT_FALSE(save.confirmOverwrite);
   EXPECT_TRUE(QFileInfo::exists(dataPath("model.tga")));
   EXPECT_FALSE(QFileInfo::exists(chosen));
-  EXPECT_EQ(gSettings.FilterIndex, 1);
-  EXPECT_EQ(w->session().StType, 1);
+  EXPECT_EQ(w->settings().FilterIndex, 1);
+  EXPECT_EQ(w->session().StType(), 1);
   ASSERT_TRUE(w->action(TAction::AFileSaveLast)->isVisible());
   EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save \"model.tga\""));
 
@@ -746,9 +755,11 @@ TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsBeforeTheOverwriteQuestion) {
 
   // Saved again: the options first (they decide the files), then one question that
   // names the files they would replace.
-  gSettings.SaveLOD = true;
-  gSettings.SaveOBJ2 = false;
-  gSettings.SaveCubePhisics = false;
+  editSettings(*w, [](Settings& st) {
+    st.SaveLOD = true;
+    st.SaveOBJ2 = false;
+    st.SaveCubePhisics = false;
+  });
   dialogs_.fileAnswers = {dataPath("mesh.dae")};
   dialogs_.messageAnswers = {QMessageBox::No};
   const size_t before = dialogs_.calls.size();
@@ -803,7 +814,7 @@ TEST_F(MainWindowTest, SaveAsksOnceForEveryFileOfTheSetAndTellsWhatItWrote) {
   EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved pot.obj and 2 more files"));
 
   // With "File OverWrite" off nothing is asked: the whole set moves to pot_001.
-  gSettings.FileOverWrite = false;
+  editSettings(*w, [](Settings& st) { st.FileOverWrite = false; });
   dialogs_.fileAnswers = {dataPath("pot.obj")};
   w->action(TAction::AFileSave)->trigger();
   settle(*w);
@@ -816,7 +827,7 @@ TEST_F(MainWindowTest, SaveAsksOnceForEveryFileOfTheSetAndTellsWhatItWrote) {
   EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved pot_001.obj and 2 more files"));
 
   // One file: "Saved <name>".
-  gSettings.FileOverWrite = true;
+  editSettings(*w, [](Settings& st) { st.FileOverWrite = true; });
   dialogs_.fileAnswers = {dataPath("one.xml")};
   dialogs_.saveFilterAnswer = 4;
   w->action(TAction::AFileSave)->trigger();
@@ -845,8 +856,8 @@ TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
   EXPECT_EQ(QDir(home_.path()).entryList({"*.glb", "*.png", "*.obj"}, QDir::Files, QDir::Name),
             (QStringList{"mesh-low.glb", "mesh-lowest.glb", "mesh-medium.glb", "mesh-phisics.glb",
                          "mesh.glb"}));
-  EXPECT_EQ(gSettings.FilterIndex, 6);
-  EXPECT_EQ(w->session().StType, 6);
+  EXPECT_EQ(w->settings().FilterIndex, 6);
+  EXPECT_EQ(w->session().StType(), 6);
   EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save \"mesh.glb\""));
 
   // The Collada save type gets its OBJ box back.
@@ -886,8 +897,10 @@ TEST_F(MainWindowTest, NewRunsTheDialogAndBuildsTheChosenGrid) {
   EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
 
   // The largest grid: 256 x 256 faces.
-  gSettings.DividedHorizontal = false;
-  gSettings.MeshSizeType = 2;
+  editSettings(*w, [](Settings& st) {
+    st.DividedHorizontal = false;
+    st.MeshSizeType = 2;
+  });
   dialogs_.newAnswer = [](TNewDlg& d) {
     d.heightBox()->setCurrentIndex(d.heightBox()->findText("256"));
     d.widthBox()->setCurrentIndex(d.widthBox()->findText("256"));
@@ -916,7 +929,7 @@ TEST_F(MainWindowTest, SetupAsksBeforeARestartAndCancelKeepsTheOldValue) {
   EXPECT_EQ(q.buttons, QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(q.text,
             QStringLiteral("A setup of the tab display was updated.\r\nA reboot is required."));
-  EXPECT_FALSE(gSettings.ThreePanesDisplay);
+  EXPECT_FALSE(w->settings().ThreePanesDisplay);
   EXPECT_TRUE(w->isVisible());
 
   // Without a change of that setting there is no question.
@@ -953,7 +966,7 @@ TEST_F(MainWindowTest, BackgroundAndAboutGoThroughTheSeam) {
   dialogs_.fileAnswers = {path};
   w->action(TAction::AViewBackgroundLoad)->trigger();
   settle(*w);
-  EXPECT_EQ(QString::fromStdString(gSettings.BkgdFile), path);
+  EXPECT_EQ(QString::fromStdString(w->settings().BkgdFile), path);
 
   w->action(TAction::AHelpAbout)->trigger();
   EXPECT_EQ(dialogs_.calls.back().kind, QStringLiteral("about"));
@@ -1144,7 +1157,7 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
 TEST_F(MainWindowTest, ClosingWritesTheSettings) {
   auto w = makeWindow();
   showAndSettle(*w);
-  gSettings.FilterIndex = 4;
+  editSettings(*w, [](Settings& st) { st.FilterIndex = 4; });
   w->close();
   SettingsReset();
   ASSERT_TRUE(SettingsLoad());
@@ -1219,8 +1232,10 @@ TEST_F(MainWindowTest, Tour) {
   // The largest grid: a drag of a profile point, timed per step (move + pass + paint).
   w->editModeBox()->setCurrentIndex(0);
   emit w->editModeBox()->activated(0);
-  gSettings.DividedHorizontal = false;
-  gSettings.MeshSizeType = 2;
+  editSettings(*w, [](Settings& st) {
+    st.DividedHorizontal = false;
+    st.MeshSizeType = 2;
+  });
   dialogs_.newAnswer = [](TNewDlg& d) {
     d.heightBox()->setCurrentIndex(d.heightBox()->findText("256"));
     d.widthBox()->setCurrentIndex(d.widthBox()->findText("256"));
@@ -1232,7 +1247,7 @@ TEST_F(MainWindowTest, Tour) {
   TSession& s = w->session();
   ASSERT_EQ(s.CS().CPMaxI, 257);
   EditView* view = w->editView();
-  const QPointF at = s.Page.ToScreen(s.Page.Project(s.CS().CP[s.Page.CrSide][128]));
+  const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
   QElapsedTimer t;
   mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
   mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);

@@ -64,25 +64,25 @@ TEST_F(ScriptFixture, CommandsGesturesAndStatus) {
   EXPECT_EQ(s->CS().CPMaxI, 17);
   EXPECT_EQ(s->CS().CPMaxJ, 65);
   EXPECT_EQ(runner->Run("Grid 4").code, 0);
-  EXPECT_EQ(gSettings.Grid, 4);
+  EXPECT_EQ(s->SettingsRecord().Grid, 4);
   EXPECT_EQ(runner->Run("Far").code, 0);
-  EXPECT_EQ(gSettings.EditLevel, 4);
+  EXPECT_EQ(s->SettingsRecord().EditLevel, 4);
   EXPECT_EQ(runner->Run("edit-level Middle").code, 0);
-  EXPECT_EQ(gSettings.EditLevel, 2);
+  EXPECT_EQ(s->SettingsRecord().EditLevel, 2);
   EXPECT_EQ(runner->Run("set MaximizeWithSymmetry=0").code, 0);
-  EXPECT_FALSE(gSettings.MaximizeWithSymmetry);
+  EXPECT_FALSE(s->SettingsRecord().MaximizeWithSymmetry);
   EXPECT_EQ(runner->Run("x4").code, 0);
-  EXPECT_EQ(s->Page.ZoomGet(), 4);
+  EXPECT_EQ(s->Page().ZoomGet(), 4);
   EXPECT_EQ(runner->Run("wheel 120 320 320").code, 0);
   EXPECT_EQ(runner->Run("edit-mode Warp").code, 0);
-  EXPECT_EQ(s->Page.RgMode, 1);
+  EXPECT_EQ(s->Page().RgMode, 1);
   EXPECT_EQ(runner->Run("update").code, 0);
   EXPECT_EQ(runner->Run("move 100 100").code, 0);
   const TScriptResult st = runner->Run("status");
   EXPECT_EQ(st.code, 0);
   EXPECT_TRUE(st.output.startsWith("SculptType:TORUS\tAspect Ratio:16x64\t"))
       << st.output.toStdString();
-  EXPECT_NE(s->CoordLabel, "---,---");
+  EXPECT_NE(s->CoordLabel(), "---,---");
 }
 
 TEST_F(ScriptFixture, SnapshotAndTextureWritePictures) {
@@ -99,14 +99,16 @@ TEST_F(ScriptFixture, SnapshotAndTextureWritePictures) {
 // setting (here the grid division "Divided Horizontal") follows at once, so the view is the
 // one a fresh shape would show.
 TEST_F(ScriptFixture, SetRunsWhatTheSetupDialogRuns) {
-  gSettings.DividedHorizontal = false;
+  Settings settings = s->SettingsRecord();
+  settings.DividedHorizontal = false;
+  s->SetSettings(settings);
   ASSERT_EQ(runner->Run("new plane 256x4").code, 0);
   ASSERT_EQ(runner->Run("set Divided Horizontal=1").code, 0);
   s->Idle();
-  const QImage viaSet = s->Page.Image;
-  const QImage textureViaSet = s->Textures.TexturePreview;
+  const QImage viaSet = s->Page().Image;
+  const QImage textureViaSet = s->Textures().TexturePreview;
   ASSERT_EQ(runner->Run("new plane 256x4").code, 0);
   s->Idle();
-  EXPECT_EQ(viaSet, s->Page.Image);
-  EXPECT_EQ(textureViaSet, s->Textures.TexturePreview);
+  EXPECT_EQ(viaSet, s->Page().Image);
+  EXPECT_EQ(textureViaSet, s->Textures().TexturePreview);
 }

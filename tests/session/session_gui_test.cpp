@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "editor/range_warp.h"
 #include "model/object_size.h"
@@ -17,6 +18,8 @@
 #include "session/session.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
+
+#include "answer_prompt.h"
 
 using namespace turnel;
 
@@ -40,7 +43,7 @@ class SessionTest : public ::testing::Test {
     return r;
   }
   // Pixel of grid point (i, j) in the edit view.
-  QPointF pixelOf(int i, int j) { return s->Page.ToScreen(s->Page.Project(s->CS().CP[i][j])); }
+  QPointF pixelOf(int i, int j) { return s->Page().ToScreen(s->Page().Project(s->CS().CP[i][j])); }
   TEditMouse mouse(QPointF p) {
     TEditMouse m;
     m.X = float(p.x());
@@ -65,16 +68,16 @@ double radius(const TDbl3D& p) { return std::hypot(p[0], p[1]); }
 TEST_F(SessionTest, StartsWithTheDefaultSphereAndNothingToUndo) {
   EXPECT_EQ(s->CS().CPMaxI, 33);
   EXPECT_EQ(s->CS().ScType, SCTYPE_SPHERE);
-  EXPECT_EQ(s->Status[0], "SculptType:SPHERE");
-  EXPECT_EQ(s->Status[1], "Aspect Ratio:32x32");
-  EXPECT_EQ(s->Status[2], "Sculpted Prim:Initial Data");
-  EXPECT_EQ(s->Status[3], "Texture:Initial Data");
+  EXPECT_EQ(s->Status()[0], "SculptType:SPHERE");
+  EXPECT_EQ(s->Status()[1], "Aspect Ratio:32x32");
+  EXPECT_EQ(s->Status()[2], "Sculpted Prim:Initial Data");
+  EXPECT_EQ(s->Status()[3], "Texture:Initial Data");
   EXPECT_FALSE(ActionUpdate(*s, TAction::AEditUndo).enabled);
   EXPECT_FALSE(ActionUpdate(*s, TAction::AEditRedo).enabled);
   EXPECT_FALSE(ActionUpdate(*s, TAction::AFileSaveLast).visible);
-  EXPECT_EQ(s->Page.Image.size(), QSize(640, 640));
-  EXPECT_EQ(s->Textures.TexturePreview.size(), QSize(512, 512));
-  EXPECT_FALSE(s->Mesh.Vertices.empty());
+  EXPECT_EQ(s->Page().Image.size(), QSize(640, 640));
+  EXPECT_EQ(s->Textures().TexturePreview.size(), QSize(512, 512));
+  EXPECT_FALSE(s->Mesh().Vertices.empty());
 }
 
 TEST_F(SessionTest, SelectAllReverseAndUndoRestoreSelectionAndCount) {
@@ -93,14 +96,14 @@ TEST_F(SessionTest, SelectAllReverseAndUndoRestoreSelectionAndCount) {
 
 TEST_F(SessionTest, EnableRulesFollowTheSelectionAndType) {
   TCS& cs = s->CS();
-  cs.SP[s->Page.CrSide][12] = true;
+  cs.SP[s->Page().CrSide][12] = true;
   CSCountSelected(cs);
   for (TAction a : {TAction::AEditRotate0, TAction::AEditAlignH, TAction::AEditMagnet,
                     TAction::AEditSmoothGauss}) {
     EXPECT_FALSE(ActionUpdate(*s, a).enabled) << ActionDef(a).caption;
     EXPECT_FALSE(ActionExecute(*s, a)) << ActionDef(a).caption;
   }
-  cs.SP[s->Page.CrSide][14] = true;
+  cs.SP[s->Page().CrSide][14] = true;
   CSCountSelected(cs);
   EXPECT_TRUE(ActionUpdate(*s, TAction::AEditRotate0).enabled);
   EXPECT_TRUE(ActionUpdate(*s, TAction::AEditMagnet).enabled);
@@ -119,7 +122,7 @@ TEST_F(SessionTest, EnableRulesFollowTheSelectionAndType) {
 
 TEST_F(SessionTest, DragOfAProfilePointIsCarriedToEveryColumnAndUndoneInOneStep) {
   TCS& cs = s->CS();
-  const int side = s->Page.CrSide;
+  const int side = s->Page().CrSide;
   const int j = 16;
   const double before = radius(cs.CP[side][j]);
   const QPointF p = pixelOf(side, j);
@@ -134,7 +137,7 @@ TEST_F(SessionTest, DragOfAProfilePointIsCarriedToEveryColumnAndUndoneInOneStep)
 
 TEST_F(SessionTest, LockedPointsStayWhenTheSelectionIsDragged) {
   TCS& cs = s->CS();
-  const int side = s->Page.CrSide;
+  const int side = s->Page().CrSide;
   cs.SP[side][15] = cs.SP[side][16] = true;
   CSCountSelected(cs);
   cs.SP[side][15] = true;
@@ -162,7 +165,7 @@ TEST_F(SessionTest, MaximizeWithASelectionLeavesTwoUndoSteps) {
   cs.SP[3][10] = cs.SP[3][11] = true;
   CSCountSelected(cs);
   CSSnapshot(cs);
-  UBufPush(*s->UBuf, cs);
+  UBufPush(s->UndoRing(), cs);
   run(TAction::AEditMaximize);
   EXPECT_EQ(cs.Count, 0);
   EXPECT_DOUBLE_EQ(cs.CP[0][16][0], 0.9921875);
@@ -177,24 +180,24 @@ TEST_F(SessionTest, UndoAcrossNewRestoresSizeAndTexture) {
   s->NewShape(SCTYPE_SPHERE, 16, 64);
   EXPECT_EQ(s->CS().CPMaxI, 17);
   EXPECT_EQ(s->CS().CPMaxJ, 65);
-  EXPECT_EQ(s->Status[1], "Aspect Ratio:16x64");
-  EXPECT_EQ(s->Textures.TextureImage.size(), QSize(256, 1024));
+  EXPECT_EQ(s->Status()[1], "Aspect Ratio:16x64");
+  EXPECT_EQ(s->Textures().TextureImage.size(), QSize(256, 1024));
   run(TAction::AEditUndo);
   EXPECT_EQ(s->CS().CPMaxI, 33);
   EXPECT_EQ(s->CS().PoleRows, 8);
-  EXPECT_EQ(s->Textures.TextureImage.size(), QSize(512, 512));
-  EXPECT_EQ(s->Textures.TexturePreview.size(), QSize(512, 512));
-  EXPECT_EQ(s->Status[1], "Aspect Ratio:32x32");
+  EXPECT_EQ(s->Textures().TextureImage.size(), QSize(512, 512));
+  EXPECT_EQ(s->Textures().TexturePreview.size(), QSize(512, 512));
+  EXPECT_EQ(s->Status()[1], "Aspect Ratio:32x32");
 }
 
 TEST_F(SessionTest, LevelOfDetailSetsBothLevels) {
   run(TAction::AViewLOD3);
-  EXPECT_EQ(gSettings.ViewLevel, 4);
-  EXPECT_EQ(gSettings.EditLevel, 4);
+  EXPECT_EQ(s->SettingsRecord().ViewLevel, 4);
+  EXPECT_EQ(s->SettingsRecord().EditLevel, 4);
   EXPECT_TRUE(ActionUpdate(*s, TAction::AViewLOD3).checked);
   run(TAction::AViewLOD1);
-  EXPECT_EQ(gSettings.ViewLevel, 1);
-  EXPECT_EQ(gSettings.EditLevel, 1);
+  EXPECT_EQ(s->SettingsRecord().ViewLevel, 1);
+  EXPECT_EQ(s->SettingsRecord().EditLevel, 1);
 }
 
 TEST_F(SessionTest, GroupCommandsAndUndo) {
@@ -217,9 +220,9 @@ TEST_F(SessionTest, GroupCommandsAndUndo) {
 }
 
 TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
-  s->isMesh = true;
-  s->isTxPaint = true;
-  s->isWhPaint = 2;
+  s->RequestMesh();
+  s->RefreshTexture();
+  s->RequestView(ViewRedraw::Full);
   const TIdleResult r = s->Idle();
   EXPECT_TRUE(r.meshRebuilt);
   EXPECT_TRUE(r.textureChanged);
@@ -227,6 +230,94 @@ TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
   EXPECT_FALSE(s->IdlePending());
   const TIdleResult again = s->Idle();
   EXPECT_FALSE(again.meshRebuilt || again.textureChanged || again.viewPainted);
+}
+
+// A session reads files by its own settings, not by the program's record: "MaximizeWith
+// Symmetry" and "Fixed To axis" shape the profile read only in the session that has them.
+TEST_F(SessionTest, EachSessionReadsWithItsOwnSettings) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string text = "--TURNEL DATA V3\n";
+  for (int k = 0; k < 17; ++k) text += "64\t" + std::to_string(100 + k) + "\n";
+  text += "--END OF TURNEL DATA V3\n";
+  const QString path = dir.filePath("ring.txt");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), qint64(text.size()));
+  }
+  for (const bool symmetric : {false, true}) {
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "symmetric " << symmetric << ", fixed " << fixed);
+      Settings mine = SettingsDefaults();
+      mine.MaximizeWithSymmetry = symmetric;
+      mine.FixedToAxis = fixed;
+      TSession s(mine);
+      s.Start();
+      gSettings.MaximizeWithSymmetry = !symmetric;
+      gSettings.FixedToAxis = !fixed;
+      QString error;
+      ASSERT_TRUE(s.OpenFile(path, &error)) << error.toStdString();
+      const double radius = symmetric ? 0.5 * 0.9921875 : 0.5;
+      EXPECT_EQ(s.CS().CP[0][8][0], radius);
+      EXPECT_EQ(s.CS().CP[0][0][0], fixed ? 0.0 : radius);
+    }
+  }
+}
+
+// Two sessions side by side: each saves by the settings it was given and asks through its
+// own prompt, whatever the other one holds.
+TEST_F(SessionTest, EachSessionSavesWithItsOwnSettingsAndPrompt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Settings numbered = SettingsDefaults();
+  numbered.FileOverWrite = false;
+  TSession a(numbered);
+  TSession b(SettingsDefaults());
+  AnswerPrompt askA, askB;
+  askB.answer = true;
+  a.SetPrompt(&askA);
+  b.SetPrompt(&askB);
+  a.Start();
+  b.Start();
+  const QString path = dir.filePath("pot.obj");
+  QString error;
+  ASSERT_EQ(b.ExportFile(path, false, &error), SaveStatus::Saved) << error.toStdString();
+  EXPECT_EQ(askB.asked, 0);
+
+  ASSERT_EQ(a.ExportFile(path, false, &error), SaveStatus::Saved) << error.toStdString();
+  EXPECT_EQ(askA.asked, 0);
+  EXPECT_EQ(a.LastSave().written.size(), 3);
+  EXPECT_TRUE(a.LastSave().written.contains(dir.filePath("pot_001.obj")));
+  ASSERT_EQ(askA.notices.size(), 1) << "the rename notice, told through a's prompt";
+  EXPECT_TRUE(askA.notices[0].contains("pot_001.obj"));
+
+  ASSERT_EQ(b.ExportFile(path, false, &error), SaveStatus::Saved) << error.toStdString();
+  EXPECT_EQ(askB.asked, 1) << "b replaces, after one question";
+  EXPECT_TRUE(b.LastSave().written.contains(path));
+  EXPECT_TRUE(askA.questions.isEmpty());
+  EXPECT_FALSE(a.SettingsRecord().FileOverWrite);
+  EXPECT_TRUE(b.SettingsRecord().FileOverWrite);
+}
+
+// A session that only reads and writes files (as turnel4-cli convert does) saves the
+// template texture a painted session would save.
+TEST_F(SessionTest, AnUnpaintedSessionExportsTheSameTexture) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TSession fresh(SettingsDefaults());
+  fresh.Start();
+  fresh.NewShape(SCTYPE_TORUS, 16, 8);
+  s->NewShape(SCTYPE_TORUS, 16, 8);
+  s->Idle();
+  const QImage shown = s->Textures().TextureImage;
+  QString error;
+  ASSERT_EQ(fresh.ExportFile(dir.filePath("a.obj"), false, &error), SaveStatus::Saved);
+  ASSERT_EQ(s->ExportFile(dir.filePath("b.obj"), false, &error), SaveStatus::Saved);
+  const QImage a(dir.filePath("a.png")), b(dir.filePath("b.png"));
+  ASSERT_FALSE(a.isNull());
+  EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(b.convertToFormat(QImage::Format_ARGB32), shown);
 }
 
 TEST_F(SessionTest, SaveRemembersTheNameAndTheSaveLastCaption) {
@@ -244,7 +335,7 @@ TEST_F(SessionTest, SaveRemembersTheNameAndTheSaveLastCaption) {
   s->NewShape(SCTYPE_TORUS, 32, 32);
   ASSERT_TRUE(s->OpenFile(dir.filePath("shape.xml"), &error)) << error.toStdString();
   EXPECT_EQ(s->CS().ScType, SCTYPE_SPHERE);
-  EXPECT_EQ(s->Status[2], "Sculpted Prim:shape.xml");
+  EXPECT_EQ(s->Status()[2], "Sculpted Prim:shape.xml");
   run(TAction::AEditUndo);
   EXPECT_EQ(s->CS().ScType, SCTYPE_TORUS);
 }
@@ -286,8 +377,8 @@ TEST_F(SessionTest, AFailedOpenKeepsTheShapeAndEverythingAroundIt) {
   run(TAction::AEditUndo);  // a change since the save, so that "modified" is kept too
   const auto before = NewTCS();
   std::memcpy(before.get(), &s->CS(), sizeof(TCS));
-  const TUBuf ringBefore = *s->UBuf;
-  const auto statusBefore = s->Status;
+  const TUBuf ringBefore = s->UndoRing();
+  const auto statusBefore = s->Status();
   const TDbl3D sizeBefore = gObjectSize.ObjectSize;
   const QString nameBefore = s->LastFileName();
   ASSERT_TRUE(s->IsModified());
@@ -302,10 +393,10 @@ TEST_F(SessionTest, AFailedOpenKeepsTheShapeAndEverythingAroundIt) {
         << error.toStdString();
     EXPECT_GT(error.size(), name.size() + 17) << "a reason follows the name";
     EXPECT_EQ(std::memcmp(before.get(), &s->CS(), sizeof(TCS)), 0);
-    EXPECT_EQ(s->UBuf->p0, ringBefore.p0);
-    EXPECT_EQ(s->UBuf->p1, ringBefore.p1);
-    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), UBufCurrentSerial(ringBefore));
-    EXPECT_EQ(s->Status, statusBefore);
+    EXPECT_EQ(s->UndoRing().p0, ringBefore.p0);
+    EXPECT_EQ(s->UndoRing().p1, ringBefore.p1);
+    EXPECT_EQ(UBufCurrentSerial(s->UndoRing()), UBufCurrentSerial(ringBefore));
+    EXPECT_EQ(s->Status(), statusBefore);
     EXPECT_EQ(gObjectSize.ObjectSize, sizeBefore);
     EXPECT_EQ(s->LastFileName(), nameBefore);
     EXPECT_TRUE(s->IsModified());
@@ -388,12 +479,14 @@ TEST_F(SessionTest, ADragBackToItsStartChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gesture " << c.gesture << " level " << c.level
                                     << " rearrange " << c.rearrange);
-    gSettings.EditLevel = c.level;
-    gSettings.RearrangeType = c.rearrange;
+    Settings settings = s->SettingsRecord();
+    settings.EditLevel = c.level;
+    settings.RearrangeType = c.rearrange;
+    s->SetSettings(settings);
     s->EditModeSet(0);
     s->NewShape(SCTYPE_SPHERE, 16, 16);
     s->Idle();
-    const int side = s->Page.CrSide;
+    const int side = s->Page().CrSide;
     QPointF at;
     if (c.gesture == Point) {
       // Pick the point first, so that the gesture itself changes no selection.
@@ -405,7 +498,7 @@ TEST_F(SessionTest, ADragBackToItsStartChangesNothing) {
       if (c.gesture == WarpHandleB4) s->EditModeSet(1);
       s->Idle();
       const TCS& cs = s->CS();
-      at = s->Page.ToScreen(c.gesture == FrameCorner ? cs.R1.r11 : WarpHandle(cs.R1, 308));
+      at = s->Page().ToScreen(c.gesture == FrameCorner ? cs.R1.r11 : WarpHandle(cs.R1, 308));
       // A click on the handle first stores the frame as the gesture leaves it.
       s->MouseDown(mouse(at));
       s->MouseUp(mouse(at));
@@ -413,7 +506,7 @@ TEST_F(SessionTest, ADragBackToItsStartChangesNothing) {
     s->Idle();
     const auto before = NewTCS();
     std::memcpy(before.get(), &s->CS(), sizeof(TCS));
-    const auto serial = UBufCurrentSerial(*s->UBuf);
+    const auto serial = UBufCurrentSerial(s->UndoRing());
 
     s->MouseDown(mouse(at));
     s->MouseMove(mouse(at + QPointF(30, -25)));
@@ -434,7 +527,7 @@ TEST_F(SessionTest, ADragBackToItsStartChangesNothing) {
     for (int i = 0; i < cs.CPMaxI; ++i)
       for (int j = 0; j < cs.CPMaxJ; ++j)
         for (int a = 0; a < 3; ++a) ASSERT_EQ(cs.CP[i][j][a], before->CP[i][j][a]) << i << "," << j;
-    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), serial) << "no undo state";
+    EXPECT_EQ(UBufCurrentSerial(s->UndoRing()), serial) << "no undo state";
   }
 }
 
@@ -467,12 +560,12 @@ TEST_F(SessionTest, APendingWarpIsCommittedBeforeItCouldBeLost) {
     s->Idle();
     const auto before = NewTCS();
     std::memcpy(before.get(), &s->CS(), sizeof(TCS));
-    const auto serial = UBufCurrentSerial(*s->UBuf);
-    const QPointF at = s->Page.ToScreen(WarpHandle(s->CS().R1, 308));
+    const auto serial = UBufCurrentSerial(s->UndoRing());
+    const QPointF at = s->Page().ToScreen(WarpHandle(s->CS().R1, 308));
     drag(at, at + QPointF(-40, 0));
     ASSERT_TRUE(s->WarpPending());
     EXPECT_TRUE(s->IsModified());
-    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), serial) << "no state before the update";
+    EXPECT_EQ(UBufCurrentSerial(s->UndoRing()), serial) << "no state before the update";
     const TDbl3D warped = s->CS().CP[3][8];
     ASSERT_NE(warped, before->CP[3][8]);
 
@@ -503,7 +596,7 @@ TEST_F(SessionTest, APendingWarpIsCommittedBeforeItCouldBeLost) {
     EXPECT_EQ(s->CS().CP[3][8], warped);
     run(TAction::AEditUndo);
     EXPECT_EQ(s->CS().CP[3][8], before->CP[3][8]);
-    EXPECT_EQ(UBufCurrentSerial(*s->UBuf), serial);
+    EXPECT_EQ(UBufCurrentSerial(s->UndoRing()), serial);
   }
 }
 

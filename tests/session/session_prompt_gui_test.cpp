@@ -65,7 +65,9 @@ TEST_F(SessionPrompt, EachSessionAsksAndNotifiesThroughItsOwnPrompt) {
   EXPECT_EQ(read("a.xml"), "old");
 
   // So does the rename notice of a numbered save, once, and it starts empty next time.
-  gSettings.FileOverWrite = false;
+  Settings numbered = second->SettingsRecord();
+  numbered.FileOverWrite = false;
+  second->SetSettings(numbered);
   EXPECT_EQ(second->SaveFile(path("a.xml"), kSaveXml), SaveStatus::Saved);
   EXPECT_EQ(two.notices, QStringList{"File name was renamed to \"a_001.xml\"."});
   EXPECT_TRUE(one.notices.isEmpty());
