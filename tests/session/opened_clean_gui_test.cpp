@@ -94,10 +94,10 @@ TEST_F(OpenedClean, StartedOnAFile) {
     // Before any resize, the preview already shows the file's shape.
     TPreviewMesh ref;
     PreviewMeshBuild(s.CS(), ref);
-    EXPECT_EQ(s.Mesh.nI, ref.nI);
-    EXPECT_EQ(s.Mesh.nJ, ref.nJ);
-    ASSERT_EQ(s.Mesh.Vertices.size(), ref.Vertices.size());
-    EXPECT_EQ(std::memcmp(s.Mesh.Vertices.data(), ref.Vertices.data(),
+    EXPECT_EQ(s.Mesh().nI, ref.nI);
+    EXPECT_EQ(s.Mesh().nJ, ref.nJ);
+    ASSERT_EQ(s.Mesh().Vertices.size(), ref.Vertices.size());
+    EXPECT_EQ(std::memcmp(s.Mesh().Vertices.data(), ref.Vertices.data(),
                           ref.Vertices.size() * sizeof(TPreviewVertex)),
               0);
     showWindow(s);
