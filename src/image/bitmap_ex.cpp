@@ -31,8 +31,6 @@ QImage Rotated(const QImage& img, float degrees) {
       .convertToFormat(QImage::Format_ARGB32);
 }
 
-std::string Message(const QString& text) { return text.toStdString(); }
-
 // A PNG, JPEG or BMP file through Qt's codecs, checked before and after: a regular file
 // of at most kMaxPictureFileBytes, all its bytes there (PictureDataProblem), a size
 // from the header within the image limits before any pixel is decoded, and Qt's own

@@ -64,7 +64,9 @@ ShapeReadOptions ReadOptions() {
 // The texture a material file names; "" when it names none or cannot be read.
 QString TextureOf(const QString& mtl) {
   QString texture = QStringLiteral("stale");
-  if (!MTLTexturePath(mtl, texture)) EXPECT_EQ(texture, QString());
+  if (!MTLTexturePath(mtl, texture)) {
+    EXPECT_EQ(texture, QString());
+  }
   return texture;
 }
 

@@ -65,7 +65,7 @@ class SculptMapTest : public testing::Test {
 
   static QImage loadImage(const QString& p) {
     TFMXBitmapEx b;
-    b.LoadFromFileEx(p);
+    EXPECT_TRUE(b.LoadFromFileEx(p).ok()) << p.toStdString();
     return b.Image;
   }
   static QStringList readLines(const QString& p) {
@@ -468,7 +468,7 @@ TEST_F(SculptMapTest, PicturesLargerThanAnySculptMapAreRefusedFromTheHeader) {
     for (const char* name : {"max.tga", "max.png"}) {
       TFMXBitmapEx b;
       b.Image = img;
-      b.SaveToFileEx(path(name));
+      ASSERT_TRUE(b.SaveToFileEx(path(name)).ok());
       auto cs = NewTCS();
       const FileResult r = LoadSculptMap(*cs, path(name), SCTYPE_PLANE);
       EXPECT_TRUE(r) << name << " " << size.width() << "x" << size.height() << ": "
@@ -495,7 +495,7 @@ TEST_F(SculptMapTest, SaveImageFileNames) {
     EXPECT_EQ(name, path(c.written));
     ASSERT_TRUE(QFile::exists(name));
     TFMXBitmapEx back;
-    back.LoadFromFileEx(name);
+    ASSERT_TRUE(back.LoadFromFileEx(name).ok());
     // PNG keeps the alpha channel; the TGA is 32-bit with our author text.
     EXPECT_EQ(back.Image.pixel(1, 1), qRgba(10, 20, 30, 128)) << c.given;
     EXPECT_EQ(back.Author, name.endsWith(".png") ? "ORVAE PROJECT" : "ORVAE PROJECT Ver.3.0");

@@ -354,7 +354,9 @@ TEST_F(Undo, StepsKeepOnlyWhatChanged) {
   std::size_t stepBytes = 0;
   for (int k = 0; k < kUBufSlots; ++k) {
     stepBytes += ub->link[std::size_t(k)].patch.size() * sizeof(std::uint64_t);
-    if (k != ub->p0) EXPECT_TRUE(ub->d[std::size_t(k)].CP.empty()) << k;
+    if (k != ub->p0) {
+      EXPECT_TRUE(ub->d[std::size_t(k)].CP.empty()) << k;
+    }
   }
   EXPECT_LT(stepBytes, std::size_t(kEdits) * 256);
   EXPECT_EQ(ub->d[std::size_t(ub->p0)].CP.size(), 129u * 129u);
