@@ -20,6 +20,7 @@
 #include "settings/settings_store.h"
 
 #include "answer_prompt.h"
+#include "profile_file.h"
 
 using namespace turnel;
 
@@ -237,15 +238,8 @@ TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
 TEST_F(SessionTest, EachSessionReadsWithItsOwnSettings) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  std::string text = "--TURNEL DATA V3\n";
-  for (int k = 0; k < 17; ++k) text += "64\t" + std::to_string(100 + k) + "\n";
-  text += "--END OF TURNEL DATA V3\n";
   const QString path = dir.filePath("ring.txt");
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.data(), qint64(text.size()));
-  }
+  ASSERT_TRUE(WriteRingTemplate(path));
   for (const bool symmetric : {false, true}) {
     for (const bool fixed : {false, true}) {
       SCOPED_TRACE(testing::Message() << "symmetric " << symmetric << ", fixed " << fixed);

@@ -10,6 +10,7 @@
 #include "files/file_naming.h"
 #include "files/user_prompt.h"
 #include "model/object_size.h"
+#include "profile_file.h"
 #include "qstring_print.h"
 #include "saving.h"
 #include "session/read_options.h"
@@ -77,15 +78,8 @@ TEST_F(ShapeFiles, ReadErrorsReachTheCaller) {
 // What a reader makes of a file follows the settings handed to it: "Fixed To axis" puts a
 // template's end rows on the axis, "MaximizeWithSymmetry" shrinks every read by 127/128.
 TEST_F(ShapeFiles, ReadOptionsFollowTheSettingsGiven) {
-  std::string text = "--TURNEL DATA V3\n";
-  for (int k = 0; k < 17; ++k) text += "64\t" + std::to_string(100 + k) + "\n";
-  text += "--END OF TURNEL DATA V3\n";
   const QString path = dir.filePath("ring.txt");
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.data(), qint64(text.size()));
-  }
+  ASSERT_TRUE(WriteRingTemplate(path));
   for (const bool symmetric : {false, true}) {
     for (const bool fixed : {false, true}) {
       SCOPED_TRACE(testing::Message() << "symmetric " << symmetric << ", fixed " << fixed);
