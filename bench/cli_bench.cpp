@@ -12,15 +12,13 @@
 #include <algorithm>
 
 #include "child_process.h"
+#include "scratch_dir.h"
 
 namespace {
 
 QString cli() { return QCoreApplication::applicationDirPath() + "/../bin/turnel4-cli"; }
 
-QTemporaryDir& Dir() {
-  static QTemporaryDir dir;
-  return dir;
-}
+using turnel::bench::Dir;
 
 // big.xml (the 257 x 257 sphere) and big.obj made from it, once.
 bool makeInputs() {

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "big_shape.h"
+#include "scratch_dir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,10 +33,7 @@ namespace {
 using bench::BigShape;
 using bench::kSide;
 
-QTemporaryDir& Dir() {
-  static QTemporaryDir dir;
-  return dir;
-}
+using bench::Dir;
 
 void ExportAll(benchmark::State& state) {
   ColladaOptions options;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "big_shape.h"
+#include "scratch_dir.h"
 
 #include <QDir>
 #include <QImage>
@@ -23,10 +24,7 @@ namespace {
 using bench::BigShape;
 using bench::kSide;
 
-QTemporaryDir& Dir() {
-  static QTemporaryDir dir;
-  return dir;
-}
+using bench::Dir;
 
 // The main window's texture size for this grid: 16 pixels a cell.
 QImage Texture() {

@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/preview_view.h"
 #include "child_process.h"
+#include "scratch_dir.h"
 #include "session/session.h"
 #include "settings/settings_store.h"
 
@@ -25,10 +26,7 @@ using namespace turnel;
 
 namespace {
 
-QTemporaryDir& Dir() {
-  static QTemporaryDir dir;
-  return dir;
-}
+using bench::Dir;
 
 QString bin(const char* name) { return QCoreApplication::applicationDirPath() + "/../bin/" + name; }
 
