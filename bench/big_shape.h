@@ -14,7 +14,7 @@ inline constexpr int kSide = 257;
 
 inline std::unique_ptr<TCS> BigShape() {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide);
+  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide, {});
   for (int i = 0; i < kSide; ++i) {
     for (int j = 1; j < kSide - 1; ++j) {
       const double k = 1 + 0.05 * std::sin(j * 0.2) * std::cos(i * 0.15);

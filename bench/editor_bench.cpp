@@ -9,7 +9,6 @@
 #include "model/cs_type.h"
 #include "model/object_size.h"
 #include "model/selection.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -17,12 +16,12 @@ namespace {
 
 struct Scene {
   std::unique_ptr<TCS> cs = NewTCS();
-  TScTURNEL page;
+  TObjectSize size;
+  TLatheMarks marks;
+  TScTURNEL page{size, marks};
 
   explicit Scene(TScType type = SCTYPE_SPHERE, int n = 257) {
-    gSettings = Settings{};
-    gObjectSize = TObjectSize{};
-    CSNew(*cs, type, n, n);
+    CSNew(*cs, type, n, n, {});
     CSSnapshot(*cs);
     page.Init(*cs);
     page.Setup(*cs);
@@ -44,8 +43,8 @@ struct Scene {
 // One step of a mouse drag of the whole current column: move, rearrange, carry over.
 void BM_DragStep(benchmark::State& state) {
   Scene s;
-  gSettings.EditLevel = int(state.range(0));
-  gSettings.RearrangeType = int(state.range(1));
+  s.page.Options.EditLevel = int(state.range(0));
+  s.page.Options.RearrangeType = int(state.range(1));
   s.SelectColumn();
   int k = 0;
   for (auto _ : state) {
@@ -89,7 +88,7 @@ BENCHMARK(BM_Smooth)->DenseRange(0, 3)->ArgName("FIRType")->Unit(benchmark::kMil
 void BM_FullPaint(benchmark::State& state) {
   Scene s;
   s.SelectColumn();
-  gSettings.Grid = int(state.range(0));
+  s.page.Options.Grid = int(state.range(0));
   s.page.Setup(*s.cs);
   for (auto _ : state) {
     s.page.MainDisp(*s.cs, 1000, 700);
@@ -101,7 +100,7 @@ BENCHMARK(BM_FullPaint)->Arg(0)->Arg(1)->ArgName("Grid")->Unit(benchmark::kMilli
 void BM_DragPaint(benchmark::State& state) {
   Scene s;
   s.SelectColumn();
-  gSettings.SimplifiedDisplay = state.range(0) != 0;
+  s.page.Options.SimplifiedDisplay = state.range(0) != 0;
   s.page.DispSet();
   s.page.MainDisp(*s.cs, 1000, 700);
   for (auto _ : state) {

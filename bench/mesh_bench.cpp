@@ -16,13 +16,15 @@ namespace {
 
 void BM_PreviewMeshBuild257Near(benchmark::State& state) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 257, 257);
-  gSettings.ViewLevel = 1;
-  gSettings.AutoMaximize = state.range(0) != 0;  // 65536 faces: 64 prims
+  CSNew(*cs, SCTYPE_SPHERE, 257, 257, {});
+  PreviewOptions options;
+  options.ViewLevel = 1;
+  options.AutoMaximize = state.range(0) != 0;  // 65536 faces: 64 prims
+  const TObjectSize size;
   TPreviewMesh mesh;
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   for (auto _ : state) {
-    PreviewMeshBuild(*cs, mesh);
+    PreviewMeshBuild(*cs, options, size, mesh);
     benchmark::DoNotOptimize(mesh.Vertices.data());
     benchmark::ClobberMemory();
   }
@@ -39,7 +41,7 @@ void BM_OBJLoad257(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("big.obj"));
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_TORUS, 257, 257);
+  CSNew(*cs, SCTYPE_TORUS, 257, 257, {});
   {
     const std::string text = OBJMeshText(*cs, triangles, QStringLiteral("big.mtl"), true);
     QFile f(path);
@@ -61,7 +63,7 @@ BENCHMARK(BM_OBJLoad257)->Arg(0)->Arg(1)->ArgName("triangles")->Unit(benchmark::
 
 void BM_OBJMeshText257(benchmark::State& state) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 257, 257);
+  CSNew(*cs, SCTYPE_SPHERE, 257, 257, {});
   for (auto _ : state) {
     std::string text = OBJMeshText(*cs, true, QStringLiteral("big.mtl"), true);
     benchmark::DoNotOptimize(text.data());

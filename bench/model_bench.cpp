@@ -32,7 +32,7 @@ long gPeakWithRingKb = 0;
 void measureFullRing() {
   gPeakBeforeRingKb = peakResidentKb();
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide);
+  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide, {});
   auto ub = NewUBuf();
   UBufInit(*ub, *cs);
   for (int k = 1; k < kUBufSlots; ++k) {
@@ -45,7 +45,7 @@ void measureFullRing() {
 
 std::unique_ptr<TCS> bigShape() {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide);
+  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide, {});
   CSSnapshot(*cs);
   return cs;
 }
@@ -89,10 +89,10 @@ void BM_UBufUndo(benchmark::State& state) {
   for (auto _ : state) {
     if (!UBufCanUndo(*ub)) {
       state.PauseTiming();
-      while (UBufCanRedo(*ub)) UBufRedo(*ub, *cs);
+      while (UBufCanRedo(*ub)) UBufRedo(*ub, *cs, true);
       state.ResumeTiming();
     }
-    UBufUndo(*ub, *cs);
+    UBufUndo(*ub, *cs, true);
   }
   benchmark::DoNotOptimize(cs->CP[0][0]);
 }
@@ -112,7 +112,7 @@ BENCHMARK(BM_CSCountSelected)->Unit(benchmark::kMicrosecond);
 void BM_CSMaximize(benchmark::State& state) {
   auto cs = bigShape();
   for (auto _ : state) {
-    CSMaximize(*cs);
+    CSMaximize(*cs, true);
     benchmark::DoNotOptimize(cs->CP[0][0]);
   }
 }

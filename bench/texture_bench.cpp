@@ -19,19 +19,18 @@ namespace {
 
 std::unique_ptr<TCS> shape(int n) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, n, n);
+  CSNew(*cs, SCTYPE_SPHERE, n, n, {});
   CSSnapshot(*cs);
   return cs;
 }
 
 // selection: 0 none, 1 one column and its row marked as current, 2 every point selected
 // and every fourth locked (the worst case for the dots).
-void prepare(TCS& cs, int selection) {
-  ColumnMarks.fill(crSelected);
-  RowMarks.fill(crSelected);
+TLatheMarks prepare(TCS& cs, int selection) {
+  TLatheMarks marks;
   if (selection >= 1) {
-    ColumnMarks[cs.CenterI] = crCurrent;
-    RowMarks[cs.CenterJ] = crCurrent;
+    marks.ColumnMarks[cs.CenterI] = crCurrent;
+    marks.RowMarks[cs.CenterJ] = crCurrent;
     for (int j = 0; j < cs.CPMaxJ; ++j) cs.SP[cs.CenterI][j] = true;
   }
   if (selection >= 2) {
@@ -41,14 +40,17 @@ void prepare(TCS& cs, int selection) {
         cs.RP[i][j] = (i + j) % 4 == 0;
       }
   }
+  return marks;
 }
+
+const PreviewOptions kOptions;  // the defaults, "Disp Mesh" on
 
 void BM_TextureTemplateDraw(benchmark::State& state) {
   auto cs = shape(static_cast<int>(state.range(0)));
   TTextures tx;
-  TextureTemplateDraw(tx, *cs);
+  TextureTemplateDraw(tx, *cs, kOptions);
   for (auto _ : state) {
-    TextureTemplateDraw(tx, *cs);
+    TextureTemplateDraw(tx, *cs, kOptions);
     benchmark::DoNotOptimize(tx.TextureImage.constBits());
   }
 }
@@ -56,12 +58,11 @@ BENCHMARK(BM_TextureTemplateDraw)->Arg(33)->Arg(257)->Unit(benchmark::kMilliseco
 
 void BM_TextureRefresh(benchmark::State& state) {
   auto cs = shape(static_cast<int>(state.range(0)));
-  prepare(*cs, static_cast<int>(state.range(1)));
-  DispMesh = true;
+  const TLatheMarks marks = prepare(*cs, static_cast<int>(state.range(1)));
   TTextures tx;
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, kOptions, marks);
   for (auto _ : state) {
-    TextureRefresh(tx, *cs);
+    TextureRefresh(tx, *cs, kOptions, marks);
     benchmark::DoNotOptimize(tx.TexturePreview.constBits());
   }
 }
@@ -75,11 +76,11 @@ BENCHMARK(BM_TextureRefresh)
 
 void BM_TextureReset(benchmark::State& state) {
   auto cs = shape(static_cast<int>(state.range(0)));
-  prepare(*cs, 1);
+  const TLatheMarks marks = prepare(*cs, 1);
   TTextures tx;
-  TextureReset(tx, *cs);  // the first call also allocates the bitmaps
+  TextureReset(tx, *cs, kOptions, marks);  // the first call also allocates the bitmaps
   for (auto _ : state) {
-    TextureReset(tx, *cs);
+    TextureReset(tx, *cs, kOptions, marks);
     benchmark::DoNotOptimize(tx.TexturePreview.constBits());
   }
 }
@@ -88,7 +89,7 @@ BENCHMARK(BM_TextureReset)->Arg(257)->Unit(benchmark::kMillisecond);
 // The 4096 x 4096 template as PNG in memory: 0 Qt's writer (what the exports used), 1 ours.
 void BM_TexturePng(benchmark::State& state) {
   auto cs = shape(257);
-  const QImage img = TextureTemplateImage(*cs);
+  const QImage img = TextureTemplateImage(*cs, kOptions);
   std::int64_t bytes = 0;
   for (auto _ : state) {
     QByteArray png;
@@ -110,9 +111,9 @@ BENCHMARK(BM_TexturePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The preview's copy of the 4096 x 4096 texture for a 320-pixel view (4 x 4 means).
 void BM_TextureShrink(benchmark::State& state) {
   auto cs = shape(257);
-  prepare(*cs, 1);
+  const TLatheMarks marks = prepare(*cs, 1);
   TTextures tx;
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, kOptions, marks);
   QImage small;
   const int factor =
       TextureShrinkFactor(tx.TexturePreview.width(), tx.TexturePreview.height(), 1024);

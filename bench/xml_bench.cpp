@@ -30,7 +30,7 @@ constexpr int kSide = 257;
 // a lock on every seventh point and a dozen groups.
 std::unique_ptr<TCS> BigShape() {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide);
+  CSNew(*cs, SCTYPE_SPHERE, kSide, kSide, {});
   for (int i = 0; i < kSide; ++i)
     for (int j = 1; j < kSide - 1; ++j) {
       const double k = 1 + 0.05 * std::sin(j * 0.2) * std::cos(i * 0.15);
@@ -49,7 +49,8 @@ struct Fixture {
   std::unique_ptr<TCS> shape = BigShape();
   Fixture() {
     path = dir.filePath("big.xml");
-    if (!XMLSave(*shape, path, true)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!XMLSave(*shape, TDbl3D{1, 1, 1}, path, true))
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
   }
 };
 
@@ -62,7 +63,7 @@ void BM_XMLDocumentBytes(benchmark::State& state) {
   auto& f = fixture();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const QByteArray doc = XMLDocumentBytes(*f.shape, "bench");
+    const QByteArray doc = XMLDocumentBytes(*f.shape, TDbl3D{1, 1, 1}, "bench");
     bytes = static_cast<std::size_t>(doc.size());
     benchmark::DoNotOptimize(doc.constData());
   }
@@ -75,7 +76,7 @@ void BM_XMLSave(benchmark::State& state) {
   auto& f = fixture();
   const QString out = f.dir.filePath("save.xml");
   for (auto _ : state) {
-    if (!XMLSave(*f.shape, out, true)) state.SkipWithError("save failed");
+    if (!XMLSave(*f.shape, TDbl3D{1, 1, 1}, out, true)) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_XMLSave)->Unit(benchmark::kMillisecond);

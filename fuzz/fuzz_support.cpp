@@ -66,7 +66,7 @@ const char* PictureExtension(const std::uint8_t* d, std::size_t n) {
 
 std::unique_ptr<TCS> StartShape() {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_TORUS, 17, 9);
+  CSNew(*cs, SCTYPE_TORUS, 17, 9, {});
   for (int i = 0; i < 17; i += 3)
     for (int j = 0; j < 9; j += 2) {
       cs->SP[i][j] = true;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto start = fuzz::StartShape();
   static const auto fallback = [] {
     auto cs = fuzz::StartShape();
-    CSDefault(*cs);
+    CSDefault(*cs, {});
     return cs;
   }();
   static auto cs = NewTCS();

@@ -569,8 +569,9 @@ void TMainFrm::scrollBarUpdate() {
 }
 
 void TMainFrm::trackBarXYZSet(bool showValues) {
-  if (showValues) panel_->setObjectSize(gObjectSize.ObjectSize);
-  if (preview_) preview_->setFrameSize(gObjectSize.SizeToMax);
+  const TObjectSize& size = session_->ObjectSize();
+  if (showValues) panel_->setObjectSize(size.ObjectSize);
+  if (preview_) preview_->setFrameSize(size.SizeToMax);
 }
 
 void TMainFrm::refreshControls() {

@@ -36,8 +36,7 @@ int CmdTexture(const Options& o, const Streams& io) {
   CSCountSelected(cs);
   s.Page().Init(cs);
   s.Page().CrIJSet(cs.CPMaxI, cs.CPMaxJ);
-  DispMesh = true;
-  s.RefreshTexture();
+  s.SetDispMesh(true);
   return writePng(s.Textures().TexturePreview, out, io);
 }
 

@@ -21,7 +21,8 @@ int CmdCheck(const Options& o, const Streams& io) {
     CliPrompt prompt(o.force, io);
     auto s = StartSession(prompt);
     if (const int rc = LoadShape(*s, in, o, io); rc != kExitOk) return rc;
-    run = UploadCheckShape(s->CS(), s->SettingsRecord(), QFileInfo(in).fileName());
+    run = UploadCheckShape(s->CS(), s->SettingsRecord(), s->ObjectSize().ObjectSize,
+                           QFileInfo(in).fileName());
   }
   const QByteArray text = o.json ? UploadReportJson(run.report, run.title)
                                  : UploadReportText(run.report, run.title).toLocal8Bit();

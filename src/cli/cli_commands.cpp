@@ -22,7 +22,6 @@ void CliPrompt::Notice(const QString& text) {
 }
 
 std::unique_ptr<TSession> StartSession(CliPrompt& prompt) {
-  gObjectSize = TObjectSize{};
   auto s = std::make_unique<TSession>(gSettings);
   s->SetPrompt(&prompt);
   s->Start();
@@ -160,7 +159,7 @@ int CmdInfo(const Options& o, const Streams& io) {
   json += ", \"groups\": ";
   FileFormat::appendInt(json, groupCount);
   json += ", \"objectSize\": ";
-  appendTriple(json, gObjectSize.ObjectSize);
+  appendTriple(json, session->ObjectSize().ObjectSize);
   json += ", \"min\": ";
   appendTriple(json, mn);
   json += ", \"max\": ";

@@ -31,7 +31,7 @@ int EditKeyCode(int qtKey, bool keypad) {
   }
 }
 
-TEditBase::TEditBase() {
+TEditBase::TEditBase(const TObjectSize& size, TLatheMarks& marks) : size_(&size), marks_(&marks) {
   Default();
   RangeMode = kRangeIdle;
   isDrag = false;
@@ -212,19 +212,19 @@ void TEditBase::ZoomAbs(int bai) {
 int TEditBase::ZoomGet() const { return int(std::nearbyint(Edit_Zoom / 128)); }
 
 int TEditBase::PanExtent() const {
-  return int(std::nearbyint(Edit_Zoom * 1.5 * gObjectSize.SizeAspect));
+  return int(std::nearbyint(Edit_Zoom * 1.5 * Size().SizeAspect));
 }
 
 void TEditBase::Scroll1W(int X) {
-  Edit_X = float(std::nearbyint((X - 50) / 50.0 * Edit_Zoom * 1.5 * gObjectSize.SizeAspect));
+  Edit_X = float(std::nearbyint((X - 50) / 50.0 * Edit_Zoom * 1.5 * Size().SizeAspect));
 }
 
 void TEditBase::Scroll1H(int Y) {
-  Edit_Y = float(std::nearbyint((Y - 50) / 50.0 * Edit_Zoom * 1.5 * gObjectSize.SizeAspect));
+  Edit_Y = float(std::nearbyint((Y - 50) / 50.0 * Edit_Zoom * 1.5 * Size().SizeAspect));
 }
 
 void TEditBase::Scroll1Update(int& X, int& Y) const {
-  const double r = Edit_Zoom * 1.5 * gObjectSize.SizeAspect;
+  const double r = Edit_Zoom * 1.5 * Size().SizeAspect;
   X = int(std::nearbyint((Edit_X / r + 1) * 50));
   Y = int(std::nearbyint((Edit_Y / r + 1) * 50));
 }
@@ -237,8 +237,8 @@ bool TEditBase::EditUp(TCS&, bool, float, float) { return false; }
 void TEditBase::DispPrepare() {}
 
 void TEditBase::CrIJSet(int, int) {
-  ColumnMarks.fill(crSelected);
-  RowMarks.fill(crSelected);
+  Marks().ColumnMarks.fill(crSelected);
+  Marks().RowMarks.fill(crSelected);
 }
 
 void TEditBase::RgModeSet(int) { RgMode = 0; }

@@ -9,7 +9,10 @@
 #include <QImage>
 
 #include "editor/cursor_state.h"
+#include "editor/editor_options.h"
 #include "model/cs_type.h"
+#include "model/marks.h"
+#include "model/object_size.h"
 
 namespace turnel {
 
@@ -54,10 +57,17 @@ inline constexpr double kZoomFactor = 1.15;
 
 class TEditBase {
  public:
-  TEditBase();
+  // The page reads the document's object size and writes its column and row marks; both
+  // belong to whoever drives the page (the session) and outlive it.
+  TEditBase(const TObjectSize& size, TLatheMarks& marks);
   virtual ~TEditBase();
   TEditBase(const TEditBase&) = delete;
   TEditBase& operator=(const TEditBase&) = delete;
+
+  // --- settings and document ---
+  EditorOptions Options;  // set by the session at start and after every settings change
+  const TObjectSize& Size() const { return *size_; }
+  TLatheMarks& Marks() { return *marks_; }
 
   // --- state ---
   bool isDrag = false;
@@ -133,6 +143,10 @@ class TEditBase {
  protected:
   void PanBy(float X, float Y);
   void DrawBand();
+
+ private:
+  const TObjectSize* size_;
+  TLatheMarks* marks_;
 };
 
 }  // namespace turnel

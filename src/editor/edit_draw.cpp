@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "editor/sc_turnel.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -34,7 +33,7 @@ void setPen(QPainter& c, TColor colour, double width = 1) {
 
 QRectF box(const QPointF& p, double h) { return QRectF(p.x() - h, p.y() - h, 2 * h, 2 * h); }
 
-int viewLevel() { return std::max(1, gSettings.ViewLevel); }
+int viewLevel(const EditorOptions& o) { return std::max(1, o.ViewLevel); }
 
 // Blends one channel: colour c over d at alpha a (0..255).
 inline unsigned mixByte(unsigned c, unsigned d, unsigned a) {
@@ -72,9 +71,8 @@ void blendVLine(QImage& img, double x, double y0, double y1, QRgb colour, unsign
 
 }  // namespace
 
-TColor LevelColor(const TCS& CS, int j, int n) {
-  if (CS.PrimSpan > 0 && CS.PrimSpan != n - 1 && gSettings.DividedHorizontal &&
-      j % CS.PrimSpan == 0)
+TColor LevelColor(const TCS& CS, int j, int n, bool dividedHorizontal) {
+  if (CS.PrimSpan > 0 && CS.PrimSpan != n - 1 && dividedHorizontal && j % CS.PrimSpan == 0)
     return 0xFF00FF00u;
   if (j == CS.TopCapRow) return 0xFFFF00FFu;
   if (j % 8 == 0) return 0xFFFF0000u;
@@ -188,7 +186,7 @@ void TScBase::NormalFramePaint(const TCS& CS, QPainter& c) {
   c.setBrush(Qt::NoBrush);
   c.drawPolyline(outline, 5);
 
-  const double s = gSettings.PointerSize;
+  const double s = Options.PointerSize;
   c.setOpacity(1.0);
   setPen(c, 0xFF000000u, 1);
   c.drawRect(box(ToScreen(R.rp), s));
@@ -215,7 +213,7 @@ void TScBase::WarpFramePaint(const TCS& CS, QPainter& c) {
   c.setBrush(Qt::NoBrush);
   c.drawPolyline(outline, 5);
 
-  const double h = 2.0 * gSettings.PointerSize;
+  const double h = 2.0 * Options.PointerSize;
   c.setOpacity(kLineOpacity);
   c.setBrush(col(0xFF404040u));
   struct Corner {
@@ -292,7 +290,7 @@ void TScTURNEL::DrawAxes(QPainter& c) {
 
 void TScTURNEL::DrawPoints(const TCS& CS, QPainter& c) {
   const int J = CS.CPMaxJ;
-  const int VL = viewLevel();
+  const int VL = viewLevel(Options);
   const auto& col = CS.CP[CrSide];
   QPointF pts[kGridMax + 1];
   int n = 0;
@@ -304,17 +302,18 @@ void TScTURNEL::DrawPoints(const TCS& CS, QPainter& c) {
   c.setBrush(Qt::NoBrush);
   c.drawPolyline(pts, n);
 
-  const double s = gSettings.PointerSize;
+  const double s = Options.PointerSize;
   for (int j = 0; j < J; ++j) {
-    PointMarker(c, LevelColor(CS, j, J), CS.RP[CrSide][j], CS.SP[CrSide][j], CS.GP[CrSide][j],
-                ToScreen(Project(col[j])), CrSide % 2 == 0 && j % 2 == 0, s);
+    PointMarker(c, LevelColor(CS, j, J, Options.DividedHorizontal), CS.RP[CrSide][j],
+                CS.SP[CrSide][j], CS.GP[CrSide][j], ToScreen(Project(col[j])),
+                CrSide % 2 == 0 && j % 2 == 0, s);
   }
 }
 
 void TScTURNEL::DrawMesh(const TCS& CS, QPainter& c) {
   if (CS.ScType == SCTYPE_PLANE) return;
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
-  int b = viewLevel();
+  int b = viewLevel(Options);
   if ((J - 1) / b < 4) b = (J - 1) / 4;
   if (b < 1) b = 1;
   const int o = (CrSide + (I - 1) / 2) % (I - 1);

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "editor/sc_base.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -34,7 +33,7 @@ Bounds boundsOf(const TRengeD& R) {
 
 // The transform of one normal-mode drag code, from the start frame R0.
 TATrans frameTransform(int code, const TRengeD& R0, const TRengeD& R1, const TDbl2D& d0,
-                       const TDbl2D& d1, bool isGrid) {
+                       const TDbl2D& d1, int angleSteps) {
   const Bounds f = boundsOf(R0);
   const double a = d1[0], b = d1[1];
   const double W = f.umax - f.umin, H = f.vmax - f.vmin;
@@ -57,8 +56,8 @@ TATrans frameTransform(int code, const TRengeD& R0, const TRengeD& R1, const TDb
       return scaleAbout(ratio(a - f.umin, W), 1, f.umin, f.vmin);
     case 9: {
       double r = FrameAngle(d1, R1.rp) - FrameAngle(d0, R1.rp);
-      if (isGrid && gSettings.GridRad > 0) {
-        const double step = 2 * kPi / gSettings.GridRad;
+      if (angleSteps > 0) {
+        const double step = 2 * kPi / angleSteps;
         r = std::nearbyint(r / step) * step;
       }
       const double c = std::cos(r), s = std::sin(r);
@@ -106,8 +105,8 @@ TATrans frameTransform(int code, const TRengeD& R0, const TRengeD& R1, const TDb
 
 template <int Code>
 TATrans frameTransformOf(const TRengeD& R0, const TRengeD& R1, const TDbl2D& d0, const TDbl2D& d1,
-                         bool isGrid) {
-  return frameTransform(Code, R0, R1, d0, d1, isGrid);
+                         int angleSteps) {
+  return frameTransform(Code, R0, R1, d0, d1, angleSteps);
 }
 
 double bern(int k, double t) {
@@ -306,7 +305,7 @@ void TScBase::RgUpdate(TCS& CS) {
 int TScBase::RgChk0(const TCS& CS, float x, float y) const {
   if (CS.Count < 2) return -1;
   const TDbl2D p = FromScreen(x, y);
-  const double s = gSettings.PointerSize, Z = Edit_Zoom;
+  const double s = Options.PointerSize, Z = Edit_Zoom;
   const double g = s / Z, margin = 3 * s / Z, edge = 6 * s / Z;
   const TRengeD& R = CS.R1;
   const double umin = R.r00[0], vmin = R.r00[1], umax = R.r11[0], vmax = R.r11[1];
@@ -337,7 +336,7 @@ int TScBase::RgChk0(const TCS& CS, float x, float y) const {
 int TScBase::RgChk1(const TCS& CS, float x, float y) const {
   if (CS.Count < 2) return -1;
   const TDbl2D p = FromScreen(x, y);
-  const double r = 2 * double(gSettings.PointerSize) / Edit_Zoom;
+  const double r = 2 * double(Options.PointerSize) / Edit_Zoom;
   static constexpr int kOrder[12] = {300, 303, 301, 302, 304, 305, 306, 307, 308, 309, 310, 311};
   for (int code : kOrder)
     if (near(p, WarpHandle(CS.R1, code), r)) return code;

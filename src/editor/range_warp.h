@@ -21,9 +21,9 @@ struct TATrans {
 };
 
 // Builds a transform from the start frame R0, the current frame R1, the press point d0,
-// the current point d1 and the snap flag (Shift held).
+// the current point d1 and the rotation snap: angleSteps per turn, 0 for none.
 using TFTrans = TATrans (*)(const TRengeD& R0, const TRengeD& R1, const TDbl2D& d0,
-                            const TDbl2D& d1, bool isGrid);
+                            const TDbl2D& d1, int angleSteps);
 // Applies a transform to one point.
 using TRTrans = TDbl2D (*)(const TATrans& T, const TDbl2D& p);
 // Maps a point through the start and current warp frames.

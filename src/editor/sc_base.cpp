@@ -6,7 +6,6 @@
 
 #include "model/object_size.h"
 #include "model/selection.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -69,13 +68,16 @@ constexpr int kSideTable[7][6][8] = {
      {32, 32, 32, 32, 32, 32, 32, 32}},
 };
 
+// Polygon rings put every point on a corner when crystallized or under the parent rule.
+bool ringCorners(const EditorOptions& o) { return o.Crystallized || o.RearrangeType == 2; }
+
 // Lays out one polygon ring of n intervals over the corners (cx[k], cy[k]), k = 0..c:
-// calls put(index, x, y) for every point of the ring in order (index 0 .. n-1).
+// calls put(index, x, y) for every point of the ring in order (index 0 .. n-1), spread
+// along the sides, or all on the side's first corner when `corners` is set.
 template <typename Put>
-void polygonRing(int c, int n, const double* cx, const double* cy, Put put) {
+void polygonRing(int c, int n, const double* cx, const double* cy, bool corners, Put put) {
   int m[8];
   PolygonSideCounts(c, n, m);
-  const bool corners = gSettings.Crystallized || gSettings.RearrangeType == 2;
   int i = 0;
   for (int k = 0; k < c; ++k) {
     for (int l = 0; l < m[k] && i < n; ++l, ++i) {
@@ -106,7 +108,7 @@ void PolygonSideCounts(int c, int n, int* m) {
   for (int k = 0; k < c; ++k) m[k] = (k + 1) * n / c - k * n / c;
 }
 
-TScBase::TScBase() {
+TScBase::TScBase(const TObjectSize& size, TLatheMarks& marks) : TEditBase(size, marks) {
   isBitmap = false;
   bkLoaded = false;
   TScBase::RgModeSet(0);
@@ -155,14 +157,14 @@ void TScBase::DispPrepare() {
   if (Edit_Y < -R) Edit_Y = float(-R);
 }
 
-void TScBase::DispSet() { DispMoveFull = !gSettings.SimplifiedDisplay; }
+void TScBase::DispSet() { DispMoveFull = !Options.SimplifiedDisplay; }
 
 void TScBase::RgModeSet(int i) {
   RgMode = i;
   D2DRgDisp = i != 0 ? TFramePainter::Warp : TFramePainter::Normal;
 }
 
-void TScBase::Setup(const TCS&) { _Grid = gSettings.Grid; }
+void TScBase::Setup(const TCS&) { _Grid = Options.Grid; }
 
 void TScBase::Init(const TCS&) { CrSide = 0; }
 
@@ -247,7 +249,7 @@ void TScBase::CSMoveKey(TCS& CS, int x, int y, bool isGrid) {
 }
 
 int TScBase::EditKey(TCS& CS, int Key, TShiftState Shift) {
-  const int g = gSettings.Grid;
+  const int g = Options.Grid;
   int a;
   bool grid;
   if (g > 0) {
@@ -349,7 +351,7 @@ void TScBase::ShapeI(TCS& CS, int columns, bool isAll) {
           cx[k] = r * std::cos(a);
           cy[k] = r * std::sin(a);
         }
-        polygonRing(c, n, cx, cy, [&](int i, double x, double y) {
+        polygonRing(c, n, cx, cy, ringCorners(Options), [&](int i, double x, double y) {
           if (!CS.RP[i][j]) CS.CP[i][j] = {x, y, z};
         });
       }
@@ -387,7 +389,7 @@ void TScBase::ShapeITorus(TCS& CS, int columns) {
           ce[k] = R - t * std::cos(a);
           cz[k] = -t * std::sin(a);
         }
-        polygonRing(c, n, ce, cz, [&](int j, double e, double z) {
+        polygonRing(c, n, ce, cz, ringCorners(Options), [&](int j, double e, double z) {
           if (!CS.RP[i][j]) CS.CP[i][j] = {e * cw, e * sw, z};
         });
         CS.CP[i][J - 1] = CS.CP[i][0];

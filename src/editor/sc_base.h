@@ -25,7 +25,7 @@ enum class TFramePainter { Normal, Warp };
 
 class TScBase : public TEditBase {
  public:
-  TScBase();
+  TScBase(const TObjectSize& size, TLatheMarks& marks);
   ~TScBase() override;
 
   // --- state ---

@@ -6,9 +6,7 @@
 
 #include "model/marks.h"
 #include "model/object_size.h"
-#include "model/point_buffer.h"
 #include "model/selection.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -141,8 +139,13 @@ void CCKernel2(const TDbl3D N[3][3], TDbl3D out[7][7]) {
     }
 }
 
-TScTURNEL::TScTURNEL() = default;
+TScTURNEL::TScTURNEL(const TObjectSize& size, TLatheMarks& marks) : TScBase(size, marks) {}
 TScTURNEL::~TScTURNEL() = default;
+
+TACP256& TScTURNEL::Scratch() {
+  if (!scratch_) scratch_ = std::make_unique<TACP256>();
+  return *scratch_;
+}
 
 // ---------------------------------------------------------------- projection
 
@@ -182,20 +185,20 @@ void TScTURNEL::Setup(const TCS& CS) {
   const double c = std::fabs(std::cos(TurnelRD)), s = std::fabs(std::sin(TurnelRD));
   if (c > s) {
     TurnelM = 1 / c;
-    bx = TurnelM * gObjectSize.SizeToMin[0];
+    bx = TurnelM * Size().SizeToMin[0];
   } else {
     TurnelM = 1 / s;
-    bx = TurnelM * gObjectSize.SizeToMin[1];
+    bx = TurnelM * Size().SizeToMin[1];
   }
-  by = gObjectSize.SizeToMin[2];
+  by = Size().SizeToMin[2];
 }
 
 void TScTURNEL::CrIJSet(int MaxI, int MaxJ) {
-  RowMarks.fill(crSelected);
-  ColumnMarks.fill(crSelected);
-  if (CrSide >= 0 && CrSide < int(ColumnMarks.size())) ColumnMarks[CrSide] = crCurrent;
-  if (CrSide == 0 && MaxI >= 1 && MaxI <= int(ColumnMarks.size()))
-    ColumnMarks[MaxI - 1] = crCurrent;
+  TCrIs& columns = Marks().ColumnMarks;
+  Marks().RowMarks.fill(crSelected);
+  columns.fill(crSelected);
+  if (CrSide >= 0 && CrSide < int(columns.size())) columns[CrSide] = crCurrent;
+  if (CrSide == 0 && MaxI >= 1 && MaxI <= int(columns.size())) columns[MaxI - 1] = crCurrent;
 }
 
 int TScTURNEL::EditCount(const TCS& CS) const {
@@ -207,7 +210,7 @@ int TScTURNEL::EditCount(const TCS& CS) const {
 // ---------------------------------------------------------------- hit tests
 
 bool TScTURNEL::HitAny(const TCS& CS, float X, float Y) const {
-  const float s = float(gSettings.PointerSize);
+  const float s = float(Options.PointerSize);
   for (int j = 0; j < CS.CPMaxJ; ++j) {
     const auto px = ToScreenRound(Project(CS.CP[CrSide][j]));
     if (std::fabs(X - px[0]) <= s && std::fabs(Y - px[1]) <= s) return true;
@@ -216,7 +219,7 @@ bool TScTURNEL::HitAny(const TCS& CS, float X, float Y) const {
 }
 
 bool TScTURNEL::PickOne(TCS& CS, float X, float Y, bool ss, bool& v) {
-  const float s = float(gSettings.PointerSize);
+  const float s = float(Options.PointerSize);
   for (int j = 0; j < CS.CPMaxJ; ++j) {
     const auto px = ToScreenRound(Project(CS.CP[CrSide][j]));
     if (std::fabs(X - px[0]) <= s && std::fabs(Y - px[1]) <= s) {
@@ -266,15 +269,15 @@ void TScTURNEL::SeamSync(TCS& CS) {
   CS.SP[0][top] = CS.SP[CrSide][top];
   CS.RP[0][0] = CS.RP[CrSide][0];
   CS.RP[0][top] = CS.RP[CrSide][top];
-  if (gSettings.FixedToAxis) {
+  if (Options.FixedToAxis) {
     if (CS.SP[0][0] && !CS.RP[0][0]) CS.CP[0][0] = {0, 0, CS.CP[CrSide][0][2]};
     if (CS.SP[0][top] && !CS.RP[0][top]) CS.CP[0][top] = {0, 0, CS.CP[CrSide][top][2]};
   }
 }
 
 void TScTURNEL::Rearrange(TCS& CS) {
-  const int L = std::max(1, gSettings.EditLevel);
-  const int type = gSettings.RearrangeType;
+  const int L = std::max(1, Options.EditLevel);
+  const int type = Options.RearrangeType;
   const int I = CS.CPMaxI, J = CS.CPMaxJ, c = CrSide;
   auto& cp = CS.CP[c];
   const auto& sp = CS.SP[c];
@@ -365,7 +368,7 @@ void TScTURNEL::Rearrange(TCS& CS) {
 
 void TScTURNEL::CurveColumn(TCS& CS, int L) {
   if (L != 2 && L != 4) return;
-  auto& B = PointBuffer();
+  TACP256& B = Scratch();
   copyToBuffer(CS, B);
   const Axis ca = columnAxis(CS), la = levelAxis(CS);
   const int a = (CrSide / L) * L;
@@ -385,7 +388,7 @@ void TScTURNEL::CurveColumn(TCS& CS, int L) {
 
 void TScTURNEL::CurveAll(TCS& CS, int L) {
   if (L != 2 && L != 4) return;
-  auto& B = PointBuffer();
+  TACP256& B = Scratch();
   copyToBuffer(CS, B);
   const Axis ca = columnAxis(CS), la = levelAxis(CS);
   TDbl3D N[3][3], out[7][7];
@@ -413,7 +416,8 @@ void TScTURNEL::CurveAll(TCS& CS, int L) {
 
 TATrans TScTURNEL::RgTrans0(TCS& CS, const TDbl2D& d0, const TDbl2D& d1, TFTrans FTrans,
                             TRTrans RTrans, bool isGrid) {
-  const TATrans T = FTrans(CS.R0, CS.R1, d0, d1, isGrid);
+  // Snapping (Shift held) turns in steps of GridRad per turn.
+  const TATrans T = FTrans(CS.R0, CS.R1, d0, d1, isGrid ? Options.GridRad : 0);
   for (int j = 0; j < CS.CPMaxJ; ++j) {
     if (!CS.SP[CrSide][j] || CS.RP[CrSide][j]) continue;
     const TDbl3D& ref = CS.DP[CrSide][j];

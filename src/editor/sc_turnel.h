@@ -4,8 +4,8 @@
 //
 // How a session drives it (the session owns the one shape, the undo ring and this page;
 // the page never pushes undo states, it only reports what changed):
-//   TScTURNEL page;                        once; starts in "Normal" mode
-//   page.DispSet();                        after the settings are read or changed
+//   TScTURNEL page(size, marks);           once; starts in "Normal" mode
+//   page.Options = ...; page.DispSet();    after the settings are read or changed
 //   page.Init(cs); page.Setup(cs);         for every new or loaded shape
 //   page.RgSet(cs, true);                  frame around the selection
 //   page.MainDisp(cs, w, h); page.CrIJSet(cs.CPMaxI, cs.CPMaxJ);
@@ -22,6 +22,8 @@
 //   LBXYCaption(x, y) status text; Cursor: the software cursor to show
 #pragma once
 
+#include <memory>
+
 #include "editor/sc_base.h"
 
 namespace turnel {
@@ -31,7 +33,7 @@ double AngleOf(double y, double x, double d);
 
 class TScTURNEL : public TScBase {
  public:
-  TScTURNEL();
+  TScTURNEL(const TObjectSize& size, TLatheMarks& marks);
   ~TScTURNEL() override;
 
   static constexpr const char* PageName() { return "TURNEL"; }
@@ -91,6 +93,10 @@ class TScTURNEL : public TScBase {
   // The in-between levels of the current column by the curve rule, then the whole grid.
   void CurveColumn(TCS& CS, int L);
   void CurveAll(TCS& CS, int L);
+  // A copy of the position grid for the steps that read the old positions while they
+  // write new ones (rearranging, smoothing, the Cushion's turn); made on first use.
+  TACP256& Scratch();
+  std::unique_ptr<TACP256> scratch_;
 };
 
 // One Catmull-Clark step on a regular 3 x 3 block N[s+1][t+1] (s, t in -1..1); the

@@ -34,13 +34,14 @@ double localeNumber(const QLocale& locale, std::string_view field) {
 
 }  // namespace
 
-bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile, bool fixedToAxis) {
+bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile, bool fixedToAxis,
+                     bool dividedHorizontal) {
   const int N = static_cast<int>(profile.size());
   if (N < 5 || N > kGridMax) return false;
   cs.CPMaxJ = N;
   cs.CPMaxI = 1024 / (N - 1) + 1;
   cs.ScType = SCTYPE_SPHERE;
-  CSSizeSet(cs);
+  CSSizeSet(cs, dividedHorizontal);
   const int I = cs.CPMaxI;
   for (int j = 0; j < N; ++j) {
     double radius = profile[static_cast<size_t>(j)][0];
@@ -107,7 +108,7 @@ FileResult TemplateLoad(TCS& cs, const QString& path, const ShapeReadOptions& op
   if (!complete) return notATemplate();
   if (version != 3) profile.push_back(profile.back());
 
-  ProfileToSphere(cs, profile, options.fixedToAxis);
+  ProfileToSphere(cs, profile, options.fixedToAxis, options.dividedHorizontal);
   CSStitch(cs, 0);
   CSFitToCube(cs, options.maximizeWithSymmetry);
   return FileResult::Ok();

@@ -32,7 +32,9 @@ inline constexpr std::int64_t kTemplateMaxBytes = std::int64_t(1) << 20;
 // The grid of N = profile.size() rows: CPMaxJ = N, CPMaxI = 1024 div (N - 1) + 1,
 // sphere type, row j a circle of radius profile[j][0] at height profile[j][1]. With
 // fixedToAxis ("Fixed To axis" on), the first and last rows lie on the axis. The last
-// column is left for CSStitch. False (shape untouched) for N outside 5..257.
-bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile, bool fixedToAxis);
+// column is left for CSStitch; dividedHorizontal sets its PrimSpan (CSSizeSet). False
+// (shape untouched) for N outside 5..257.
+bool ProfileToSphere(TCS& cs, const std::vector<TProfileEntry>& profile, bool fixedToAxis,
+                     bool dividedHorizontal);
 
 }  // namespace turnel

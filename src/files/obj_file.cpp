@@ -313,7 +313,7 @@ namespace {
 // OBJLoadSphereByCount over the lines that eachLine(f) hands to f, in order, twice: the
 // reader streams them from the text, so the fallback needs no list of all lines.
 template <typename EachLine>
-FileResult sphereByCount(TCS& cs, EachLine&& eachLine) {
+FileResult sphereByCount(TCS& cs, bool dividedHorizontal, EachLine&& eachLine) {
   std::vector<std::string_view> fields;
   int count = 0;
   bool bad = false;
@@ -339,7 +339,7 @@ FileResult sphereByCount(TCS& cs, EachLine&& eachLine) {
   cs.ScType = SCTYPE_SPHERE;
   cs.CPMaxI = g->I;
   cs.CPMaxJ = g->J;
-  CSSizeSet(cs);
+  CSSizeSet(cs, dividedHorizontal);
   const int I = g->I, J = g->J, r = I - 1;
   int k = 0;
   eachLine([&](std::string_view line) {
@@ -362,8 +362,9 @@ FileResult sphereByCount(TCS& cs, EachLine&& eachLine) {
 
 }  // namespace
 
-FileResult OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines) {
-  return sphereByCount(cs, [&](auto&& f) {
+FileResult OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines,
+                                bool dividedHorizontal) {
+  return sphereByCount(cs, dividedHorizontal, [&](auto&& f) {
     for (std::string_view line : lines) f(line);
   });
 }
@@ -441,7 +442,7 @@ FileResult OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeReque
   // lines first, and a usable texture grid always reads. So a failed read leaves the
   // shape as it was without a scratch copy of the whole record.
   if (!isPowerOfTwoIn4To256(cu) || !isPowerOfTwoIn4To256(cv)) {
-    if (!sphereByCount(cs, [&](auto&& f) { ForEachLine(text, f); })) {
+    if (!sphereByCount(cs, options.dividedHorizontal, [&](auto&& f) { ForEachLine(text, f); })) {
       return FileResult::Fail(QStringLiteral("no grid in \"%1\": the texture coordinates form no "
                                              "grid and the vertex count fits no sphere; the "
                                              "shape is unchanged")
@@ -454,7 +455,7 @@ FileResult OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeReque
   const int I = static_cast<int>(cu) + 1, J = static_cast<int>(cv) + 1, r = I - 1;
   cs.CPMaxI = I;
   cs.CPMaxJ = J;
-  CSSizeSet(cs);
+  CSSizeSet(cs, options.dividedHorizontal);
   const bool sphereLike = triangles == 2LL * r * (J - 2) ||
                           (triangles == 2LL * r * (J - 1) && nv == 1LL * r * (J - 2) + 2);
 

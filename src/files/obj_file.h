@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/read_options.h"
 #include "files/file_naming.h"
+#include "files/read_options.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
 
@@ -64,7 +64,9 @@ FileResult OBJLoad(TCS& cs, const QString& path, QString& mtlPath, int typeReque
 // The fallback for spheres: the number of "v" lines selects one of the seven grids of
 // 1024 faces, and the lines fill the poles and the rows in order. Fails for any other
 // count or a "v" line with fewer than three numbers, the shape then unchanged.
-FileResult OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines);
+// dividedHorizontal sets the grid's PrimSpan (CSSizeSet).
+FileResult OBJLoadSphereByCount(TCS& cs, const std::vector<std::string_view>& lines,
+                                bool dividedHorizontal);
 
 // texturePath gets the full path of the texture named by the last "map_Kd" line of a
 // material file, resolved against the material file's folder; "" when there is none.

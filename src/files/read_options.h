@@ -10,6 +10,9 @@ struct ShapeReadOptions {
   bool maximizeWithSymmetry = true;
   // "Fixed To axis": a lathe template's first and last rows lie on the axis.
   bool fixedToAxis = true;
+  // "Divided Horizontal": the prims of a read grid split it by columns (else by rows),
+  // which sets its PrimSpan (CSSizeSet).
+  bool dividedHorizontal = true;
 };
 
 }  // namespace turnel

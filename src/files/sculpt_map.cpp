@@ -50,14 +50,15 @@ void placement(double mn, double mx, double objectSize, bool symmetric, double* 
 }
 
 std::string placementLine(const QString& imageName, const std::string& type, const TDbl3D& mn,
-                          const TDbl3D& mx, bool autoMaximize, bool symmetric) {
+                          const TDbl3D& mx, bool autoMaximize, bool symmetric,
+                          const TDbl3D& objectSize) {
   std::string line = imageName.toStdString();
   if (!autoMaximize) {
     line += ":<0.0,0.0,0.0>:<1.0,1.0,1.0>";
   } else {
     TDbl3D pos{}, size{};
     for (int a = 0; a < 3; ++a)
-      placement(mn[a], mx[a], gObjectSize.ObjectSize[a], symmetric, &pos[a], &size[a]);
+      placement(mn[a], mx[a], objectSize[a], symmetric, &pos[a], &size[a]);
     line += ":<";
     for (int a = 0; a < 3; ++a) {
       if (a) line += ',';
@@ -182,8 +183,9 @@ FileResult SaveImageFile(QString& fileName, const QImage& image, const FileNamin
   return bitmap.SaveToFileEx(fileName);
 }
 
-FileResult SaveSculptMap(const TCS& cs, QString& fileName, const SculptMapSaveOptions& options,
-                         const FileNaming& naming, QStringList* written) {
+FileResult SaveSculptMap(const TCS& cs, const TDbl3D& objectSize, QString& fileName,
+                         const SculptMapSaveOptions& options, const FileNaming& naming,
+                         QStringList* written) {
   const int c = SculptMapStep(options.tgaSize);
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const bool autoMaximize = options.autoMaximize;
@@ -211,8 +213,8 @@ FileResult SaveSculptMap(const TCS& cs, QString& fileName, const SculptMapSaveOp
     const int span = std::min(e, extent - s) + 1;
     const std::string type =
         divided ? CSBlockTypeName(cs, 0, s, I, span) : CSBlockTypeName(cs, s, 0, span, J);
-    lines.push_back(
-        placementLine(withoutFolderAndExtension(name), type, mn, mx, autoMaximize, symmetric));
+    lines.push_back(placementLine(withoutFolderAndExtension(name), type, mn, mx, autoMaximize,
+                                  symmetric, objectSize));
   }
   if (options.outputTextForVASKO) {
     const QString list = UniqueFileName(ChangeFileExt(placementListName(fileName), QString()),
@@ -279,18 +281,18 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
 }
 
 FileResult SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
-                              int requestedType) {
+                              int requestedType, const ShapeReadOptions& options) {
   int I = 0, J = 0, c = 0;
   QString reason = QStringLiteral("the picture is empty");
   if (image.isNull() || !SculptMapGridSize(image.width(), image.height(), &I, &J, &c, &reason)) {
-    CSDefault(cs);
+    CSDefault(cs, {options.dividedHorizontal, options.maximizeWithSymmetry});
     return FileResult::Fail(reason);
   }
   const QImage src = image.convertToFormat(QImage::Format_ARGB32);
   const int W = src.width();
   cs.CPMaxI = I;
   cs.CPMaxJ = J;
-  CSSizeSet(cs);
+  CSSizeSet(cs, options.dividedHorizontal);
   // Pictures of other formats come with their own channel order and sign.
   const bool otherDecoder = author == kDefaultImageAuthor;
   for (int t = 0; t < J; ++t) {
@@ -312,21 +314,22 @@ FileResult SculptMapFromImage(TCS& cs, const QImage& image, const std::string& a
   return FileResult::Ok();
 }
 
-FileResult LoadSculptMap(TCS& cs, const QString& fileName, int requestedType) {
+FileResult LoadSculptMap(TCS& cs, const QString& fileName, int requestedType,
+                         const ShapeReadOptions& options) {
   TFMXBitmapEx bitmap;
   if (FileResult r = bitmap.LoadFromFileEx(fileName, 0, kMaxSculptMapPixels); !r) {
-    CSDefault(cs);
+    CSDefault(cs, {options.dividedHorizontal, options.maximizeWithSymmetry});
     return r;
   }
   if (bitmap.isEmpty()) {
     // A name of no picture kind: a file that is missing or unusable says so first.
-    CSDefault(cs);
+    CSDefault(cs, {options.dividedHorizontal, options.maximizeWithSymmetry});
     QFile file;
     if (FileResult r = OpenInputFile(file, fileName, kAnyFileSize); !r) return r;
     return FileResult::Fail(
         QStringLiteral("no picture could be read from \"%1\"").arg(ExtractFileName(fileName)));
   }
-  return SculptMapFromImage(cs, bitmap.Image, bitmap.Author, requestedType);
+  return SculptMapFromImage(cs, bitmap.Image, bitmap.Author, requestedType, options);
 }
 
 }  // namespace turnel

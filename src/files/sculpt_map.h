@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "files/file_naming.h"
+#include "files/read_options.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
 
@@ -49,9 +50,10 @@ QImage SculptMapPaintBlock(const TCS& cs, int i0, int j0, int ni, int nj, int c,
 // or i, saved as PrimFileName(fileName, 1, 2, ...), and, with outputTextForVASKO, the
 // placement list is saved as <fileName without extension>.txt. Fails naming the file
 // that cannot be written (files before it stay written). *written gets every file
-// written, in order.
-FileResult SaveSculptMap(const TCS& cs, QString& fileName, const SculptMapSaveOptions& options,
-                         const FileNaming& naming, QStringList* written = nullptr);
+// written, in order. The placement list scales each prim's box by objectSize (x, y, z).
+FileResult SaveSculptMap(const TCS& cs, const TDbl3D& objectSize, QString& fileName,
+                         const SculptMapSaveOptions& options, const FileNaming& naming,
+                         QStringList* written = nullptr);
 
 // Every file SaveSculptMap writes for fileName before any numbering: the picture, or the
 // prims' pictures in order and then the placement list.
@@ -77,9 +79,9 @@ bool SculptMapGridSize(int width, int height, int* pointsI, int* pointsJ, int* s
 // requestedType 0..3 forces the sculpt type, any other value detects it; then the seams
 // are stitched to the middle column. The selection, lock and group layers are kept.
 // A picture of a size that no grid has leaves the grid at the default sphere (CSDefault)
-// and fails, saying why.
+// and fails, saying why. options.dividedHorizontal sets the grid's PrimSpan.
 FileResult SculptMapFromImage(TCS& cs, const QImage& image, const std::string& author,
-                              int requestedType);
+                              int requestedType, const ShapeReadOptions& options = {});
 
 // The most pixels a sculpt map picture can have: 1024 faces at the largest pixel step,
 // 16 x 16 pixels a face (4096 x 64, 512 x 512, ... 64 x 4096).
@@ -90,6 +92,7 @@ inline constexpr std::int64_t kMaxSculptMapPixels = 1024 * 16 * 16;
 // also leaves the default sphere and fails, saying why (the command-line tool prints
 // "not a sculpt map: <reason>"). A header that claims more than kMaxSculptMapPixels
 // pixels is refused before decoding.
-FileResult LoadSculptMap(TCS& cs, const QString& fileName, int requestedType);
+FileResult LoadSculptMap(TCS& cs, const QString& fileName, int requestedType,
+                         const ShapeReadOptions& options = {});
 
 }  // namespace turnel

@@ -195,7 +195,8 @@ int parseIntOr(QStringView s, int fallback) {
 
 class DocumentReader {
  public:
-  DocumentReader(TCS& cs, QXmlStreamReader& xml) : cs_(cs), xml_(xml) {}
+  DocumentReader(TCS& cs, TObjectSize& size, bool dividedHorizontal, QXmlStreamReader& xml)
+      : cs_(cs), size_(size), dividedHorizontal_(dividedHorizontal), xml_(xml) {}
 
   // Applies the document element by element. False at the first fault of the document's
   // content (fault() tells it) or when the XML breaks (the reader's error).
@@ -279,7 +280,7 @@ class DocumentReader {
     cs_.ScType = t;
     cs_.CPMaxI = w;
     cs_.CPMaxJ = h;
-    CSSizeSet(cs_);
+    CSSizeSet(cs_, dividedHorizontal_);
     groups_.invalidate();
     xml_.skipCurrentElement();
     return true;
@@ -291,9 +292,8 @@ class DocumentReader {
     if (!attribute(attrs, QLatin1String("x"), v[0]) ||
         !attribute(attrs, QLatin1String("y"), v[1]) || !attribute(attrs, QLatin1String("z"), v[2]))
       return false;
-    for (int k = 0; k < 3; ++k)
-      parseNumber(v[k], gObjectSize.ObjectSize[static_cast<std::size_t>(k)]);
-    ObjectSizeSet();
+    for (int k = 0; k < 3; ++k) parseNumber(v[k], size_.ObjectSize[static_cast<std::size_t>(k)]);
+    ObjectSizeSet(size_);
     xml_.skipCurrentElement();
     return true;
   }
@@ -394,6 +394,8 @@ class DocumentReader {
   }
 
   TCS& cs_;
+  TObjectSize& size_;
+  bool dividedHorizontal_;
   QXmlStreamReader& xml_;
   QString fault_;
   QString text_;
@@ -418,7 +420,8 @@ QString XMLAuthorName() {
 #endif
 }
 
-QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetricScale) {
+QByteArray XMLDocumentBytes(const TCS& cs, const TDbl3D& size, const QString& author,
+                            bool symmetricScale) {
   // The record allows no more than 257 x 257; a damaged size must not read past it.
   const int W = std::clamp(cs.CPMaxI, 0, kGridMax);
   const int H = std::clamp(cs.CPMaxJ, 0, kGridMax);
@@ -463,7 +466,6 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetric
               static_cast<qsizetype>(members.size()) * 40 +
               static_cast<qsizetype>(groupOrder.size()) * 48 + 512);
   Writer w(out);
-  const auto& size = gObjectSize.ObjectSize;
   w.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")
       .text("<document version=\"")
       .text(kXMLVersion)
@@ -515,8 +517,9 @@ QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetric
   return out;
 }
 
-FileResult XMLSave(const TCS& cs, const QString& path, bool symmetricScale) {
-  const QByteArray bytes = XMLDocumentBytes(cs, XMLAuthorName(), symmetricScale);
+FileResult XMLSave(const TCS& cs, const TDbl3D& objectSize, const QString& path,
+                   bool symmetricScale) {
+  const QByteArray bytes = XMLDocumentBytes(cs, objectSize, XMLAuthorName(), symmetricScale);
   return SaveFileBytes(path, bytes);
 }
 
@@ -529,18 +532,21 @@ TCS& backupRecord() {
   return *record;
 }
 
-FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptions& options) {
-  if (reset) CSDefault(cs);
+FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptions& options,
+                    TObjectSize* objectSize) {
+  if (reset) CSDefault(cs, {options.dividedHorizontal, options.maximizeWithSymmetry});
 
   // A document that is not well-formed applies nothing: the elements are applied as they
   // stream past, so keep the state to go back to.
   static_assert(std::is_trivially_copyable_v<TCS>);
   TCS& before = backupRecord();
   std::memcpy(&before, &cs, sizeof(TCS));
-  const TObjectSize sizeBefore = gObjectSize;
+  // The size is read into a copy, handed out unless the document is not well-formed (a
+  // later fault keeps what was applied before it, the size included).
+  TObjectSize size = objectSize ? *objectSize : TObjectSize{};
 
   QXmlStreamReader xml(&device);
-  DocumentReader reader(cs, xml);
+  DocumentReader reader(cs, size, options.dividedHorizontal, xml);
   FileResult result = FileResult::Ok();
   const bool applied = reader.apply();
   // Read to the end in every case: trailing garbage, or a break after a content fault,
@@ -548,7 +554,6 @@ FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptio
   while (!xml.atEnd()) xml.readNext();
   if (xml.hasError()) {
     std::memcpy(&cs, &before, sizeof(TCS));
-    gObjectSize = sizeBefore;
     result = readError(QStringLiteral("%1 (line %2, column %3)")
                            .arg(xml.errorString())
                            .arg(xml.lineNumber())
@@ -557,6 +562,7 @@ FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptio
     result = readError(reader.fault().isEmpty() ? QStringLiteral("document not found.")
                                                 : reader.fault());
   }
+  if (objectSize && !xml.hasError()) *objectSize = size;
   if (result) CSStitch(cs, 0);
   CSFitToCube(cs, options.maximizeWithSymmetry);
   return result;
@@ -565,14 +571,15 @@ FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptio
 }  // namespace
 
 FileResult XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset,
-                        const ShapeReadOptions& options) {
+                        const ShapeReadOptions& options, TObjectSize* objectSize) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  return loadFrom(cs, buffer, reset, options);
+  return loadFrom(cs, buffer, reset, options, objectSize);
 }
 
-FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options) {
+FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options,
+                   TObjectSize* objectSize) {
   const QString name = QFileInfo(path).fileName();
   QString problem;
   const QFileInfo info(path);
@@ -588,11 +595,11 @@ FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOpti
                   .arg(kXMLMaxBytes);
   }
   if (!problem.isEmpty()) {
-    if (reset) CSDefault(cs);
+    if (reset) CSDefault(cs, {options.dividedHorizontal, options.maximizeWithSymmetry});
     CSFitToCube(cs, options.maximizeWithSymmetry);
     return readError(problem);
   }
-  return loadFrom(cs, file, reset, options);
+  return loadFrom(cs, file, reset, options, objectSize);
 }
 
 void CSFitToCube(TCS& cs, bool maximizeWithSymmetry) {

@@ -9,6 +9,7 @@
 #include "files/read_options.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
+#include "model/object_size.h"
 
 namespace turnel {
 
@@ -21,18 +22,20 @@ inline constexpr qint64 kXMLMaxBytes = qint64(64) << 20;
 QString XMLAuthorName();
 
 // The whole document as written: CR LF lines, UTF-8, numbers in FileFormat. The author
-// name is XML-escaped. The object size comes from gObjectSize. Cost: one pass over the
+// name is XML-escaped; objectSize is the x, y, z of <xyz_size>. Cost: one pass over the
 // grid per section; no per-point allocation.
 // symmetricScale (what "MaximizeWithSymmetry" on asks for): positions are written times
 // 128/127, so that the read, which multiplies by 127/128 under that setting, gives the
 // shape back and an open-and-save leaves the document as it was. A coordinate at the top
 // of the cube is written as the largest value that the read does not shrink again.
-QByteArray XMLDocumentBytes(const TCS& cs, const QString& author, bool symmetricScale = false);
+QByteArray XMLDocumentBytes(const TCS& cs, const TDbl3D& objectSize, const QString& author,
+                            bool symmetricScale = false);
 
 // Writes the document to exactly `path` through an atomic save, scaled for the read as
 // symmetricScale ("MaximizeWithSymmetry") says. On failure the old file stays whole and
 // the result names the file and the reason.
-FileResult XMLSave(const TCS& cs, const QString& path, bool symmetricScale);
+FileResult XMLSave(const TCS& cs, const TDbl3D& objectSize, const QString& path,
+                   bool symmetricScale);
 
 // Reads a document into cs (CSDefault first when reset). Ok when the whole document was
 // applied. On failure the reason is "XML Read Error: " and what went wrong; a document that
@@ -41,11 +44,13 @@ FileResult XMLSave(const TCS& cs, const QString& path, bool symmetricScale);
 // cannot be opened (the system's reason), is not a regular file or is too large applies
 // nothing. Success or not, the shape ends fitted into the coordinate cube (CSFitToCube
 // with options.maximizeWithSymmetry). Points the document does not list keep their lock
-// flag and group number.
-FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options = {});
+// flag and group number. The <xyz_size> goes into *objectSize (when given) through
+// ObjectSizeSet; a document that is not well-formed leaves it as it was.
+FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options = {},
+                   TObjectSize* objectSize = nullptr);
 // The same on a document in memory.
 FileResult XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset,
-                        const ShapeReadOptions& options = {});
+                        const ShapeReadOptions& options = {}, TObjectSize* objectSize = nullptr);
 
 // Scales each axis about the origin so that the used grid fits into
 // [-0.9921875, 1.0]; with maximizeWithSymmetry ("MaximizeWithSymmetry" on), every axis is

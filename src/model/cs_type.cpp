@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "model/initial_shapes.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -15,37 +14,37 @@ std::unique_ptr<TCS> NewTCS() {
   return cs;
 }
 
-void CSSizeSet(TCS& cs) {
+void CSSizeSet(TCS& cs, bool dividedHorizontal) {
   cs.CenterI = (cs.CPMaxI - 1) / 2;
   cs.CenterJ = (cs.CPMaxJ - 1) / 2;
   cs.PoleRows = std::max(1, std::min(8, (cs.CPMaxJ - 1) / 2 - 2));
   cs.TopCapRow = cs.CPMaxJ - cs.PoleRows - 1;
-  cs.PrimSpan = gSettings.DividedHorizontal ? 1024 / (cs.CPMaxI - 1) : 1024 / (cs.CPMaxJ - 1);
+  cs.PrimSpan = dividedHorizontal ? 1024 / (cs.CPMaxI - 1) : 1024 / (cs.CPMaxJ - 1);
   cs.TextureWidth = (cs.CPMaxI - 1) * 16;
   cs.TextureHeight = (cs.CPMaxJ - 1) * 16;
 }
 
-void CSNew(TCS& cs, TScType type, int pointsI, int pointsJ) {
+void CSNew(TCS& cs, TScType type, int pointsI, int pointsJ, const TGridOptions& options) {
   cs.CPMaxI = pointsI;
   cs.CPMaxJ = pointsJ;
   cs.ScType = type;
-  CSSizeSet(cs);
+  CSSizeSet(cs, options.DividedHorizontal);
   cs.Count = 0;
   for (int i = 0; i < kGridMax; ++i) {
     cs.SP[i].fill(false);
     cs.RP[i].fill(false);
     cs.GP[i].fill(-1);
   }
-  CSInitShape(cs);
+  CSInitShape(cs, options.MaximizeWithSymmetry);
   CSStitch(cs, 0);
 }
 
-void CSDefault(TCS& cs) {
+void CSDefault(TCS& cs, const TGridOptions& options) {
   cs.CPMaxI = 33;
   cs.CPMaxJ = 33;
   cs.ScType = SCTYPE_SPHERE;
-  CSSizeSet(cs);
-  CSInitShape(cs);
+  CSSizeSet(cs, options.DividedHorizontal);
+  CSInitShape(cs, options.MaximizeWithSymmetry);
 }
 
 namespace {

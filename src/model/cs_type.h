@@ -71,13 +71,20 @@ struct TCS {
 // A zero-filled record on the heap, with every group number at -1.
 std::unique_ptr<TCS> NewTCS();
 
+// The settings that decide how a new grid is laid out and first filled.
+struct TGridOptions {
+  bool DividedHorizontal = true;     // prims split the grid by columns (else by rows)
+  bool MaximizeWithSymmetry = true;  // a new plane spans -127/128..+127/128 (else ..+1)
+};
+
 // Rebuilds the grid: size, type, derived values, cleared layers, initial shape, stitched.
-void CSNew(TCS& cs, TScType type, int pointsI, int pointsJ);
+void CSNew(TCS& cs, TScType type, int pointsI, int pointsJ, const TGridOptions& options);
 // 33 x 33 sphere; the selection, lock and group layers are left as they are.
-void CSDefault(TCS& cs);
-// Recomputes the size-derived values. The texture bitmaps follow TextureWidth/Height
-// wherever they are owned.
-void CSSizeSet(TCS& cs);
+void CSDefault(TCS& cs, const TGridOptions& options);
+// Recomputes the size-derived values; PrimSpan counts the columns of a prim when the prims
+// split the grid by columns (dividedHorizontal), else its rows. The texture bitmaps follow
+// TextureWidth/Height wherever they are owned.
+void CSSizeSet(TCS& cs, bool dividedHorizontal);
 // Makes the seam copies of the grid agree with their masters (master column m for sphere poles).
 void CSStitch(TCS& cs, int m = 0);
 void CSSelStitchOr(TCS& cs);

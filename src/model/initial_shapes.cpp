@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "settings/settings.h"
-
 namespace turnel {
 
 namespace {
@@ -49,9 +47,9 @@ void torus(TCS& cs) {
   }
 }
 
-void plane(TCS& cs) {
+void plane(TCS& cs, bool symmetric) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
-  const double e = gSettings.MaximizeWithSymmetry ? 1.984375 : 1.9921875;
+  const double e = symmetric ? 1.984375 : 1.9921875;
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j)
       cs.CP[i][j] = {(double(i) / (I - 1)) * e - 0.9921875, 0.0,
@@ -72,7 +70,7 @@ void cylinder(TCS& cs) {
 
 }  // namespace
 
-void CSInitShape(TCS& cs) {
+void CSInitShape(TCS& cs, bool maximizeWithSymmetry) {
   switch (cs.ScType) {
     case SCTYPE_SPHERE:
       sphere(cs);
@@ -81,7 +79,7 @@ void CSInitShape(TCS& cs) {
       torus(cs);
       break;
     case SCTYPE_PLANE:
-      plane(cs);
+      plane(cs, maximizeWithSymmetry);
       break;
     case SCTYPE_CYLINDER:
       cylinder(cs);

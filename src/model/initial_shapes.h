@@ -8,7 +8,8 @@
 namespace turnel {
 
 // Fills CP of the grid of the current ScType, CPMaxI and CPMaxJ. Writes nothing else.
-void CSInitShape(TCS& cs);
+// A plane spans -127/128..+127/128 with maximizeWithSymmetry, else -127/128..+1.
+void CSInitShape(TCS& cs, bool maximizeWithSymmetry);
 
 // Face counts the New dialog offers for the chosen count, following
 // "Mesh Size Type"; `preselected` receives the index of the entry chosen first.

@@ -5,10 +5,7 @@
 
 namespace turnel {
 
-TObjectSize gObjectSize;
-
-void ObjectSizeSet() {
-  auto& o = gObjectSize;
+void ObjectSizeSet(TObjectSize& o) {
   // A NaN (from a damaged document) would slip through the clamp and spread into every
   // scale factor; it takes the initial size instead.
   for (double& v : o.ObjectSize) v = std::isnan(v) ? 1.0 : std::clamp(v, 0.01, 64.0);

@@ -12,9 +12,7 @@ struct TObjectSize {
   double SizeAspect = 1;       // largest component of SizeToMin
 };
 
-extern TObjectSize gObjectSize;
-
-// Clamps gObjectSize.ObjectSize to 0.01..64 and recomputes the derived values.
-void ObjectSizeSet();
+// Clamps o.ObjectSize to 0.01..64 and recomputes the derived values.
+void ObjectSizeSet(TObjectSize& o);
 
 }  // namespace turnel

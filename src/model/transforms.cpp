@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "model/point_buffer.h"
-#include "settings/settings.h"
-
 namespace turnel {
 
-void CSMaximize(TCS& cs) {
+void CSMaximize(TCS& cs, bool symmetric) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   TDbl3D lo = cs.CP[0][0], hi = cs.CP[0][0];
   for (int i = 0; i < I; ++i)
@@ -17,7 +14,7 @@ void CSMaximize(TCS& cs) {
         if (v < lo[c]) lo[c] = v;
         if (v > hi[c]) hi[c] = v;
       }
-  const double e = gSettings.MaximizeWithSymmetry ? 1.984375 : 1.9921875;
+  const double e = symmetric ? 1.984375 : 1.9921875;
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j)
       for (int c = 0; c < 3; ++c) {
@@ -39,7 +36,7 @@ int wrap(int a, int n) {
 
 }  // namespace
 
-void CSShiftIndices(TCS& cs, int a, int b) {
+void CSShiftIndices(TCS& cs, int a, int b, TACP256& scratch) {
   int ni = cs.CPMaxI - 1, nj = cs.CPMaxJ;
   switch (cs.ScType) {
     case SCTYPE_SPHERE:
@@ -54,7 +51,7 @@ void CSShiftIndices(TCS& cs, int a, int b) {
       break;
   }
   if (ni > 0 && nj > 0) {
-    TACP256& t = PointBuffer();
+    TACP256& t = scratch;
     for (int i = 0; i < ni; ++i) std::copy_n(cs.CP[i].begin(), nj, t[i].begin());
     const int da = wrap(a, ni), db = wrap(b, nj);
     for (int i = 0; i < ni; ++i) {

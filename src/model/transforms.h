@@ -6,12 +6,13 @@
 namespace turnel {
 
 // Stretches each axis independently onto the full coordinate range: [-127/128, +127/128]
-// with "MaximizeWithSymmetry" on, [-127/128, +1] with it off. A flat axis becomes 0.
-void CSMaximize(TCS& cs);
+// when symmetric, [-127/128, +1] otherwise. A flat axis becomes 0.
+void CSMaximize(TCS& cs, bool symmetric);
 
 // Moves the position of distinct point (i, j) to ((i + a) mod ni, (j + b) mod nj), where
 // ni, nj are the distinct extents of the sculpt type; then clamps and recounts (which
-// rewrites the seam copies). Any shift is taken modulo the extent.
-void CSShiftIndices(TCS& cs, int a, int b);
+// rewrites the seam copies). Any shift is taken modulo the extent. scratch receives a
+// copy of the positions on the way.
+void CSShiftIndices(TCS& cs, int a, int b, TACP256& scratch);
 
 }  // namespace turnel

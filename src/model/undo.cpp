@@ -166,26 +166,26 @@ bool UBufCanUndo(const TUBuf& ub) {
   return k != ub.p1 && ub.b[k] != 0 && ub.link[k].valid;
 }
 
-void UBufUndo(TUBuf& ub, TCS& cs) {
+void UBufUndo(TUBuf& ub, TCS& cs, bool dividedHorizontal) {
   if (!UBufCanUndo(ub)) return;
   const int k = (ub.p0 + kUBufSlots - 1) % kUBufSlots;
   applyLink(ub.link[k], ub.link[k].older, ub.d[ub.p0]);
   std::swap(ub.d[k], ub.d[ub.p0]);
   ub.p0 = k;
   UBufRestore(ub.d[k], cs);
-  CSSizeSet(cs);
+  CSSizeSet(cs, dividedHorizontal);
 }
 
 bool UBufCanRedo(const TUBuf& ub) { return ub.p0 != ub.p1; }
 
-void UBufRedo(TUBuf& ub, TCS& cs) {
+void UBufRedo(TUBuf& ub, TCS& cs, bool dividedHorizontal) {
   const int k = (ub.p0 + 1) % kUBufSlots;
   if (ub.b[k] == 0 || !ub.link[ub.p0].valid) return;
   applyLink(ub.link[ub.p0], ub.link[ub.p0].newer, ub.d[ub.p0]);
   std::swap(ub.d[k], ub.d[ub.p0]);
   ub.p0 = k;
   UBufRestore(ub.d[k], cs);
-  CSSizeSet(cs);
+  CSSizeSet(cs, dividedHorizontal);
 }
 
 // The record is laid out [i][j], a state [j][i]. The copies go in bands of kBand

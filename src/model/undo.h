@@ -73,11 +73,11 @@ void UBufPush(TUBuf& ub, const TCS& cs);
 std::uint64_t UBufCurrentSerial(const TUBuf& ub);
 bool UBufCanUndo(const TUBuf& ub);
 // Steps back one state and copies it into the shape (with CSSizeSet).
-void UBufUndo(TUBuf& ub, TCS& cs);
+void UBufUndo(TUBuf& ub, TCS& cs, bool dividedHorizontal);
 bool UBufCanRedo(const TUBuf& ub);
 // Steps forward one state and copies it into the shape (with CSSizeSet). Callers check
 // UBufCanRedo first: this does not stop at the newest state by itself.
-void UBufRedo(TUBuf& ub, TCS& cs);
+void UBufRedo(TUBuf& ub, TCS& cs, bool dividedHorizontal);
 // Copies the shape into the state, reusing the state's arrays.
 void UBufStore(const TCS& cs, TUbufState& st);
 // Copies the state into the shape; entries outside the stored grid keep what they held.

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "model/object_size.h"
-#include "settings/settings.h"
 
 namespace turnel {
 
@@ -48,21 +47,22 @@ TPreviewSampling PreviewSampling(int points, int step) {
   return {n, stride};
 }
 
-void PreviewMeshBuild(const TCS& cs, TPreviewMesh& mesh) {
+void PreviewMeshBuild(const TCS& cs, const PreviewOptions& options, const TObjectSize& size,
+                      TPreviewMesh& mesh) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
-  const int step = gSettings.ViewLevel;
+  const int step = options.ViewLevel;
   const auto [nI, si] = PreviewSampling(I, step);
   const auto [nJ, sj] = PreviewSampling(J, step);
   mesh.nI = nI;
   mesh.nJ = nJ;
   mesh.Vertices.resize(static_cast<size_t>(nI) * nJ);
 
-  const double sx = gObjectSize.SizeToMax[0];
-  const double sy = gObjectSize.SizeToMax[1];
-  const double sz = gObjectSize.SizeToMax[2];
+  const double sx = size.SizeToMax[0];
+  const double sy = size.SizeToMax[1];
+  const double sz = size.SizeToMax[2];
   const double lastK = nI - 1, lastT = nJ - 1;
 
-  const bool multiPrim = gSettings.AutoMaximize && (I - 1) * (J - 1) > 1024;
+  const bool multiPrim = options.AutoMaximize && (I - 1) * (J - 1) > 1024;
   if (!multiPrim) {
     TPreviewVertex* out = mesh.Vertices.data();
     for (int t = 0; t < nJ; ++t) {
@@ -79,7 +79,7 @@ void PreviewMeshBuild(const TCS& cs, TPreviewMesh& mesh) {
     }
   } else {
     // Each prim is snapped within its own box, as its own sculpt map will encode it.
-    const bool horizontal = gSettings.DividedHorizontal;
+    const bool horizontal = options.DividedHorizontal;
     const int w = horizontal ? 1024 / (I - 1) : 1024 / (J - 1);
     const int n = std::min(kMaxPrims, horizontal ? (J - 1) / w : (I - 1) / w);
     std::array<PrimBox, kMaxPrims> boxes;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "model/cs_type.h"
+#include "model/object_size.h"
+#include "preview/preview_options.h"
 
 namespace turnel {
 
@@ -22,12 +24,13 @@ struct TPreviewMesh {
   int nJ = 0;                          // sample rows
 };
 
-// Samples the grid at the level of detail "View Level" (1, 2 or 4), snaps every
-// coordinate to the sculpt map precision (per prim when "Auto Maximize" splits the
-// grid), scales by gObjectSize.SizeToMax and builds two triangles per cell.
+// Samples the grid at the level of detail options.ViewLevel (1, 2 or 4), snaps every
+// coordinate to the sculpt map precision (per prim when options.AutoMaximize splits the
+// grid), scales by size.SizeToMax and builds two triangles per cell.
 // Reuses the buffers: no allocation once they have held a mesh of this size.
 // Cost: one pass over the samples, plus one pass over the grid in the per-prim case.
-void PreviewMeshBuild(const TCS& cs, TPreviewMesh& mesh);
+void PreviewMeshBuild(const TCS& cs, const PreviewOptions& options, const TObjectSize& size,
+                      TPreviewMesh& mesh);
 
 // Snaps v to one of 256 steps across [low, low + range]; low when range is 0.
 float PreviewQuantize(double v, double range, double low);

@@ -10,11 +10,8 @@
 #include "model/marks.h"
 #include "preview/texture_raster.h"
 #include "preview/texture_sprites.h"
-#include "settings/settings.h"
 
 namespace turnel {
-
-bool DispMesh = true;
 
 namespace {
 
@@ -95,9 +92,8 @@ int rowY(const TCS& cs, int j) { return kPx * (cs.CPMaxJ - 1 - j); }
 
 }  // namespace
 
-TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction) {
+TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction, bool divided) {
   const int span = cs.PrimSpan;
-  const bool divided = gSettings.DividedHorizontal;
   const bool boundary = span > 0 && n - 1 != span && k % span == 0;
   if (direction == GridDirection::Columns) {
     if (boundary && !divided) return kPrimBoundary;
@@ -134,7 +130,7 @@ void TextureSizeSet(TTextures& tx, const TCS& cs) {
 namespace {
 
 // The template into img, brought to the texture size first (every pixel is written).
-void templateDrawInto(QImage& img, const TCS& cs) {
+void templateDrawInto(QImage& img, const TCS& cs, bool divided) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const int W = cs.TextureWidth, H = cs.TextureHeight;
   ensureSize(img, W, H);
@@ -144,7 +140,6 @@ void templateDrawInto(QImage& img, const TCS& cs) {
     // Background and column lines are the same on every pixel row of a band: build the
     // row once per band colour and copy it down.
     const bool multi = (I - 1) * (J - 1) > 1024;
-    const bool divided = gSettings.DividedHorizontal;
     std::vector<std::uint32_t> whiteRow(static_cast<size_t>(W), kBandWhite);
     if (multi && !divided) {
       // One band per prim along x, alternating white and grey.
@@ -157,7 +152,7 @@ void templateDrawInto(QImage& img, const TCS& cs) {
     std::vector<std::uint32_t> greyRow(static_cast<size_t>(W), kBandGrey);
     // Each grid line is the pair of pixel lines that meet at it (one at the edges).
     for (int i = 0; i < I; ++i) {
-      const TColor c = GridLineColor(cs, I - 1 - i, I, GridDirection::Columns);
+      const TColor c = GridLineColor(cs, I - 1 - i, I, GridDirection::Columns, divided);
       for (int x : {kPx * i - 1, kPx * i}) {
         if (x < 0 || x >= W) continue;
         whiteRow[x] = c;
@@ -171,7 +166,7 @@ void templateDrawInto(QImage& img, const TCS& cs) {
       std::memcpy(canvas.row(y), (grey ? greyRow : whiteRow).data(), static_cast<size_t>(W) * 4);
     }
     for (int j = 0; j < J; ++j) {
-      const TColor c = GridLineColor(cs, j, J, GridDirection::Rows);
+      const TColor c = GridLineColor(cs, j, J, GridDirection::Rows, divided);
       const int y = rowY(cs, j);
       if (y > 0) canvas.fill(QRect(0, y - 1, W, 1), c);
       if (y < H) canvas.fill(QRect(0, y, W, 1), c);
@@ -182,16 +177,16 @@ void templateDrawInto(QImage& img, const TCS& cs) {
 
 }  // namespace
 
-void TextureTemplateDraw(TTextures& tx, const TCS& cs) {
+void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options) {
   tx.TextureImage = QImage();  // drop the share, so that the template is drawn in place
-  templateDrawInto(tx.TextureWork, cs);
+  templateDrawInto(tx.TextureWork, cs, options.DividedHorizontal);
   tx.TextureImage = tx.TextureWork;
   tx.Opaque = true;
 }
 
-QImage TextureTemplateImage(const TCS& cs) {
+QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options) {
   QImage img;
-  templateDrawInto(img, cs);
+  templateDrawInto(img, cs, options.DividedHorizontal);
   return img;
 }
 
@@ -201,7 +196,9 @@ void BlockLabels(QImage& bitmap, const TCS& cs) {
   drawLabels(canvas, cs);
 }
 
-void MeshOverlayDraw(TTextures& tx, const TCS& cs) {
+void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                     const TLatheMarks& marks) {
+  const bool divided = options.DividedHorizontal;
   QImage& img = tx.TexturePreview;
   if (img.isNull()) return;
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
@@ -215,7 +212,7 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs) {
   {
     std::uint32_t full[kGridMax], side[kGridMax];
     for (int i = 0; i < I; ++i) {
-      const TColor c = GridLineColor(cs, i, I, GridDirection::Columns);
+      const TColor c = GridLineColor(cs, i, I, GridDirection::Columns, divided);
       full[i] = qPremultiply(c);
       side[i] = qPremultiply(half(c));
     }
@@ -230,7 +227,7 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs) {
     }
   }
   for (int j = 0; j < J; ++j) {
-    const TColor c = GridLineColor(cs, j, J, GridDirection::Rows);
+    const TColor c = GridLineColor(cs, j, J, GridDirection::Rows, divided);
     const int y = rowY(cs, j);
     canvas.fill(QRect(0, y - 1, W, 1), half(c));
     canvas.fill(QRect(0, y, W, 1), c);
@@ -239,12 +236,12 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs) {
 
   // 3-pixel lines at ±2.5 around the current column and row.
   for (int i = 0; i < I; ++i) {
-    if (ColumnMarks[i] != crCurrent) continue;
+    if (marks.ColumnMarks[i] != crCurrent) continue;
     canvas.fill(QRect(kPx * i - 4, 0, 3, H), kCurrentMark);
     canvas.fill(QRect(kPx * i + 1, 0, 3, H), kCurrentMark);
   }
   for (int j = 0; j < J; ++j) {
-    if (RowMarks[j] != crCurrent) continue;
+    if (marks.RowMarks[j] != crCurrent) continue;
     const int y = rowY(cs, j);
     canvas.fill(QRect(0, y - 4, W, 3), kCurrentMark);
     canvas.fill(QRect(0, y + 1, W, 3), kCurrentMark);
@@ -265,18 +262,21 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs) {
   drawLabels(canvas, cs);
 }
 
-void TextureRefresh(TTextures& tx, const TCS& cs) {
+void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                    const TLatheMarks& marks) {
   copyInto(tx.TexturePreview, tx.TextureImage);
-  if (DispMesh) MeshOverlayDraw(tx, cs);
+  if (options.DispMesh) MeshOverlayDraw(tx, cs, options, marks);
 }
 
-QString TextureReset(TTextures& tx, const TCS& cs) {
-  TextureTemplateDraw(tx, cs);
-  TextureRefresh(tx, cs);
+QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                     const TLatheMarks& marks) {
+  TextureTemplateDraw(tx, cs, options);
+  TextureRefresh(tx, cs, options, marks);
   return QStringLiteral("Texture:Initial Data");
 }
 
-FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path, QString* status) {
+FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,
+                       const PreviewOptions& options, const TLatheMarks& marks, QString* status) {
   const int W = cs.TextureWidth, H = cs.TextureHeight;
   // Everything that can fail happens before the texture is touched.
   TFMXBitmapEx picture;
@@ -301,8 +301,7 @@ FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path, QStrin
   }
   tx.TextureImage = tx.TextureWork;
   tx.Opaque = allOpaque(tx.TextureImage);
-  TextureRefresh(tx, cs);
-  gSettings.TxtrFile = path.toStdString();
+  TextureRefresh(tx, cs, options, marks);
   if (status) *status = QStringLiteral("Texture:") + ExtractFileName(path);
   return FileResult::Ok();
 }

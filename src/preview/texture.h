@@ -9,6 +9,8 @@
 #include "image/file_result.h"
 #include "model/cs_type.h"
 #include "model/dbl3d.h"
+#include "model/marks.h"
+#include "preview/preview_options.h"
 
 namespace turnel {
 
@@ -19,15 +21,12 @@ struct TTextures {
   // The texture without overlay; what the exports save. It shares TextureWork's pixels
   // (neither is written in place while they share).
   QImage TextureImage;
-  QImage TexturePreview;  // TextureImage plus the mesh overlay when DispMesh is on
+  QImage TexturePreview;  // TextureImage plus the mesh overlay when "Disp Mesh" is on
   // True while every pixel of TextureImage has alpha 255. Painting then runs on the
   // pixels as premultiplied data, which is the same bytes for opaque pixels and much
   // faster for QPainter than plain ARGB32.
   bool Opaque = false;
 };
-
-// "Disp Mesh": draw the overlay on TexturePreview. On at start, not stored in the settings.
-extern bool DispMesh;
 
 inline constexpr int kTexturePixelsPerFace = 16;
 
@@ -35,7 +34,9 @@ enum class GridDirection { Columns, Rows };
 
 // Colour of grid line k of n (columns or rows): prim boundaries green, the top cap row
 // magenta, then red every 8, blue every 4, grey on odd and black on other even lines.
-TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction);
+// Prim boundaries run across the columns when the prims split the grid by columns
+// (divided), else across the rows.
+TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction, bool divided);
 
 // Brings the three bitmaps to cs.TextureWidth x cs.TextureHeight, to be called whenever
 // CSSizeSet may have changed the grid size. A bitmap of another size is scaled to the new
@@ -44,33 +45,37 @@ TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction);
 void TextureSizeSet(TTextures& tx, const TCS& cs);
 
 // Draws the template (bands, grid lines, labels) into TextureWork, shared by TextureImage.
-void TextureTemplateDraw(TTextures& tx, const TCS& cs);
+void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options);
 
 // The template alone, in a bitmap of its own: what an export saves when it is given no
 // texture, without the copies the three bitmaps take.
-QImage TextureTemplateImage(const TCS& cs);
+QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options);
 
 // Writes the two-digit hexadecimal labels of the 2 x 2-face blocks onto bitmap.
 void BlockLabels(QImage& bitmap, const TCS& cs);
 
-// Draws the grid lines, the current column/row marks (ColumnMarks, RowMarks) and the
-// dots of locked and selected points onto TexturePreview, then the labels again.
-void MeshOverlayDraw(TTextures& tx, const TCS& cs);
+// Draws the grid lines, the current column/row marks and the dots of locked and selected
+// points onto TexturePreview, then the labels again.
+void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                     const TLatheMarks& marks);
 
-// TexturePreview := TextureImage, plus MeshOverlayDraw when DispMesh is on.
-void TextureRefresh(TTextures& tx, const TCS& cs);
+// TexturePreview := TextureImage, plus MeshOverlayDraw when options.DispMesh is on.
+void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                    const TLatheMarks& marks);
 
 // Template into TextureWork and TextureImage, TextureRefresh. Returns the status bar text
 // "Texture:Initial Data"; the caller sets isTxPaint.
-QString TextureReset(TTextures& tx, const TCS& cs);
+QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                     const TLatheMarks& marks);
 
 // Loads a picture as the texture, resized to the texture size (Lanczos), into TextureWork
-// and TextureImage, TextureRefresh, and remembers the path in the "TxtrFile" setting.
-// *status (when given) gets the status bar text "Texture:" + file name; the caller sets
-// isTxPaint. A file that cannot be read or decoded fails, saying why, and leaves the
+// and TextureImage, TextureRefresh. *status (when given) gets the status bar text
+// "Texture:" + file name; the caller sets isTxPaint and remembers the path (the "TxtrFile"
+// setting). A file that cannot be read or decoded fails, saying why, and leaves the
 // texture as it was; a file of an extension the bitmap layer does not handle gives a
 // transparent texture.
 FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,
+                       const PreviewOptions& options, const TLatheMarks& marks,
                        QString* status = nullptr);
 
 }  // namespace turnel

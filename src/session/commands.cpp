@@ -217,7 +217,7 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
       break;
     case A::AViewDispMesh:
       st.checkable = true;
-      st.checked = DispMesh;
+      st.checked = s.DispMesh();
       break;
     case A::AViewLOD1:
     case A::AViewLOD2:
@@ -254,9 +254,9 @@ bool ActionExecute(TSession& s, TAction id) {
       if (undo ? !UBufCanUndo(s.UndoRing()) : !UBufCanRedo(s.UndoRing())) return true;
       const int oldI = cs.CPMaxI, oldJ = cs.CPMaxJ;
       if (undo)
-        UBufUndo(s.UndoRing(), cs);
+        UBufUndo(s.UndoRing(), cs, s.SettingsRecord().DividedHorizontal);
       else
-        UBufRedo(s.UndoRing(), cs);
+        UBufRedo(s.UndoRing(), cs, s.SettingsRecord().DividedHorizontal);
       if (cs.CPMaxI != oldI || cs.CPMaxJ != oldJ) {
         // The restored state has another grid size: the texture and the page follow it.
         s.TextureFollowsGrid();
@@ -288,7 +288,7 @@ bool ActionExecute(TSession& s, TAction id) {
       return true;
     case A::AEditMaximize:
       s.SelectAllSet(false);
-      CSMaximize(cs);
+      CSMaximize(cs, s.SettingsRecord().MaximizeWithSymmetry);
       CSCountSelected(cs);
       s.UpdateAll();
       return true;

@@ -6,6 +6,7 @@ ShapeReadOptions ShapeReadOptionsFrom(const Settings& settings) {
   ShapeReadOptions o;
   o.maximizeWithSymmetry = settings.MaximizeWithSymmetry;
   o.fixedToAxis = settings.FixedToAxis;
+  o.dividedHorizontal = settings.DividedHorizontal;
   return o;
 }
 

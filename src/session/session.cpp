@@ -11,6 +11,7 @@
 #include "model/object_size.h"
 #include "model/selection.h"
 #include "session/read_options.h"
+#include "session/view_options.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 
@@ -34,7 +35,7 @@ QString SaveTypeExtension(int type) {
 }
 
 TSession::TSession(const Settings& settings)
-    : settings_(settings), cs_(NewTCS()), ubuf_(NewUBuf()) {
+    : settings_(settings), cs_(NewTCS()), ubuf_(NewUBuf()), page_(objectSize_, marks_) {
   publishSettings();
 }
 
@@ -45,7 +46,16 @@ void TSession::meshChanged() {
   redraw_.mesh = true;
 }
 
-void TSession::publishSettings() { gSettings = settings_; }
+void TSession::publishSettings() {
+  gSettings = settings_;
+  OptionsRefresh();
+}
+
+void TSession::OptionsRefresh() { page_.Options = EditorOptionsFrom(settings_); }
+
+PreviewOptions TSession::ViewPreviewOptions() const {
+  return PreviewOptionsFrom(settings_, dispMesh_);
+}
 
 void TSession::SetSettings(const Settings& settings) {
   settings_ = settings;
@@ -57,7 +67,7 @@ void TSession::ChangeSettings(const Settings& next) {
   SetSettings(next);
   page_.DispSet();
   if (dividedBefore != settings_.DividedHorizontal) {
-    CSSizeSet(CS());
+    CSSizeSet(CS(), settings_.DividedHorizontal);
     textureResetStatus();
     EPageDisp1(false);
   }
@@ -80,7 +90,7 @@ const TTextures& TSession::Textures() {
 
 const TPreviewMesh& TSession::Mesh() {
   if (meshStale_) {
-    PreviewMeshBuild(CS(), mesh_);
+    PreviewMeshBuild(CS(), ViewPreviewOptions(), objectSize_, mesh_);
     meshStale_ = false;
   }
   return mesh_;
@@ -89,10 +99,10 @@ const TPreviewMesh& TSession::Mesh() {
 void TSession::ensureTextures() {
   switch (std::exchange(textureWork_, TextureWork::None)) {
     case TextureWork::Template:
-      TextureReset(textures_, CS());
+      TextureReset(textures_, CS(), ViewPreviewOptions(), marks_);
       break;
     case TextureWork::Overlay:
-      TextureRefresh(textures_, CS());
+      TextureRefresh(textures_, CS(), ViewPreviewOptions(), marks_);
       break;
     case TextureWork::None:
       break;
@@ -116,7 +126,7 @@ void TSession::Start(const QString& fileArgument) {
 
   // The start shape, as "New ..." builds it but without the dialog and the undo step.
   TCS& cs = CS();
-  CSNew(cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(cs, SCTYPE_SPHERE, 33, 33, GridOptionsFrom(settings_));
   CSSnapshot(cs);
   status_[2] = QStringLiteral("Sculpted Prim:Initial Data");
   page_.Init(cs);
@@ -143,7 +153,7 @@ void TSession::Start(const QString& fileArgument) {
   meshChanged();
   RefreshTexture();
   UBufInit(*ubuf_, shape);
-  ObjectSizeSet();
+  ObjectSizeSet(objectSize_);
   page_.Setup(shape);
   page_.RgSet(shape, true);
   RequestView(ViewRedraw::Full);
@@ -299,8 +309,8 @@ void TSession::CommitPendingWarp() {
 void TSession::ObjectSizeChange(int tag, double value) {
   if (tag < 0 || tag > 2) return;
   CommitPendingWarp();
-  gObjectSize.ObjectSize[tag] = value;
-  ObjectSizeSet();
+  objectSize_.ObjectSize[tag] = value;
+  ObjectSizeSet(objectSize_);
   EPageDisp1(false);
   meshChanged();
   redraw_.panel = true;
@@ -328,8 +338,10 @@ void TSession::CrystallizedToggle() {
   publishSettings();
 }
 
-void TSession::DispMeshToggle() {
-  DispMesh = !DispMesh;
+void TSession::DispMeshToggle() { SetDispMesh(!dispMesh_); }
+
+void TSession::SetDispMesh(bool on) {
+  dispMesh_ = on;
   RefreshTexture();
 }
 
@@ -345,7 +357,7 @@ void TSession::textureResetStatus() {
 void TSession::NewShape(TScType type, int width, int height) {
   CommitPendingWarp();
   TCS& cs = CS();
-  CSNew(cs, type, width + 1, height + 1);
+  CSNew(cs, type, width + 1, height + 1, GridOptionsFrom(settings_));
   CSSnapshot(cs);
   status_[2] = QStringLiteral("Sculpted Prim:Initial Data");
   page_.Init(cs);
@@ -362,7 +374,8 @@ void TSession::NewShape(TScType type, int width, int height) {
 
 bool TSession::LoadTexture(const QString& path, QString* error) {
   // The picture is loaded at the grid's size and replaces whatever was still to be drawn.
-  const FileResult r = TextureLoad(textures_, CS(), path, &status_[3]);
+  const FileResult r =
+      TextureLoad(textures_, CS(), path, ViewPreviewOptions(), marks_, &status_[3]);
   if (!r) {
     if (error) *error = r.reason();
     return false;
@@ -380,13 +393,12 @@ bool TSession::LoadFile(const QString& path, QString* error, const LoadRequest& 
   static_assert(std::is_trivially_copyable_v<TCS>);
   if (!scratch_) scratch_ = NewTCS();
   std::memcpy(scratch_.get(), cs_.get(), sizeof(TCS));
-  const TObjectSize sizeBefore = gObjectSize;
   LoadInfo info;
+  info.objectSize = objectSize_;
   QString err;
   const bool ok = LoadShapeFile(*scratch_, path, request.requestedType, &err, &info,
                                 ShapeReadOptionsFrom(settings_));
   if (!ok) {
-    gObjectSize = sizeBefore;
     loadReason_ = err;
     if (error)
       *error = QStringLiteral("Cannot open \"%1\": %2")
@@ -395,6 +407,7 @@ bool TSession::LoadFile(const QString& path, QString* error, const LoadRequest& 
   }
   loadReason_.clear();
   std::swap(cs_, scratch_);
+  if (info.objectSizeRead) objectSize_ = info.objectSize;
   TCS& cs = CS();
   // A reader may have changed the grid size: the texture loaded or reset below is made
   // at the new size (and scaling the old one first would be thrown away).
@@ -426,7 +439,7 @@ bool TSession::OpenFile(const QString& path, QString* error) {
 QString TSession::LastFileName() const { return QString::fromStdString(settings_.SclpFile); }
 
 bool TSession::IsModified() const {
-  if (warpPending_ || gObjectSize.ObjectSize != savedObjectSize_) return true;
+  if (warpPending_ || objectSize_.ObjectSize != savedObjectSize_) return true;
   const std::uint64_t serial = UBufCurrentSerial(*ubuf_);
   if (serial == savedSerial_) return false;
   // Another state of the ring: compare what a file keeps (type, grid, positions, locks,
@@ -446,7 +459,7 @@ void TSession::MarkUnmodified() {
   savedSerial_ = UBufCurrentSerial(*ubuf_);
   savedState_ = ubuf_->d[std::size_t(ubuf_->p0)];
   checkedSerial_ = 0;
-  savedObjectSize_ = gObjectSize.ObjectSize;
+  savedObjectSize_ = objectSize_.ObjectSize;
 }
 
 SaveStatus TSession::saveShape(const QString& path, SaveOptions options, QString* error,
@@ -459,6 +472,7 @@ SaveStatus TSession::saveShape(const QString& path, SaveOptions options, QString
     options.texture = &textures_.TextureImage;
   }
   options.settings = &settings_;
+  options.objectSize = objectSize_.ObjectSize;
   options.prompt = &Prompt();
   options.notice = &renameNotice_;
   renameNotice_.clear();
@@ -499,7 +513,8 @@ QString TSession::LastSaveSummary() const {
 
 UploadCheckRun TSession::CheckForUpload() const {
   const QString last = LastFileName();
-  return UploadCheckShape(CS(), settings_, last.isEmpty() ? QString() : ExtractFileName(last));
+  return UploadCheckShape(CS(), settings_, objectSize_.ObjectSize,
+                          last.isEmpty() ? QString() : ExtractFileName(last));
 }
 
 void TSession::SelectAllSet(bool v) {

@@ -14,8 +14,11 @@
 #include "editor/sc_turnel.h"
 #include "files/user_prompt.h"
 #include "model/cs_type.h"
+#include "model/marks.h"
+#include "model/object_size.h"
 #include "model/undo.h"
 #include "preview/preview_mesh.h"
+#include "preview/preview_options.h"
 #include "preview/texture.h"
 #include "session/shape_files.h"
 #include "session/upload_check_run.h"
@@ -69,6 +72,11 @@ struct LoadRequest {
 };
 
 class TSession {
+  // Declared first: the page below keeps references to them.
+  TObjectSize objectSize_;
+  TLatheMarks marks_;
+  bool dispMesh_ = true;  // "Disp Mesh": on at start, not stored in the settings
+
  public:
   // The session works with the settings it is given; the front end that read them takes
   // them back from SettingsRecord() when it writes them. The layers below that still read
@@ -124,6 +132,16 @@ class TSession {
   bool TakeObjectSizeChanged() { return std::exchange(objectSizeChanged_, false); }
   int ViewWidth() const { return viewWidth_; }
   int ViewHeight() const { return viewHeight_; }
+  // The document's object size (the X, Y, Z boxes) and the lathe page's marks.
+  const TObjectSize& ObjectSize() const { return objectSize_; }
+  const TLatheMarks& Marks() const { return marks_; }
+  // "Disp Mesh": the overlay on the preview texture; a change refreshes the texture.
+  bool DispMesh() const { return dispMesh_; }
+  void SetDispMesh(bool on);
+  // After any change of the settings: hands the page the options it works with.
+  void OptionsRefresh();
+  // The preview's options from the settings and the view switches.
+  PreviewOptions ViewPreviewOptions() const;
 
   // Creation of the window, after the settings were read: the start sphere, the page,
   // the file named on the command line (when it exists), preview, texture, undo ring.

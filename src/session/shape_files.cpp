@@ -13,6 +13,7 @@
 #include "files/xml_document.h"
 #include "preview/texture.h"
 #include "session/save_options.h"
+#include "session/view_options.h"
 
 namespace turnel {
 
@@ -37,7 +38,8 @@ bool reported(const FileResult& r, QString* error) {
 
 bool loadXml(TCS& cs, const QString& path, int, const ShapeReadOptions& options, QString* error,
              LoadInfo* info) {
-  const FileResult r = XMLLoad(cs, path, true, options);
+  TObjectSize size;
+  const FileResult r = XMLLoad(cs, path, true, options, info ? &info->objectSize : &size);
   if (info) info->objectSizeRead = true;
   return reported(r, error);
 }
@@ -47,16 +49,16 @@ QStringList xmlFiles(const TCS&, const QString& path, const SaveOptions&) { retu
 FileResult saveXml(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
   // With "File OverWrite" off an existing document is never replaced: it gets a number.
   path = UniqueFileName(ChangeFileExt(path, QString()), ExtractFileExt(path), namingOf(options));
-  FileResult r = XMLSave(cs, path, settingsOf(options).MaximizeWithSymmetry);
+  FileResult r = XMLSave(cs, options.objectSize, path, settingsOf(options).MaximizeWithSymmetry);
   if (r && written) written->append(path);
   return r;
 }
 
 // --- Sculpt map image ------------------------------------------------------------------
 
-bool loadSculptMap(TCS& cs, const QString& path, int requestedType, const ShapeReadOptions&,
+bool loadSculptMap(TCS& cs, const QString& path, int requestedType, const ShapeReadOptions& options,
                    QString* error, LoadInfo*) {
-  const FileResult r = LoadSculptMap(cs, path, requestedType);
+  const FileResult r = LoadSculptMap(cs, path, requestedType, options);
   if (r) return true;
   // The shape is the default sphere now, as Open leaves it.
   if (error) *error = QStringLiteral("not a sculpt map: ") + r.reason();
@@ -68,8 +70,8 @@ QStringList sculptMapFiles(const TCS& cs, const QString& path, const SaveOptions
 }
 
 FileResult saveSculptMap(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
-  return SaveSculptMap(cs, path, SculptMapSaveOptionsFrom(settingsOf(options)), namingOf(options),
-                       written);
+  return SaveSculptMap(cs, options.objectSize, path, SculptMapSaveOptionsFrom(settingsOf(options)),
+                       namingOf(options), written);
 }
 
 // --- Collada document ------------------------------------------------------------------
@@ -78,7 +80,7 @@ FileResult saveSculptMap(TCS& cs, QString& path, const SaveOptions& options, QSt
 // initial grid texture.
 QImage exportTexture(const TCS& cs, const SaveOptions& options) {
   if (options.texture) return *options.texture;
-  return TextureTemplateImage(cs);
+  return TextureTemplateImage(cs, PreviewOptionsFrom(settingsOf(options), true));
 }
 
 // Read after the option dialog, which sets them.

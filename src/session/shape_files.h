@@ -10,11 +10,12 @@
 #include <functional>
 #include <span>
 
-#include "files/read_options.h"
 #include "files/file_naming.h"
+#include "files/read_options.h"
 #include "files/user_prompt.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
+#include "model/object_size.h"
 #include "settings/settings.h"
 
 namespace turnel {
@@ -29,7 +30,9 @@ inline constexpr int kDefaultType = -2;
 struct LoadInfo {
   QString formatName;           // the row's name, e.g. "XML File"
   QString textureFile;          // a texture the file names (OBJ material), empty when none
-  bool objectSizeRead = false;  // gObjectSize was set from the file
+  bool objectSizeRead = false;  // objectSize was set from the file
+  // In: the current object size; out: the one the file set when objectSizeRead.
+  TObjectSize objectSize;
 };
 
 struct SaveOptions {
@@ -38,6 +41,8 @@ struct SaveOptions {
   // null: the writer makes the initial grid texture of the shape itself.
   const QImage* texture = nullptr;
   bool confirmOverwrite = true;  // ask before replacing files of the set
+  // The shape's object size, which the XML document and the sculpt maps' placement list keep.
+  TDbl3D objectSize{1, 1, 1};
   // Runs before the files are planned and the overwrite question is asked (an option
   // dialog that decides which files are written); false cancels the save.
   std::function<bool()> beforeWrite;

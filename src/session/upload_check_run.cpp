@@ -9,13 +9,14 @@
 
 namespace turnel {
 
-UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const QString& name) {
+UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const TDbl3D& objectSize,
+                                const QString& name) {
   ColladaCheckOptions o;
   o.lod = LODOptions{settings.HardAngle, settings.OptimizeMesh};
   o.scale = settings.Scale;
   o.saveLOD = settings.SaveLOD;
   o.savePhysics = settings.SaveCubePhisics;
-  o.objectSize = gObjectSize.ObjectSize;
+  o.objectSize = objectSize;
   UploadSet set;
   ColladaCheckBuildSet(cs, o, set);
   UploadCheckRun run;

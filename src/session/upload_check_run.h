@@ -20,7 +20,8 @@ struct UploadCheckRun {
 
 // name: what the report calls the shape (a file name, or "" for the shape in the editor);
 // the "Collada" options come from settings.
-UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const QString& name);
+UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const TDbl3D& objectSize,
+                                const QString& name);
 // A written set, found from any of its documents: Collada (ColladaCheckReadSet) or, for a
 // .glb path, glTF (GltfCheckReadSet).
 UploadCheckRun UploadCheckColladaSet(const QString& path);

@@ -163,8 +163,6 @@ class MainWindowTest : public ::testing::Test {
     // Setup.ini goes to a folder of this test, never to the user's.
     qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
     SettingsReset();
-    gObjectSize = TObjectSize{};
-    DispMesh = true;
   }
 
   // A change of settings made where the window keeps them (the Setup dialog's fields,
@@ -203,7 +201,7 @@ class MainWindowTest : public ::testing::Test {
   // A small shape document: a 17 x 9 torus.
   QString writeTorusXml(const QString& name) {
     auto cs = NewTCS();
-    CSNew(*cs, SCTYPE_TORUS, 17, 9);
+    CSNew(*cs, SCTYPE_TORUS, 17, 9, {});
     CSSnapshot(*cs);
     const QString path = dataPath(name);
     QString error;

@@ -180,10 +180,9 @@ TEST(PreviewViewRender, DrawsBackgroundMeshAndFrame) {
   if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
   const Settings savedSettings = gSettings;
   gSettings = Settings{};
-  gObjectSize = TObjectSize{};
   RenderedScene scene;
-  CSNew(*scene.cs, SCTYPE_SPHERE, 33, 33);
-  PreviewMeshBuild(*scene.cs, scene.mesh);
+  CSNew(*scene.cs, SCTYPE_SPHERE, 33, 33, {});
+  PreviewMeshBuild(*scene.cs, PreviewOptions{}, TObjectSize{}, scene.mesh);
 
   PreviewView view;
   view.resize(200, 200);
@@ -223,7 +222,7 @@ TEST(PreviewViewRender, DrawsBackgroundMeshAndFrame) {
   if (const QByteArray dir = qgetenv("TURNEL_SCREENSHOT_DIR"); !dir.isEmpty()) {
     TTextures tx;
     TextureSizeSet(tx, *scene.cs);
-    TextureReset(tx, *scene.cs);
+    TextureReset(tx, *scene.cs, PreviewOptions{}, TLatheMarks{});
     view.setTexture(tx.TexturePreview);
     view.setView(-25, 35, -3);
     view.resize(320, 320);
@@ -255,11 +254,9 @@ TEST(PreviewViewRender, FullSizeGridBeyondSixteenBitIndices) {
   if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
   const Settings savedSettings = gSettings;
   gSettings = Settings{};
-  gSettings.ViewLevel = 1;
-  gObjectSize = TObjectSize{};
   RenderedScene scene;
-  CSNew(*scene.cs, SCTYPE_CYLINDER, 257, 257);
-  PreviewMeshBuild(*scene.cs, scene.mesh);
+  CSNew(*scene.cs, SCTYPE_CYLINDER, 257, 257, {});
+  PreviewMeshBuild(*scene.cs, PreviewOptions{}, TObjectSize{}, scene.mesh);
   ASSERT_GT(scene.mesh.Vertices.size(), 65536u);
   PreviewView view;
   view.resize(120, 120);

@@ -48,7 +48,7 @@ TEST_F(Draw, PlainViewOfTheStartSphere) {
 }
 
 TEST_F(Draw, GridReplacesTheFrameSquare) {
-  gSettings.Grid = 8;
+  page.Options.Grid = 8;
   page.Setup(*cs);
   Paint("g_grid8");
   // 33 lines each way, 1/16 apart: 16 pixels at zoom 256. Count the vertical lines that
@@ -86,7 +86,7 @@ TEST_F(Draw, SimplifiedDisplayDropsTheOutlineWhileDragging) {
   Paint();
   const QRgb full = At(mirror.x(), mirror.y());
   EXPECT_NE(full, 0xFFFFFFFFu);
-  gSettings.SimplifiedDisplay = true;
+  page.Options.SimplifiedDisplay = true;
   page.DispSet();
   page.MainDispMove(*cs);
   EXPECT_EQ(At(mirror.x(), mirror.y()), 0xFFFFFFFFu);
@@ -187,19 +187,18 @@ TEST_F(Draw, BackgroundFillsTheUnitSquare) {
 
 TEST(LevelColours, ByLevelAndPrims) {
   auto cs = NewTCS();
-  gSettings = Settings{};
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
-  EXPECT_EQ(LevelColor(*cs, 24, 33), 0xFFFF00FFu);  // TopCapRow
-  EXPECT_EQ(LevelColor(*cs, 16, 33), 0xFFFF0000u);
-  EXPECT_EQ(LevelColor(*cs, 12, 33), 0xFF0000FFu);
-  EXPECT_EQ(LevelColor(*cs, 6, 33), 0xFF000000u);
-  EXPECT_EQ(LevelColor(*cs, 7, 33), 0xFF808080u);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
+  EXPECT_EQ(LevelColor(*cs, 24, 33, true), 0xFFFF00FFu);  // TopCapRow
+  EXPECT_EQ(LevelColor(*cs, 16, 33, true), 0xFFFF0000u);
+  EXPECT_EQ(LevelColor(*cs, 12, 33, true), 0xFF0000FFu);
+  EXPECT_EQ(LevelColor(*cs, 6, 33, true), 0xFF000000u);
+  EXPECT_EQ(LevelColor(*cs, 7, 33, true), 0xFF808080u);
   // A tall grid of several prims: the prim boundaries are green.
-  CSNew(*cs, SCTYPE_CYLINDER, 9, 257);  // PrimSpan = 1024 / 8 = 128
-  EXPECT_EQ(LevelColor(*cs, 128, 257), 0xFF00FF00u);
-  EXPECT_EQ(LevelColor(*cs, 64, 257), 0xFFFF0000u);
-  gSettings.DividedHorizontal = false;
-  EXPECT_EQ(LevelColor(*cs, 128, 257), 0xFFFF0000u);
+  CSNew(*cs, SCTYPE_CYLINDER, 9, 257, {});  // PrimSpan = 1024 / 8 = 128
+  EXPECT_EQ(LevelColor(*cs, 128, 257, true), 0xFF00FF00u);
+  EXPECT_EQ(LevelColor(*cs, 64, 257, true), 0xFFFF0000u);
+  // Prims divided by rows: the levels do not cross their boundaries.
+  EXPECT_EQ(LevelColor(*cs, 128, 257, false), 0xFFFF0000u);
 }
 
 }  // namespace

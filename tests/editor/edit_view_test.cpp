@@ -108,8 +108,8 @@ TEST_F(EditView, ScrollBarsMapOntoThePanExtent) {
   EXPECT_EQ(page.Edit_X, 0);
   EXPECT_EQ(x, 50);
   // A larger aspect widens the range.
-  gObjectSize.ObjectSize = {2, 1, 1};
-  ObjectSizeSet();
+  size.ObjectSize = {2, 1, 1};
+  ObjectSizeSet(size);
   page.Scroll1W(100);
   EXPECT_EQ(page.Edit_X, 768);
 }

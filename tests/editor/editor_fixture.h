@@ -11,23 +11,24 @@
 #include "model/cs_type.h"
 #include "model/object_size.h"
 #include "model/selection.h"
-#include "settings/settings.h"
 
 namespace turnel::test {
 
 class PageTest : public ::testing::Test {
  protected:
   std::unique_ptr<TCS> cs = NewTCS();
-  TScTURNEL page;
+  TObjectSize size;
+  TLatheMarks marks;
+  TScTURNEL page{size, marks};
 
   void SetUp() override {
-    gSettings = Settings{};
-    gObjectSize = TObjectSize{};
+    page.Options = EditorOptions{};
+    size = TObjectSize{};
     Make(SCTYPE_SPHERE, 33, 33);
   }
 
   void Make(TScType type, int ni, int nj) {
-    CSNew(*cs, type, ni, nj);
+    CSNew(*cs, type, ni, nj, {});
     CSSnapshot(*cs);
     page.Init(*cs);
     page.Setup(*cs);

@@ -34,8 +34,8 @@ TEST_F(Lathe, SetupFollowsTheColumnDirectionAndObjectSize) {
   EXPECT_NEAR(page.TurnelRD, kPi / 4, 1e-12);
   EXPECT_NEAR(page.TurnelM, std::sqrt(2.0), 1e-12);
   // The object size scales the axes.
-  gObjectSize.ObjectSize = {1, 2, 3};
-  ObjectSizeSet();
+  size.ObjectSize = {1, 2, 3};
+  ObjectSizeSet(size);
   page.CrSide = 8;
   page.Setup(*cs);
   EXPECT_DOUBLE_EQ(page.bx, 2.0);  // +y column: y factor
@@ -98,7 +98,7 @@ TEST_F(Lathe, DragOfAProfilePointIsCarriedToEveryColumn) {
   for (int i = 0; i < 33; ++i) EXPECT_EQ(cs->CP[i][16][2], cs->CP[8][16][2]) << i;
   // Every column's radius at that level scaled by the same ratio, direction kept.
   auto fresh = NewTCS();
-  CSNew(*fresh, SCTYPE_SPHERE, 33, 33);
+  CSNew(*fresh, SCTYPE_SPHERE, 33, 33, {});
   for (int i = 0; i < 32; ++i) {
     const double k = 1 + 0.2 * std::sin(3.0 * i);
     const double r0 = i == 8 ? 0.75 : 0.75 * k;
@@ -134,8 +134,8 @@ TEST_F(Lathe, SquareRingStaysSquare) {
 }
 
 TEST_F(Lathe, EditLevelTwoLinearRebuildsTheNeighbours) {
-  gSettings.EditLevel = 2;
-  gSettings.RearrangeType = 1;
+  page.Options.EditLevel = 2;
+  page.Options.RearrangeType = 1;
   SelectLevels({4});
   const auto p = Px(8, 4);
   Drag(p[0], p[1], p[0] + 40, p[1] - 10);
@@ -146,7 +146,7 @@ TEST_F(Lathe, EditLevelTwoLinearRebuildsTheNeighbours) {
   }
   // Level 2 and 6 stay; the other columns follow levels 3, 4 and 5.
   auto fresh = NewTCS();
-  CSNew(*fresh, SCTYPE_SPHERE, 33, 33);
+  CSNew(*fresh, SCTYPE_SPHERE, 33, 33, {});
   EXPECT_EQ(c[2], fresh->CP[8][2]);
   EXPECT_EQ(c[6], fresh->CP[8][6]);
   for (int j : {3, 4, 5}) {
@@ -156,8 +156,8 @@ TEST_F(Lathe, EditLevelTwoLinearRebuildsTheNeighbours) {
 }
 
 TEST_F(Lathe, StepRearrangeCopiesTheLowerKeyAndLocksAreKept) {
-  gSettings.EditLevel = 4;
-  gSettings.RearrangeType = 2;
+  page.Options.EditLevel = 4;
+  page.Options.RearrangeType = 2;
   cs->RP[8][6] = true;
   const TDbl3D locked = cs->CP[8][6];
   SelectLevels({8});
@@ -201,7 +201,7 @@ TEST_F(Lathe, PoleFixedToTheAxis) {
   }
   // With the setting off the pole keeps its place.
   Make(SCTYPE_SPHERE, 33, 33);
-  gSettings.FixedToAxis = false;
+  page.Options.FixedToAxis = false;
   for (int i = 0; i < 33; ++i) cs->CP[i][0] = {0.1, 0.05, -0.75};
   page.CheckOne(*cs, Px(8, 0)[0], Px(8, 0)[1], false);
   EXPECT_EQ(cs->CP[0][0][0], 0.1);
@@ -217,18 +217,18 @@ TEST_F(Lathe, LockedPoleCopiesItsLockToColumnZero) {
 TEST_F(Lathe, MarksShowTheCurrentColumn) {
   page.CrIJSet(33, 33);
   for (int i = 0; i < 257; ++i) {
-    EXPECT_EQ(ColumnMarks[i], i == 8 ? crCurrent : crSelected) << i;
-    EXPECT_EQ(RowMarks[i], crSelected);
+    EXPECT_EQ(marks.ColumnMarks[i], i == 8 ? crCurrent : crSelected) << i;
+    EXPECT_EQ(marks.RowMarks[i], crSelected);
   }
   page.CrSide = 0;
   page.CrIJSet(33, 33);
-  EXPECT_EQ(ColumnMarks[0], crCurrent);
-  EXPECT_EQ(ColumnMarks[32], crCurrent);
-  EXPECT_EQ(ColumnMarks[8], crSelected);
+  EXPECT_EQ(marks.ColumnMarks[0], crCurrent);
+  EXPECT_EQ(marks.ColumnMarks[32], crCurrent);
+  EXPECT_EQ(marks.ColumnMarks[8], crSelected);
 }
 
 TEST_F(Lathe, GridSnapRoundsTheCurrentColumnOnly) {
-  gSettings.Grid = 4;
+  page.Options.Grid = 4;
   page.Setup(*cs);
   SelectLevels({16});
   const auto p = Px(8, 16);
@@ -245,7 +245,7 @@ TEST_F(Lathe, GridSnapRoundsTheCurrentColumnOnly) {
 
 TEST_F(Lathe, HitTestsUseTheRoundedPixelAndPointerSize) {
   const auto p = Px(8, 16);
-  gSettings.PointerSize = 5;
+  page.Options.PointerSize = 5;
   EXPECT_TRUE(page.HitAny(*cs, p[0] + 5, p[1] - 5));
   EXPECT_FALSE(page.HitAny(*cs, p[0] + 6, p[1]));
   EXPECT_TRUE(page.BoxAnyUnselected(*cs, p[0], p[1], p[0], p[1]));  // bounds included
@@ -309,8 +309,8 @@ TEST(CurveKernel, CentreFollowsTheVertexRule) {
 }
 
 TEST_F(Lathe, CurveRearrangementSmoothsAroundTheMovedKey) {
-  gSettings.EditLevel = 2;
-  gSettings.RearrangeType = 3;
+  page.Options.EditLevel = 2;
+  page.Options.RearrangeType = 3;
   Make(SCTYPE_CYLINDER, 33, 33);  // straight walls: every key block is affine but the moved one
   cs->RP[8][13] = true;
   const TDbl3D locked = cs->CP[8][13];
@@ -338,8 +338,8 @@ TEST_F(Lathe, CurveRearrangementSmoothsAroundTheMovedKey) {
 }
 
 TEST_F(Lathe, CurveRearrangementOnATorusWrapsTheLevels) {
-  gSettings.EditLevel = 4;
-  gSettings.RearrangeType = 3;
+  page.Options.EditLevel = 4;
+  page.Options.RearrangeType = 3;
   Make(SCTYPE_TORUS, 33, 33);
   SelectLevels({0});
   const auto p = Px(8, 0);
@@ -350,7 +350,7 @@ TEST_F(Lathe, CurveRearrangementOnATorusWrapsTheLevels) {
       for (double v : cs->CP[i][j]) ASSERT_TRUE(std::isfinite(v));
   // Level 31 (the wrap neighbour of 0) took part.
   auto fresh = NewTCS();
-  CSNew(*fresh, SCTYPE_TORUS, 33, 33);
+  CSNew(*fresh, SCTYPE_TORUS, 33, 33, {});
   EXPECT_NE(cs->CP[8][31], fresh->CP[8][31]);
 }
 

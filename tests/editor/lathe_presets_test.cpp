@@ -91,7 +91,7 @@ TEST_F(Pinned, EverySmoothingKindOnEveryType) {
   for (int g = 0; g < 4; ++g)
     for (int k = 0; k < 5; ++k) {
       Prepare(kGrids[g]);
-      gSettings.GaussRadius = k == 4 ? 0.5 : 1.5;
+      page.Options.GaussRadius = k == 4 ? 0.5 : 1.5;
       ASSERT_TRUE(page.EditSmooth(*cs, k == 4 ? 0 : k));
       const std::uint64_t got = Fingerprint(*cs);
       EXPECT_EQ(got, kExpected[g][k]) << "grid " << g << " kind " << k;

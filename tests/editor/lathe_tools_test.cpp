@@ -31,7 +31,7 @@ bool AllFinite(const TCS& cs) {
 
 TEST_F(Tools, TwistTurnsEachLevelOneStepMoreDownwards) {
   Make(SCTYPE_CYLINDER, 33, 33);
-  gSettings.TwistDegreeF = 10;
+  page.Options.TwistDegreeF = 10;
   ASSERT_TRUE(page.EditTwist(*cs, 1));
   for (int i : {0, 5, 17}) {
     EXPECT_EQ(cs->CP[i][32], cs->DP[i][32]);
@@ -44,7 +44,7 @@ TEST_F(Tools, TwistTurnsEachLevelOneStepMoreDownwards) {
 
 TEST_F(Tools, TwistOfASelectedRangeTurnsBelowItAsAWhole) {
   Make(SCTYPE_CYLINDER, 33, 33);
-  gSettings.TwistDegreeF = 30;
+  page.Options.TwistDegreeF = 30;
   SelectLevels({10, 20});
   cs->RP[4][15] = true;
   ASSERT_TRUE(page.EditTwist(*cs, -1));
@@ -134,12 +134,12 @@ TEST_F(Smooth, OnePointChangesNothing) {
 
 TEST_F(Smooth, GaussBelowOneBlendsWithTheOriginal) {
   SelectLevels({10, 11, 12, 13, 14});
-  gSettings.GaussRadius = 1;
+  page.Options.GaussRadius = 1;
   page.EditSmooth(*cs, 0);
   const double full = Radius(cs->CP[8][12]) - 0.70;
   SetUp();
   SelectLevels({10, 11, 12, 13, 14});
-  gSettings.GaussRadius = 0.5;
+  page.Options.GaussRadius = 0.5;
   page.EditSmooth(*cs, 0);
   EXPECT_NEAR(Radius(cs->CP[8][12]) - 0.70, 0.5 * full, 1e-12);
 }

@@ -178,7 +178,7 @@ TEST_F(Frame, CornerPullMovesOnlyTheDraggedCorner) {
 }
 
 TEST_F(Frame, ShiftRotationSnapsToTheGridAngle) {
-  gSettings.GridRad = 24;  // 15 degree steps
+  page.Options.GridRad = 24;  // 15 degree steps
   const double g = 3.0 / 256;
   const TDbl2D c = cs->R1.rp;
   const TDbl2D from{0.75 + 2 * g, 0};  // on the margin ring: code 9

@@ -30,7 +30,7 @@ TEST_F(ScBase, ArrowKeysStepByGridOrPixel) {
   };
   for (const Case& k : cases) {
     SetUp();
-    gSettings.Grid = k.grid;
+    page.Options.Grid = k.grid;
     page.Setup(*cs);
     SelectLevels({16});
     const double u0 = page.Project(cs->CP[8][16])[0];
@@ -284,7 +284,7 @@ TEST_F(ScBase, OnlySelectedLevelsBecomePolygons) {
 }
 
 TEST_F(ScBase, CrystallizedPilesPointsOnCorners) {
-  gSettings.Crystallized = true;
+  page.Options.Crystallized = true;
   page.ShapeI(*cs, 4, true);
   for (int i = 0; i < 32; ++i) {
     const int corner = i / 8;

@@ -56,7 +56,7 @@ QString Attr(const QByteArray& doc, const QByteArray& open, const QByteArray& at
 // A 2 x 2 plane square of side 1 in the x-z plane: two triangles, six corner normals.
 std::unique_ptr<TCS> SmallSquare() {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 2, 2);
+  CSNew(*cs, SCTYPE_PLANE, 2, 2, {});
   cs->CP[0][0] = {-0.5, 0, -0.5};
   cs->CP[1][0] = {0.5, 0, -0.5};
   cs->CP[0][1] = {-0.5, 0, 0.5};
@@ -304,7 +304,7 @@ TEST_F(Collada, ScaleLine) {
 
 TEST_F(Collada, ArrayCountsOfAFullPlane) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 33, 33);
+  CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
   TLODMesh mesh;
   LODMeshBuild(*cs, 0, LODOptions{}, mesh);
   const QByteArray doc =
@@ -350,7 +350,7 @@ TEST_F(Collada, SecondObjText) {
 TEST_F(Collada, VaseExportWritesEveryFile) {
   opt.saveOBJ2 = true;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   QString dae = path("vase.dae");
   ASSERT_TRUE(ColladaExport(*cs, dae, texture(), opt, naming));
   EXPECT_EQ(dae, path("vase.dae"));
@@ -403,7 +403,7 @@ TEST_F(Collada, WritingOrderShowsInTheRenameNotice) {
     f.write("old");
   }
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_CYLINDER, 17, 65);
+  CSNew(*cs, SCTYPE_CYLINDER, 17, 65, {});
   QString dae = path("vase.dae");
   ASSERT_TRUE(ColladaExport(*cs, dae, texture(), opt, naming));
   EXPECT_EQ(notice.text(),
@@ -427,7 +427,7 @@ TEST_F(Collada, SingleDocumentWithoutExtras) {
   opt.savePhysics = false;
   opt.lod.optimizeMesh = 2;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 33, 33);
+  CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
   ASSERT_TRUE(ColladaSave(*cs, path("flat.dae"), QString(), opt, naming));
   EXPECT_EQ(files(), QStringList{"flat.dae"});
   const QByteArray doc = read(path("flat.dae"));
@@ -440,7 +440,7 @@ TEST_F(Collada, SingleDocumentWithoutExtras) {
 TEST_F(Collada, PhysicsDocumentOfAHalfUnitBox) {
   opt.saveLOD = false;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_TORUS, 9, 9);
+  CSNew(*cs, SCTYPE_TORUS, 9, 9, {});
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 9; ++j) cs->CP[i][j] = {i % 2 - 0.5, j % 2 - 0.5, (i + j) % 2 - 0.5};
   opt.lod.hardAngle = 30;
@@ -462,7 +462,7 @@ TEST_F(Collada, PhysicsDocumentOfAHalfUnitBox) {
 
 TEST_F(Collada, FailedWriteIsReportedAndKeepsEarlierFiles) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   // A folder in the way of the physics document.
   ASSERT_TRUE(QDir(dir_.path()).mkdir("vase-phisics.dae"));
   opt.lod.hardAngle = 60;
@@ -479,7 +479,7 @@ TEST_F(Collada, FailedWriteIsReportedAndKeepsEarlierFiles) {
 
 TEST_F(Collada, OptimisedExportsLoad) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 65, 17);
+  CSNew(*cs, SCTYPE_SPHERE, 65, 17, {});
   for (int mode : {1, 2}) {
     opt.lod.optimizeMesh = mode;
     const QString sub = QString("m%1").arg(mode);

@@ -88,7 +88,7 @@ TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
     const std::string name = std::string(ScTypeName(type)) + std::to_string(e.w) + "x" +
                              std::to_string(e.h) + "o" + std::to_string(e.optimize);
     SCOPED_TRACE(name);
-    CSNew(*cs, type, e.w + 1, e.h + 1);
+    CSNew(*cs, type, e.w + 1, e.h + 1, {});
     ColladaOptions exported;
     exported.lod.optimizeMesh = e.optimize;
     QString dae = dir_.filePath(QString::fromStdString(name) + ".dae");

@@ -78,7 +78,7 @@ TEST_P(ExportSweep, EverySizeUploadsCleanly) {
     for (int h = 4; h <= 256; h *= 2) {
       ASSERT_TRUE(IsOfferedFaceCount(w) && IsOfferedFaceCount(h));
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-      CSNew(*cs, c.type, w + 1, h + 1);
+      CSNew(*cs, c.type, w + 1, h + 1, {});
       LODMeshSetBuild(*cs, lod, meshes, work);
       ExpectUploadable(meshes);
 

@@ -51,7 +51,7 @@ class Gltf : public ::testing::Test {
 // height), two triangles.
 std::unique_ptr<TCS> Square() {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 2, 2);
+  CSNew(*cs, SCTYPE_PLANE, 2, 2, {});
   cs->CP[0][0] = {-0.5, -0.25, 0};
   cs->CP[1][0] = {0.5, -0.25, 0};
   cs->CP[0][1] = {-0.5, 0.25, 1};
@@ -184,7 +184,7 @@ TEST_F(Gltf, VerticesAndIndexWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.side << " level " << c.level);
     auto cs = NewTCS();
-    CSNew(*cs, c.type, c.side, c.side);
+    CSNew(*cs, c.type, c.side, c.side, {});
     LODMeshBuild(*cs, c.level, LODOptions{c.hardAngle, 0}, mesh, lod);
     const QByteArray glb = GltfDocumentBytes("n", QByteArray(), 1, mesh, work);
     const QJsonObject j = Json(glb);
@@ -203,7 +203,7 @@ TEST_F(Gltf, VerticesAndIndexWidth) {
 // "File OverWrite" off, and the triangle counts of the Collada documents.
 TEST_F(Gltf, SetOfDocuments) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   const QByteArray png = Png();
   GltfOptions all;
   QStringList written;
@@ -279,7 +279,7 @@ TEST_F(Gltf, BytesDoNotDependOnTheLocale) {
 
 TEST_F(Gltf, WriteErrorNamesTheFile) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 9, 9);
+  CSNew(*cs, SCTYPE_SPHERE, 9, 9, {});
   ASSERT_TRUE(QDir(dir_.path()).mkdir("v-low.glb"));
   QStringList written;
   const FileResult r =
@@ -293,7 +293,7 @@ TEST_F(Gltf, WriteErrorNamesTheFile) {
 // A grid whose points all coincide has no triangle: the document is a node alone.
 TEST_F(Gltf, EmptyMeshIsANodeAlone) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 5, 5);
+  CSNew(*cs, SCTYPE_SPHERE, 5, 5, {});
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) cs->CP[i][j] = {0.1, 0.1, 0.1};
   TLODMesh mesh;
@@ -392,7 +392,7 @@ TEST_F(Gltf, ValidatorAndAssimpAcceptEveryDocument) {
   QMap<QString, QString> daeOf;  // glb -> its Collada twin (small grids)
   for (const Case& c : cases) {
     auto cs = NewTCS();
-    CSNew(*cs, c.type, c.i, c.j);
+    CSNew(*cs, c.type, c.i, c.j, {});
     GltfOptions gltf;
     gltf.lod.optimizeMesh = c.optimize;
     ColladaOptions collada;
@@ -449,7 +449,7 @@ TEST_F(Gltf, BlenderImportsWithTheHeightOnZ) {
   const QString blender = QStandardPaths::findExecutable("blender");
   if (blender.isEmpty()) GTEST_SKIP() << "Blender not installed";
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 9, 9);
+  CSNew(*cs, SCTYPE_PLANE, 9, 9, {});
   GltfOptions one;
   one.saveLOD = false;
   one.savePhysics = false;

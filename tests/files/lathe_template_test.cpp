@@ -53,7 +53,7 @@ class LatheTemplate : public testing::Test {
 
 std::unique_ptr<TCS> torus() {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_TORUS, 17, 9);
+  CSNew(*cs, SCTYPE_TORUS, 17, 9, {});
   return cs;
 }
 
@@ -277,7 +277,7 @@ TEST_F(LatheTemplate, LineEndsAndByteOrderMarks) {
 TEST_F(LatheTemplate, ProfileSizes) {
   auto cs = torus();
   std::vector<TProfileEntry> p(9, TProfileEntry{0.25, 0.5});
-  ASSERT_TRUE(ProfileToSphere(*cs, p, true));
+  ASSERT_TRUE(ProfileToSphere(*cs, p, true, true));
   EXPECT_EQ(cs->CPMaxI, 129);
   EXPECT_EQ(cs->CPMaxJ, 9);
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
@@ -288,7 +288,7 @@ TEST_F(LatheTemplate, ProfileSizes) {
   EXPECT_LE(std::abs(cs->CP[32][4][0]), 1e-16);
 
   auto before = std::make_unique<TCS>(*cs);
-  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(4), true));
-  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(258), true));
+  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(4), true, true));
+  EXPECT_FALSE(ProfileToSphere(*cs, std::vector<TProfileEntry>(258), true, true));
   expectUnchanged(*cs, *before);
 }

@@ -89,7 +89,7 @@ TEST_F(LODMesh, TinyGridsKeepTwoPointsPerSide) {
   }
   opt.optimizeMesh = 2;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 3, 2);
+  CSNew(*cs, SCTYPE_PLANE, 3, 2, {});
   TLODMesh m;
   for (int level = 0; level <= 3; ++level) {
     LODMeshBuild(*cs, level, opt, m);
@@ -104,7 +104,7 @@ TEST_F(LODMesh, TinyGridsKeepTwoPointsPerSide) {
 TEST_F(LODMesh, SphereLowestLevel) {
   opt.optimizeMesh = 0;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   TLODMesh m;
   LODMeshBuild(*cs, 3, opt, m);
   ASSERT_EQ(m.V.size(), 25u);
@@ -150,7 +150,7 @@ TEST_F(LODMesh, WeldedCountsPerType) {
   LODWork work;
   for (const auto& c : cases) {
     SCOPED_TRACE(ScTypeName(c.type));
-    CSNew(*cs, c.type, 33, 33);
+    CSNew(*cs, c.type, 33, 33, {});
     LODMeshBuild(*cs, 0, opt, m, work);
     Counts n = CountUsed(m);
     EXPECT_EQ(n.v, c.v);
@@ -162,7 +162,7 @@ TEST_F(LODMesh, WeldedCountsPerType) {
 
 TEST_F(LODMesh, OptimisedPlaneBecomesOneCell) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 33, 33);
+  CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
   TLODMesh m;
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
@@ -190,7 +190,7 @@ TEST_F(LODMesh, OptimisedPlaneBecomesOneCell) {
 
 TEST_F(LODMesh, CollapsedCellStaysOutOfMerges) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 33, 33);
+  CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
   const double fullArea = [&] {
     opt.optimizeMesh = 0;
     TLODMesh m;
@@ -226,7 +226,7 @@ TEST_F(LODMesh, CollapsedCellStaysOutOfMerges) {
 
 TEST_F(LODMesh, StraightCylinderMergesPerColumn) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_CYLINDER, 33, 33);
+  CSNew(*cs, SCTYPE_CYLINDER, 33, 33, {});
   TLODMesh m;
   for (int mode : {1, 2}) {
     SCOPED_TRACE(mode);
@@ -243,7 +243,7 @@ TEST_F(LODMesh, StraightCylinderMergesPerColumn) {
 
 TEST_F(LODMesh, SphereOptimisedKeepsPolesAndSurface) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   TLODMesh m;
   opt.optimizeMesh = 0;
   LODMeshBuild(*cs, 0, opt, m);
@@ -263,7 +263,7 @@ TEST_F(LODMesh, HardAngle180AveragesEveryTriangleAtAVertex) {
   opt.optimizeMesh = 0;
   opt.hardAngle = 180;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   TLODMesh m;
   LODMeshBuild(*cs, 1, opt, m);
   std::vector<TDbl3D> sum(m.V.size(), TDbl3D{0, 0, 0});
@@ -288,7 +288,7 @@ TEST_F(LODMesh, HardAngleSplitsNormalsAtCreases) {
   // face's own direction, above it they are averaged across the edge.
   opt.optimizeMesh = 0;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_CYLINDER, 5, 3);
+  CSNew(*cs, SCTYPE_CYLINDER, 5, 3, {});
   // Fold the tube's top row inwards to a flat ring: a 90-degree edge along row 1.
   for (int i = 0; i < 5; ++i) {
     cs->CP[i][2] = {cs->CP[i][1][0] * 0.5, cs->CP[i][1][1] * 0.5, cs->CP[i][1][2]};
@@ -322,7 +322,7 @@ TEST_F(LODMesh, HardAngleSplitsNormalsAtCreases) {
 
 TEST_F(LODMesh, CoincidentGridIsEmpty) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_TORUS, 33, 33);
+  CSNew(*cs, SCTYPE_TORUS, 33, 33, {});
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) cs->CP[i][j] = {0.25, -0.5, 0.125};
   TLODMesh m;
@@ -342,7 +342,7 @@ TEST_F(LODMesh, CoincidentGridIsEmpty) {
 TEST_F(LODMesh, PhysicsBoxOfUnitBox) {
   opt.hardAngle = 180;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 9, 9);
+  CSNew(*cs, SCTYPE_SPHERE, 9, 9, {});
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 9; ++j) cs->CP[i][j] = {(i % 2) - 0.5, ((i / 2) % 2) - 0.5, (j % 2) - 0.5};
   cs->CP[3][3] = {0, 0.5, -0.5};
@@ -374,7 +374,7 @@ TEST_F(LODMesh, PhysicsBoxOfUnitBox) {
 TEST_F(LODMesh, PhysicsBoxOfFlatShapeDropsCollapsedTriangles) {
   opt.hardAngle = 180;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);  // the plane lies in y = 0
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});  // the plane lies in y = 0
   TLODMesh m;
   PhysicsBoxBuild(*cs, opt.hardAngle, m);
   Counts c = CountUsed(m);
@@ -391,7 +391,7 @@ TEST_F(LODMesh, TrianglesWithCollinearCornersAreDropped) {
   // One cell whose first triangle has its corners on one line: only the second is kept.
   opt.optimizeMesh = 0;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 2, 2);
+  CSNew(*cs, SCTYPE_PLANE, 2, 2, {});
   cs->CP[0][0] = {0, 0, 0};
   cs->CP[1][0] = {0.25, 0, 0};
   cs->CP[1][1] = {0.5, 0, 0};
@@ -410,7 +410,7 @@ TEST_F(LODMesh, LowerLevelsSampleTheWidestPoints) {
   // coordinates follow the sampled points. The lowest level would have to give up the
   // equator row (the widest on the other axes) and keeps its grid: the check reports it.
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   cs->CP[5][13] = {0.99, cs->CP[5][13][1], cs->CP[5][13][2]};
   LODWork work;
   std::array<TLODMesh, 4> meshes;

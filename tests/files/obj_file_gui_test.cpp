@@ -104,7 +104,7 @@ LineCounts countLines(const std::string& text) {
 // A grid of the type whose distinct points are all different, seams stitched.
 std::unique_ptr<TCS> scatteredShape(TScType type, int I, int J, unsigned seed = 1) {
   auto cs = NewTCS();
-  CSNew(*cs, type, I, J);
+  CSNew(*cs, type, I, J, {});
   unsigned s = seed;
   auto next = [&s] {
     s = s * 1664525u + 1013904223u;
@@ -159,7 +159,7 @@ TEST_F(ObjFile, CountsOfSphereAndTorus) {
   auto cs = NewTCS();
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << typeName(c.type) << (c.triangles ? " tri" : " quad"));
-    CSNew(*cs, c.type, 33, 33);
+    CSNew(*cs, c.type, 33, 33, {});
     const LineCounts n = countLines(OBJMeshText(*cs, c.triangles, "m.mtl", false));
     EXPECT_EQ(n.comment, c.comment);
     EXPECT_EQ(n.v, c.v);
@@ -170,7 +170,7 @@ TEST_F(ObjFile, CountsOfSphereAndTorus) {
 
 TEST_F(ObjFile, HeaderAndLineFormats) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   cs->CP[0][0] = {-0.5, 0.125, -0.0000000001};
   const auto lines = crlfLines(OBJMeshText(*cs, true, "shape.mtl", false));
   ASSERT_GE(lines.size(), 7u);
@@ -196,13 +196,13 @@ TEST_F(ObjFile, FaceNumberingAtTheSeams) {
   auto cs = NewTCS();
   // Torus 5 x 5: vertices 4 per row, 4 rows; the last face wraps both ways while its
   // texture numbers run on to the last column and row.
-  CSNew(*cs, SCTYPE_TORUS, 5, 5);
+  CSNew(*cs, SCTYPE_TORUS, 5, 5, {});
   auto lines = crlfLines(OBJMeshText(*cs, false, "m.mtl", false));
   EXPECT_EQ(lines[6 + 16 + 25 + 3], "f 4/4/ 1/5/ 5/10/ 8/9/");
   EXPECT_EQ(lines.back(), "f 16/19/ 13/20/ 1/25/ 4/24/");
 
   // Sphere 5 x 5 as triangles: poles once, caps use the pole's own texture entries.
-  CSNew(*cs, SCTYPE_SPHERE, 5, 5);
+  CSNew(*cs, SCTYPE_SPHERE, 5, 5, {});
   lines = crlfLines(OBJMeshText(*cs, true, "m.mtl", false));
   const size_t v = 14, vt = 4 + 3 * 5 + 4, f0 = 6 + v + vt;
   EXPECT_EQ(lines[3], "# 14 vertices, 24 faces");
@@ -228,7 +228,7 @@ TEST_F(ObjFile, FaceNumbersStayInRangeOnOddAndTinyGrids) {
     for (const auto& sz : sizes) {
       for (bool triangles : {true, false}) {
         SCOPED_TRACE(testing::Message() << typeName(type) << " " << sz[0] << "x" << sz[1]);
-        CSNew(*cs, type, sz[0], sz[1]);
+        CSNew(*cs, type, sz[0], sz[1], {});
         const std::string text = OBJMeshText(*cs, triangles, "m.mtl", false);
         const LineCounts n = countLines(text);
         int faces = 0;
@@ -253,7 +253,7 @@ TEST_F(ObjFile, FaceNumbersStayInRangeOnOddAndTinyGrids) {
 
 TEST_F(ObjFile, SymmetricMaximumScalesCoordinates) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   cs->CP[0][0] = {0.9921875, 0, -0.9921875};
   const auto lines = crlfLines(OBJMeshText(*cs, true, "m.mtl", true));
   EXPECT_EQ(lines[6], "v 1.00000000 0.00000000 -1.00000000");
@@ -289,7 +289,7 @@ TEST_F(ObjFile, SaveNumbersNamesWhenOverwriteIsOff) {
   const FileNaming numbering{false, &notice};
   const ObjSaveOptions triangles{true, false};
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_TORUS, 9, 9);
+  CSNew(*cs, SCTYPE_TORUS, 9, 9, {});
   QImage texture(8, 8, QImage::Format_ARGB32);
   texture.fill(Qt::white);
   QString first = path("t.obj");
@@ -307,7 +307,7 @@ TEST_F(ObjFile, SaveFailureIsReportedAndKeepsOldFiles) {
   const ObjSaveOptions triangles{true, false}, quads{false, false};
   const FileNaming naming;
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   QImage texture(8, 8, QImage::Format_ARGB32);
   texture.fill(Qt::white);
   // The mesh name is taken by a folder: the texture and material are written, the mesh
@@ -361,7 +361,7 @@ TEST_F(ObjFile, RoundTripEveryTypeAndSize) {
           auto cs = scatteredShape(type, fi + 1, fj + 1, unsigned(fi * 1000 + fj));
           writeBytes(p, OBJMeshText(*cs, triangles, "rt.mtl", false));
           QString mtl;
-          CSNew(*back, SCTYPE_PLANE, 9, 9);
+          CSNew(*back, SCTYPE_PLANE, 9, 9, {});
           ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
           expectSameGrid(*back, *cs, 1e-8);
         }
@@ -549,7 +549,7 @@ TEST_F(ObjFile, SphereByVertexCountWhenTexturesGiveNoGrid) {
   const QString p = path("fallback.obj");
   writeBytes(p, s);
   auto back = NewTCS();
-  CSNew(*back, SCTYPE_TORUS, 9, 9);
+  CSNew(*back, SCTYPE_TORUS, 9, 9, {});
   QString mtl;
   ASSERT_TRUE(OBJLoad(*back, p, mtl, 2, ReadOptions()));
   EXPECT_EQ(back->ScType, SCTYPE_SPHERE);
@@ -559,7 +559,7 @@ TEST_F(ObjFile, SphereByVertexCountWhenTexturesGiveNoGrid) {
   // One line more matches no grid: failure, shape untouched.
   writeBytes(p, s + "v 0 0 0\r\n");
   auto keep = NewTCS();
-  CSNew(*keep, SCTYPE_TORUS, 9, 9);
+  CSNew(*keep, SCTYPE_TORUS, 9, 9, {});
   auto before = std::make_unique<TCS>(*keep);
   EXPECT_FALSE(OBJLoad(*keep, p, mtl, -1, ReadOptions()));
   expectUnchanged(*keep, *before);
@@ -574,8 +574,8 @@ TEST_F(ObjFile, SphereByCountTable) {
     for (int k = 0; k < t[0]; ++k) text += "v " + std::to_string(k) + " 0 0\n";
     std::vector<std::string_view> lines;
     SplitLines(text, lines);
-    CSNew(*cs, SCTYPE_PLANE, 5, 5);
-    ASSERT_TRUE(OBJLoadSphereByCount(*cs, lines)) << t[0];
+    CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
+    ASSERT_TRUE(OBJLoadSphereByCount(*cs, lines, true)) << t[0];
     EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
     EXPECT_EQ(cs->CPMaxI, t[1]);
     EXPECT_EQ(cs->CPMaxJ, t[2]);
@@ -592,9 +592,9 @@ TEST_F(ObjFile, SphereByCountTable) {
   for (int k = 0; k < 994; ++k) text += k == 500 ? "v 1 2\n" : "v 0 0 0\n";
   std::vector<std::string_view> lines;
   SplitLines(text, lines);
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   auto before = std::make_unique<TCS>(*cs);
-  const FileResult r = OBJLoadSphereByCount(*cs, lines);
+  const FileResult r = OBJLoadSphereByCount(*cs, lines, true);
   EXPECT_FALSE(r);
   EXPECT_FALSE(r.reason().isEmpty());
   expectUnchanged(*cs, *before);
@@ -637,7 +637,7 @@ TEST_F(ObjFile, BrokenFixtures) {
                            "bom16_odd.obj", "does_not_exist.obj"}) {
     SCOPED_TRACE(name);
     auto cs = NewTCS();
-    CSNew(*cs, SCTYPE_CYLINDER, 17, 9);
+    CSNew(*cs, SCTYPE_CYLINDER, 17, 9, {});
     auto before = std::make_unique<TCS>(*cs);
     EXPECT_FALSE(OBJLoad(*cs, kData + name, mtl, -1, ReadOptions()));
     expectUnchanged(*cs, *before);

@@ -33,11 +33,8 @@ constexpr TScType kTypes[] = {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_
 
 class SculptMapTest : public testing::Test {
  protected:
-  void SetUp() override {
-    gObjectSize = TObjectSize{};
-    ASSERT_TRUE(dir_.isValid());
-  }
-  void TearDown() override { gObjectSize = TObjectSize{}; }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  TDbl3D objectSize{1, 1, 1};
   QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
   SculptMapSaveOptions opt;  // the defaults of the settings
@@ -46,7 +43,7 @@ class SculptMapTest : public testing::Test {
 
   static std::unique_ptr<TCS> shape(int I, int J, TScType type = SCTYPE_SPHERE) {
     auto cs = NewTCS();
-    CSNew(*cs, type, I, J);
+    CSNew(*cs, type, I, J, {});
     CSSnapshot(*cs);
     return cs;
   }
@@ -104,7 +101,7 @@ TEST_F(SculptMapTest, SinglePrimPixelGeometry) {
     for (int tga : {64, 128}) {
       opt.tgaSize = tga;
       QString name = path("geo.tga");
-      ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
+      ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming));
       EXPECT_EQ(name, path("geo.tga"));
       const QImage img = loadImage(name);
       ASSERT_EQ(img.size(), QSize(tga, tga));
@@ -133,7 +130,7 @@ TEST_F(SculptMapTest, SinglePrimPixelGeometry) {
 TEST_F(SculptMapTest, WrittenTgaCarriesAuthorAnd32Bits) {
   auto cs = shape(33, 33);
   QString name = path("auth.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming));
   QImage img;
   TTGAParamsVals params;
   ASSERT_TRUE(ReadTGAFile(name, img, params));
@@ -150,7 +147,7 @@ TEST_F(SculptMapTest, AutoMaximizeScalesEachAxisToTheBlock) {
   for (bool symmetric : {true, false}) {
     opt.maximizeWithSymmetry = symmetric;
     QString name = path("max.tga");
-    ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
+    ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming));
     const QImage img = loadImage(name);
     ASSERT_EQ(img.size(), QSize(32, 128));
     const int top = symmetric ? 254 : 255;
@@ -170,7 +167,7 @@ TEST_F(SculptMapTest, MultiPrimCutHorizontally) {
   fillKnownBytes(*cs);
   QString name = path("name.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming, &written));
   EXPECT_EQ(written, QStringList({path("name-01.tga"), path("name-02.tga"), path("name-03.tga"),
                                   path("name-04.tga"), path("name.txt")}));
   for (int p = 0; p < 4; ++p) {
@@ -192,7 +189,7 @@ TEST_F(SculptMapTest, MultiPrimCutHorizontally) {
   opt.tgaSize = 128;
   name = path("sph.tga");
   written.clear();
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming, &written));
   ASSERT_EQ(written.size(), 5);
   EXPECT_EQ(loadImage(written[1]).size(), QSize(128, 128));
   const QStringList sph = readLines(path("sph.txt"));
@@ -208,7 +205,7 @@ TEST_F(SculptMapTest, MultiPrimCutVertically) {
   fillKnownBytes(*cs);
   QString name = path("v.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming, &written));
   ASSERT_EQ(written.size(), 5);
   for (int p = 0; p < 4; ++p) {
     const QImage img = loadImage(written[p]);
@@ -222,7 +219,7 @@ TEST_F(SculptMapTest, MultiPrimCutVertically) {
   opt.outputTextForVASKO = false;
   name = path("w.tga");
   written.clear();
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming, &written));
   EXPECT_EQ(written.size(), 4);
   EXPECT_FALSE(QFile::exists(path("w.txt")));
 }
@@ -233,16 +230,16 @@ TEST_F(SculptMapTest, PlacementNumbers) {
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 65; ++j) cs->CP[i][j] = {-0.5 + i / 32.0, 0.0, j == 0 ? -0.9921875 : 1.0};
   QString name = path("pl.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming));
   QStringList lines = readLines(path("pl.txt"));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], QStringLiteral("pl-01:<-0.00098424,0.00000000,0.00000000>:"
                                      "<0.50393701,0.00000000,1.00393701>:<0.0,0.0,0.0>:PLANE"));
 
   opt.maximizeWithSymmetry = false;
-  gObjectSize.ObjectSize = {2, 1, 1};
+  objectSize = {2, 1, 1};
   name = path("pm.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming));
   lines = readLines(path("pm.txt"));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], QStringLiteral("pm-01:<0.00000000,0.00000000,0.00196078>:"
@@ -263,7 +260,7 @@ TEST_F(SculptMapTest, PartialLastBlockNeverReadsPastTheGrid) {
           cs->CP[i][j] = {run ? 0.9 : -0.9, 0.5, run ? -0.7 : 0.7};
       QString name = path(run ? "b.tga" : "a.tga");
       QStringList written;
-      ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
+      ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming, &written));
       ASSERT_EQ(written.size(), 3);
       images[run] = loadImage(written[1]);
       lines[run] = readLines(written[2]);
@@ -291,7 +288,7 @@ TEST_F(SculptMapTest, TgaRoundTripWithinOneStep) {
         auto cs = shape(I, J, type);
         CSClamp(*cs);
         QString name = path("rt.tga");
-        ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
+        ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming));
         auto back = NewTCS();
         ASSERT_TRUE(LoadSculptMap(*back, name, 255));
         ASSERT_EQ(back->CPMaxI, I);
@@ -315,7 +312,7 @@ TEST_F(SculptMapTest, OnePrimOfAMultiPrimShapeReadsBack) {
   auto cs = shape(33, 129);
   QString name = path("m.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming, &written));
   auto back = NewTCS();
   ASSERT_TRUE(LoadSculptMap(*back, written[1], SCTYPE_CYLINDER));
   ASSERT_EQ(back->CPMaxJ, 33);
@@ -510,7 +507,7 @@ TEST_F(SculptMapTest, NumberedNamesWithOverwriteOff) {
   }
   auto cs = shape(33, 33);
   QString name = path("a.tga");
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming));
   EXPECT_EQ(name, path("a_002.tga"));
   EXPECT_EQ(QFileInfo(path("a.tga")).size(), 0);  // untouched
   EXPECT_EQ(notice.text(), QStringLiteral("File name was renamed to \"a_002.tga\"."));
@@ -524,7 +521,7 @@ TEST_F(SculptMapTest, NumberedNamesWithOverwriteOff) {
   cs = shape(33, 65);
   name = path("m.tga");
   QStringList written;
-  ASSERT_TRUE(SaveSculptMap(*cs, name, opt, naming, &written));
+  ASSERT_TRUE(SaveSculptMap(*cs, objectSize, name, opt, naming, &written));
   EXPECT_EQ(written, QStringList({path("m-01_001.tga"), path("m-02.tga"), path("m_001.txt")}));
   const QStringList lines = readLines(path("m_001.txt"));
   ASSERT_EQ(lines.size(), 2);
@@ -536,7 +533,7 @@ TEST_F(SculptMapTest, NumberedNamesWithOverwriteOff) {
 TEST_F(SculptMapTest, WriteFailureIsReported) {
   auto cs = shape(33, 65);
   QString name = path("no/such/folder/x.tga");
-  const FileResult r = SaveSculptMap(*cs, name, opt, naming);
+  const FileResult r = SaveSculptMap(*cs, objectSize, name, opt, naming);
   EXPECT_FALSE(r.ok());
   EXPECT_TRUE(r.reason().contains(QStringLiteral("x-01.tga"))) << r.reason().toStdString();
 }

@@ -44,7 +44,7 @@ TEST(UploadCheckPieces, NodeScaleKeepsTheCubeWithin64Metres) {
 
   // A plane spanning the whole cube, exported at the largest "Scale", as the check sees it.
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j)
       cs->CP[i][j] = {kCoordMin + (1 - kCoordMin) * i / 4, kCoordMin + (1 - kCoordMin) * j / 4, 0};
@@ -107,7 +107,7 @@ TEST(UploadCheckPieces, FacesSplitAfter65532DistinctVertices) {
 
 TEST(UploadCheckPieces, FullGridSphereMakesTwoFaces) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 257, 257);
+  CSNew(*cs, SCTYPE_SPHERE, 257, 257, {});
   ColladaCheckOptions o;
   o.saveLOD = false;
   o.savePhysics = false;

@@ -45,18 +45,15 @@ class XmlDocument : public ::testing::Test {
   void SetUp() override {
     gSettings = Settings{};
     gSettings.MaximizeWithSymmetry = false;
-    gObjectSize = TObjectSize{};
   }
-  void TearDown() override {
-    gSettings = Settings{};
-    gObjectSize = TObjectSize{};
-  }
+  void TearDown() override { gSettings = Settings{}; }
   std::unique_ptr<TCS> cs = NewTCS();
+  TObjectSize size;
 };
 
 // The 3 x 2 plane of small_plane.xml.
-void fillSmallPlane(TCS& cs) {
-  CSNew(cs, SCTYPE_PLANE, 3, 2);
+void fillSmallPlane(TCS& cs, TObjectSize& size) {
+  CSNew(cs, SCTYPE_PLANE, 3, 2, {});
   const TDbl3D pts[2][3] = {
       {{-0.9921875, 0, -0.9921875}, {0.001953125, -1e-10, 0.5}, {1, 0, -0.9921875}},
       {{-0.9921875, 0, 1}, {0.00390625, 0, 1}, {1, 0, 1}}};
@@ -67,34 +64,35 @@ void fillSmallPlane(TCS& cs) {
   cs.GP[2][0] = 5;
   cs.GP[0][1] = 2;
   cs.GP[1][1] = 5;
-  gObjectSize.ObjectSize = {0.25, 1, 64};
+  size.ObjectSize = {0.25, 1, 64};
 }
 
 }  // namespace
 
 TEST_F(XmlDocument, WritesExactLines) {
-  fillSmallPlane(*cs);
+  fillSmallPlane(*cs, size);
   // Groups come in the order of their first point column by column (2 before 5), members
   // row by row; 0.25 becomes "0.3", ties round away from zero, no "-0.00000000".
-  EXPECT_EQ(XMLDocumentBytes(*cs, "a&b<c>"), readAll(fixture("small_plane.xml")));
+  EXPECT_EQ(XMLDocumentBytes(*cs, size.ObjectSize, "a&b<c>"), readAll(fixture("small_plane.xml")));
 }
 
 TEST_F(XmlDocument, SaveWritesTheFileAndReportsFailure) {
-  fillSmallPlane(*cs);
+  fillSmallPlane(*cs, size);
   QTemporaryDir dir;
   const QString path = dir.filePath("shape.xml");
-  const FileResult saved = XMLSave(*cs, path, false);
+  const FileResult saved = XMLSave(*cs, size.ObjectSize, path, false);
   ASSERT_TRUE(saved) << saved.reason().toStdString();
-  EXPECT_EQ(readAll(path), XMLDocumentBytes(*cs, XMLAuthorName()));
+  EXPECT_EQ(readAll(path), XMLDocumentBytes(*cs, size.ObjectSize, XMLAuthorName()));
 
-  const FileResult missing = XMLSave(*cs, dir.filePath("missing/shape.xml"), false);
+  const FileResult missing =
+      XMLSave(*cs, size.ObjectSize, dir.filePath("missing/shape.xml"), false);
   EXPECT_FALSE(missing);
   EXPECT_TRUE(missing.reason().contains("missing/shape.xml")) << missing.reason().toStdString();
-  EXPECT_FALSE(XMLSave(*cs, dir.path(), false));  // a folder
+  EXPECT_FALSE(XMLSave(*cs, size.ObjectSize, dir.path(), false));  // a folder
 }
 
 TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
-  CSNew(*cs, SCTYPE_TORUS, 17, 65);
+  CSNew(*cs, SCTYPE_TORUS, 17, 65, {});
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> coord(-0.9921875, 1.0);
   for (int i = 0; i < 17; ++i)
@@ -104,19 +102,19 @@ TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
       cs->GP[i][j] = (i + j) % 9 == 0 ? 40 + (i % 3) : -1;
     }
   CSStitch(*cs, 0);
-  gObjectSize.ObjectSize = {0.25, 2.04, 12.35};
+  size.ObjectSize = {0.25, 2.04, 12.35};
   QTemporaryDir dir;
   const QString path = dir.filePath("t.xml");
-  ASSERT_TRUE(XMLSave(*cs, path, false));
+  ASSERT_TRUE(XMLSave(*cs, size.ObjectSize, path, false));
 
   auto back = NewTCS();
-  gObjectSize = TObjectSize{};
+  TObjectSize backSize;
   QString error;
-  ASSERT_TRUE(Check(XMLLoad(*back, path, true, Flat()), &error)) << error.toStdString();
+  ASSERT_TRUE(Check(XMLLoad(*back, path, true, Flat(), &backSize), &error)) << error.toStdString();
   EXPECT_EQ(back->ScType, SCTYPE_TORUS);
   EXPECT_EQ(back->CPMaxI, 17);
   EXPECT_EQ(back->CPMaxJ, 65);
-  EXPECT_EQ(gObjectSize.ObjectSize, (TDbl3D{0.3, 2.0, 12.3}));
+  EXPECT_EQ(backSize.ObjectSize, (TDbl3D{0.3, 2.0, 12.3}));
   std::map<int, int> groupMap;
   for (int i = 0; i < 17; ++i)
     for (int j = 0; j < 65; ++j) {
@@ -131,21 +129,22 @@ TEST_F(XmlDocument, RoundTripKeepsTypeSizePositionsLocksAndGroups) {
   EXPECT_EQ(groupMap.size(), 3u);
 
   // Saving what was read gives the same document again.
-  QByteArray again = XMLDocumentBytes(*cs, "x");
+  QByteArray again = XMLDocumentBytes(*cs, backSize.ObjectSize, "x");
   again.replace("id=\"40\"", "id=\"0\"")
       .replace("id=\"41\"", "id=\"1\"")
       .replace("id=\"42\"", "id=\"2\"");
-  EXPECT_EQ(XMLDocumentBytes(*back, "x"), again);
+  EXPECT_EQ(XMLDocumentBytes(*back, backSize.ObjectSize, "x"), again);
 }
 
 TEST_F(XmlDocument, SymmetricMaximizeShrinksEveryRead) {
-  fillSmallPlane(*cs);
-  const QByteArray bytes = XMLDocumentBytes(*cs, "");
+  fillSmallPlane(*cs, size);
+  const QByteArray bytes = XMLDocumentBytes(*cs, size.ObjectSize, "");
   auto back = NewTCS();
   ASSERT_TRUE(XMLLoadBytes(*back, bytes, true, ShapeReadOptions{}));
   EXPECT_EQ(back->CP[2][1], (TDbl3D{0.9921875, 0, 0.9921875}));
   EXPECT_EQ(back->CP[0][0], (TDbl3D{-0.9921875 * 0.9921875, 0, -0.9921875 * 0.9921875}));
-  ASSERT_TRUE(XMLLoadBytes(*back, XMLDocumentBytes(*back, ""), true, ShapeReadOptions{}));
+  ASSERT_TRUE(
+      XMLLoadBytes(*back, XMLDocumentBytes(*back, size.ObjectSize, ""), true, ShapeReadOptions{}));
   EXPECT_NEAR(back->CP[2][1][0], 0.9921875 * 0.9921875, 5e-9);
 }
 
@@ -177,7 +176,7 @@ TEST_F(XmlDocument, GroupNumbersMatchFirstFreeRule) {
   std::mt19937 rng(3);
   for (int round = 0; round < 8; ++round) {
     auto start = NewTCS();
-    CSNew(*start, SCTYPE_PLANE, 9, 9);
+    CSNew(*start, SCTYPE_PLANE, 9, 9, {});
     std::uniform_int_distribution<int> pre(-3, 8), idx(0, 10), size(0, 4);
     for (int i = 0; i < 9; ++i)
       for (int j = 0; j < 9; ++j) {
@@ -226,7 +225,7 @@ TEST_F(XmlDocument, ValueTexts) {
       "  </vertex>\r\n"
       "  <xyz_size x=\"nan\" y=\"2.5\" z=\"abc\" />\r\n";
   for (int i = 0; i < 6; ++i) cs->CP[i][1] = {0.6, 0.6, 0.6};
-  ASSERT_TRUE(XMLLoadBytes(*cs, document(body), false, Flat()));
+  ASSERT_TRUE(XMLLoadBytes(*cs, document(body), false, Flat(), &size));
   EXPECT_EQ(cs->CP[0][0], (TDbl3D{0.1, 0.2, 0.3}));
   EXPECT_EQ(cs->CP[1][0], (TDbl3D{0, 0, 0}));
   EXPECT_EQ(cs->CP[2][0], (TDbl3D{0, 0, 0}));
@@ -237,8 +236,8 @@ TEST_F(XmlDocument, ValueTexts) {
   EXPECT_EQ(cs->CP[0][3], (TDbl3D{-0.5, 0, 0.25}));
   EXPECT_EQ(cs->CP[1][3], (TDbl3D{0.15, 0.2, 0.3}));  // text of children and CDATA counts
   EXPECT_EQ(cs->CP[2][3], (TDbl3D{-0.125, 1, 0.5}));
-  EXPECT_EQ(gObjectSize.ObjectSize, (TDbl3D{1, 2.5, 1}));
-  EXPECT_EQ(gObjectSize.SizeToMax, (TDbl3D{0.4, 1, 0.4}));
+  EXPECT_EQ(size.ObjectSize, (TDbl3D{1, 2.5, 1}));
+  EXPECT_EQ(size.SizeToMax, (TDbl3D{0.4, 1, 0.4}));
 }
 
 TEST_F(XmlDocument, RootAndHeaderErrors) {
@@ -309,7 +308,7 @@ TEST_F(XmlDocument, MissingAttributeStopsAndKeepsWhatWasRead) {
 
 TEST_F(XmlDocument, MalformedDocumentsApplyNothing) {
   auto sphere = NewTCS();
-  CSDefault(*sphere);
+  CSDefault(*sphere, {});
   CSFitToCube(*sphere, false);
   const QByteArray cases[] = {
       readAll(fixture("truncated.xml")),
@@ -324,14 +323,14 @@ TEST_F(XmlDocument, MalformedDocumentsApplyNothing) {
   };
   for (const QByteArray& bytes : cases) {
     QString error;
-    gObjectSize.ObjectSize = {2, 2, 2};
-    EXPECT_FALSE(Check(XMLLoadBytes(*cs, bytes, true, Flat()), &error));
+    size.ObjectSize = {2, 2, 2};
+    EXPECT_FALSE(Check(XMLLoadBytes(*cs, bytes, true, Flat(), &size), &error));
     EXPECT_TRUE(error.startsWith("XML Read Error: ")) << error.toStdString();
     EXPECT_NE(error, "XML Read Error: document not found.");
     EXPECT_EQ(cs->CPMaxI, 33);
     EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
     EXPECT_EQ(cs->CP[5][5], sphere->CP[5][5]);
-    EXPECT_EQ(gObjectSize.ObjectSize, (TDbl3D{2, 2, 2}));
+    EXPECT_EQ(size.ObjectSize, (TDbl3D{2, 2, 2}));
   }
 }
 
@@ -358,7 +357,7 @@ TEST_F(XmlDocument, ReadStitchesOnSuccess) {
 }
 
 TEST_F(XmlDocument, FitToCube) {
-  CSNew(*cs, SCTYPE_PLANE, 3, 3);
+  CSNew(*cs, SCTYPE_PLANE, 3, 3, {});
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) cs->CP[i][j] = {0.5, -0.5, 0.25};
   cs->CP[1][1] = {2.0, -1.984375, 1.0};
@@ -380,7 +379,7 @@ TEST_F(XmlDocument, FitToCube) {
 // Found by fuzzing: v · (1 / v) is not always 1, and a point scaled one rounding step past
 // the cube's face left a read shape outside the cube.
 TEST_F(XmlDocument, FitToCubeKeepsTheLargestPointOnTheFace) {
-  CSNew(*cs, SCTYPE_PLANE, 3, 3);
+  CSNew(*cs, SCTYPE_PLANE, 3, 3, {});
   for (double big : {2.05, 3.3, 7.1, 1.1}) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) cs->CP[i][j] = {0.5, -0.5, 0.25};

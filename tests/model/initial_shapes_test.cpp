@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "model/initial_shapes.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -15,8 +14,6 @@ const int kFaceCounts[] = {4, 8, 16, 32, 64, 128, 256};
 
 class InitialShapes : public ::testing::Test {
  protected:
-  void SetUp() override { gSettings = Settings{}; }
-  void TearDown() override { gSettings = Settings{}; }
   std::unique_ptr<TCS> cs = NewTCS();
 };
 
@@ -53,7 +50,7 @@ TEST_F(InitialShapes, SphereAtEveryOfferedSize) {
     for (int fj : kFaceCounts) {
       const int I = fi + 1, J = fj + 1;
       SCOPED_TRACE(testing::Message() << I << "x" << J);
-      CSNew(*cs, SCTYPE_SPHERE, I, J);
+      CSNew(*cs, SCTYPE_SPHERE, I, J, {});
       const int P = cs->PoleRows;
       ASSERT_EQ(P, std::clamp(fj / 2 - 2, 1, 8));
       checkCommon(*cs, true);
@@ -86,7 +83,7 @@ TEST_F(InitialShapes, SphereAtEveryOfferedSize) {
 }
 
 TEST_F(InitialShapes, Sphere33Rows) {
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   EXPECT_EQ(cs->PoleRows, 8);
   for (int j = 0; j <= 7; ++j) EXPECT_EQ(cs->CP[5][j][2], -0.75) << j;
   for (int j = 25; j <= 32; ++j) EXPECT_EQ(cs->CP[5][j][2], 0.75) << j;
@@ -105,16 +102,16 @@ TEST_F(InitialShapes, Sphere33Rows) {
 
 TEST_F(InitialShapes, SmallSphereEdgeSizes) {
   // 5 rows: one pole row each side, three side rows.
-  CSNew(*cs, SCTYPE_SPHERE, 5, 5);
+  CSNew(*cs, SCTYPE_SPHERE, 5, 5, {});
   EXPECT_EQ(cs->PoleRows, 1);
   EXPECT_EQ(cs->CP[0][1][2], -0.75);
   EXPECT_EQ(cs->CP[0][2][2], 0.0);
   EXPECT_EQ(cs->CP[0][3][2], 0.75);
   // Readers may ask for 3 rows: the single side row must not become NaN.
-  CSNew(*cs, SCTYPE_SPHERE, 9, 3);
+  CSNew(*cs, SCTYPE_SPHERE, 9, 3, {});
   for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(cs->CP[i][1][2])) << i;
   EXPECT_EQ(cs->CP[0][1], (TDbl3D{0.75, 0, 0}));
-  CSNew(*cs, SCTYPE_SPHERE, 2, 2);
+  CSNew(*cs, SCTYPE_SPHERE, 2, 2, {});
   EXPECT_EQ(cs->CP[1][1], (TDbl3D{0, 0, 0.75}));
 }
 
@@ -123,7 +120,7 @@ TEST_F(InitialShapes, TorusAtEveryOfferedSize) {
     for (int fj : kFaceCounts) {
       const int I = fi + 1, J = fj + 1;
       SCOPED_TRACE(testing::Message() << I << "x" << J);
-      CSNew(*cs, SCTYPE_TORUS, I, J);
+      CSNew(*cs, SCTYPE_TORUS, I, J, {});
       checkCommon(*cs, true);
       ASSERT_EQ(cs->CP[0][0], (TDbl3D{0.3, 0, 0}));
       for (int j = 0; j < J; ++j) {
@@ -143,13 +140,12 @@ TEST_F(InitialShapes, TorusAtEveryOfferedSize) {
 
 TEST_F(InitialShapes, PlaneAtEveryOfferedSizeWithAndWithoutSymmetry) {
   for (bool sym : {true, false}) {
-    gSettings.MaximizeWithSymmetry = sym;
     const double last = sym ? 0.9921875 : 1.0;
     for (int fi : kFaceCounts)
       for (int fj : kFaceCounts) {
         const int I = fi + 1, J = fj + 1;
         SCOPED_TRACE(testing::Message() << I << "x" << J << " symmetry " << sym);
-        CSNew(*cs, SCTYPE_PLANE, I, J);
+        CSNew(*cs, SCTYPE_PLANE, I, J, {true, sym});
         checkCommon(*cs, false);
         for (int j = 0; j < J; ++j) {
           ASSERT_EQ(cs->CP[0][j][0], -0.9921875);
@@ -174,7 +170,7 @@ TEST_F(InitialShapes, CylinderAtEveryOfferedSize) {
     for (int fj : kFaceCounts) {
       const int I = fi + 1, J = fj + 1;
       SCOPED_TRACE(testing::Message() << I << "x" << J);
-      CSNew(*cs, SCTYPE_CYLINDER, I, J);
+      CSNew(*cs, SCTYPE_CYLINDER, I, J, {});
       checkCommon(*cs, true);
       for (int j = 0; j < J; ++j)
         for (int i = 0; i < I; ++i) {
@@ -191,12 +187,12 @@ TEST_F(InitialShapes, InitShapeWritesOnlyPositions) {
   cs->ScType = SCTYPE_TORUS;
   cs->CPMaxI = 9;
   cs->CPMaxJ = 9;
-  CSSizeSet(*cs);
+  CSSizeSet(*cs, true);
   cs->SP[2][2] = true;
   cs->GP[2][2] = 3;
   cs->Count = 12;
   cs->DP[2][2] = {9, 9, 9};
-  CSInitShape(*cs);
+  CSInitShape(*cs, true);
   EXPECT_TRUE(cs->SP[2][2]);
   EXPECT_EQ(cs->GP[2][2], 3);
   EXPECT_EQ(cs->Count, 12);

@@ -12,7 +12,7 @@ namespace {
 class Selection : public ::testing::Test {
  protected:
   std::unique_ptr<TCS> cs = NewTCS();
-  void SetUp() override { CSNew(*cs, SCTYPE_SPHERE, 33, 33); }
+  void SetUp() override { CSNew(*cs, SCTYPE_SPHERE, 33, 33, {}); }
 
   // The plain definition: try 0, 1, 2, ... until one is free.
   int firstFreeByScan() const {
@@ -102,14 +102,14 @@ TEST_F(Selection, FirstFreeMatchesTheScanOnRandomGrids) {
   std::mt19937 rng(7);
   for (int round = 0; round < 30; ++round) {
     const int I = 2 + int(rng() % 20), J = 2 + int(rng() % 20);
-    CSNew(*cs, SCTYPE_PLANE, I, J);
+    CSNew(*cs, SCTYPE_PLANE, I, J, {});
     const int spread = 1 + int(rng() % (I * J + 2));
     for (int i = 0; i < I; ++i)
       for (int j = 0; j < J; ++j) cs->GP[i][j] = int(rng() % (spread + 1)) - 1;
     EXPECT_EQ(CSGroupFirstFree(*cs), firstFreeByScan()) << round;
   }
   // Every point in its own group 0..n-1: the answer is n.
-  CSNew(*cs, SCTYPE_PLANE, 3, 2);
+  CSNew(*cs, SCTYPE_PLANE, 3, 2, {});
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 2; ++j) cs->GP[i][j] = i * 2 + j;
   EXPECT_EQ(CSGroupFirstFree(*cs), 6);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/cs_type.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -16,8 +15,6 @@ void selectAll(TCS& cs) {
 
 class ShapeGrid : public ::testing::Test {
  protected:
-  void SetUp() override { gSettings = Settings{}; }
-  void TearDown() override { gSettings = Settings{}; }
   std::unique_ptr<TCS> cs = NewTCS();
 };
 
@@ -34,7 +31,7 @@ TEST_F(ShapeGrid, CountsOfFullSelection) {
       {SCTYPE_CYLINDER, 65, 17, 64 * 17},   {SCTYPE_PLANE, 2, 2, 4},
   };
   for (auto c : cases) {
-    CSNew(*cs, c.type, c.I, c.J);
+    CSNew(*cs, c.type, c.I, c.J, {});
     selectAll(*cs);
     CSCountSelected(*cs);
     EXPECT_EQ(cs->Count, c.count) << ScTypeName(c.type) << " " << c.I << "x" << c.J;
@@ -44,14 +41,14 @@ TEST_F(ShapeGrid, CountsOfFullSelection) {
 
 TEST_F(ShapeGrid, NothingSelectedCountsZero) {
   for (TScType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
-    CSNew(*cs, t, 33, 33);
+    CSNew(*cs, t, 33, 33, {});
     CSCountSelected(*cs);
     EXPECT_EQ(cs->Count, 0);
   }
 }
 
 TEST_F(ShapeGrid, PickingOnePoleCopySelectsThePole) {
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   cs->SP[5][0] = true;
   CSSelStitchOr(*cs);
   for (int i = 0; i < 33; ++i) EXPECT_TRUE(cs->SP[i][0]) << i;
@@ -68,7 +65,7 @@ TEST_F(ShapeGrid, PickingOnePoleCopySelectsThePole) {
 }
 
 TEST_F(ShapeGrid, TorusAndCylinderSeamSelection) {
-  CSNew(*cs, SCTYPE_TORUS, 33, 33);
+  CSNew(*cs, SCTYPE_TORUS, 33, 33, {});
   cs->SP[3][32] = true;
   CSSelStitchOr(*cs);
   EXPECT_TRUE(cs->SP[3][0]);
@@ -77,14 +74,14 @@ TEST_F(ShapeGrid, TorusAndCylinderSeamSelection) {
   EXPECT_EQ(cs->Count, 1);
 
   // The corner of a torus is one point with three copies.
-  CSNew(*cs, SCTYPE_TORUS, 33, 33);
+  CSNew(*cs, SCTYPE_TORUS, 33, 33, {});
   cs->SP[32][32] = true;
   CSSelStitchOr(*cs);
   EXPECT_TRUE(cs->SP[0][0] && cs->SP[32][0] && cs->SP[0][32]);
   CSCountSelected(*cs);
   EXPECT_EQ(cs->Count, 1);
 
-  CSNew(*cs, SCTYPE_CYLINDER, 33, 33);
+  CSNew(*cs, SCTYPE_CYLINDER, 33, 33, {});
   cs->SP[32][10] = true;
   cs->SP[5][32] = true;  // top row is free on a cylinder
   CSSelStitchOr(*cs);
@@ -97,7 +94,7 @@ TEST_F(ShapeGrid, TorusAndCylinderSeamSelection) {
   EXPECT_FALSE(cs->SP[32][10]);
 
   // A plane has no seams: nothing is propagated.
-  CSNew(*cs, SCTYPE_PLANE, 33, 33);
+  CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
   cs->SP[32][0] = true;
   CSSelStitchOr(*cs);
   EXPECT_FALSE(cs->SP[0][0]);
@@ -106,7 +103,7 @@ TEST_F(ShapeGrid, TorusAndCylinderSeamSelection) {
 
 TEST_F(ShapeGrid, CountStitchesFromColumnZeroFirst) {
   // A selection only on the seam copy is overwritten by its master before counting.
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   cs->SP[32][5] = true;
   CSCountSelected(*cs);
   EXPECT_FALSE(cs->SP[32][5]);
@@ -114,7 +111,7 @@ TEST_F(ShapeGrid, CountStitchesFromColumnZeroFirst) {
 }
 
 TEST_F(ShapeGrid, StitchCopiesAllLayersAndCornersTakePoleValues) {
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   const TDbl3D pole{0.1, 0.2, -0.7};
   cs->CP[16][0] = pole;
   cs->SP[16][0] = true;
@@ -131,7 +128,7 @@ TEST_F(ShapeGrid, StitchCopiesAllLayersAndCornersTakePoleValues) {
   EXPECT_EQ(cs->CP[32][5], (TDbl3D{0.5, 0.5, 0.5}));
   EXPECT_EQ(cs->GP[32][5], 2);
 
-  CSNew(*cs, SCTYPE_TORUS, 9, 9);
+  CSNew(*cs, SCTYPE_TORUS, 9, 9, {});
   cs->CP[0][0] = {0.1, 0.1, 0.1};
   cs->CP[8][0] = {0.9, 0.9, 0.9};
   cs->CP[3][0] = {0.3, 0.3, 0.3};
@@ -142,7 +139,7 @@ TEST_F(ShapeGrid, StitchCopiesAllLayersAndCornersTakePoleValues) {
 }
 
 TEST_F(ShapeGrid, StitchOnPlaneChangesNothing) {
-  CSNew(*cs, SCTYPE_PLANE, 17, 9);
+  CSNew(*cs, SCTYPE_PLANE, 17, 9, {});
   cs->CP[16][3] = {0.25, 0.5, 0.75};
   cs->SP[0][3] = true;
   cs->GP[0][0] = 1;
@@ -163,7 +160,7 @@ TEST_F(ShapeGrid, NewClearsEveryLayerEntryEvenOutsideTheGrid) {
   cs->GP[100][3] = 9;
   cs->SP[1][1] = true;
   cs->Count = 5;
-  CSNew(*cs, SCTYPE_CYLINDER, 9, 17);
+  CSNew(*cs, SCTYPE_CYLINDER, 9, 17, {});
   EXPECT_EQ(cs->CPMaxI, 9);
   EXPECT_EQ(cs->CPMaxJ, 17);
   EXPECT_EQ(cs->ScType, SCTYPE_CYLINDER);
@@ -176,12 +173,12 @@ TEST_F(ShapeGrid, NewClearsEveryLayerEntryEvenOutsideTheGrid) {
 }
 
 TEST_F(ShapeGrid, DefaultKeepsLayersAndGivesAConsistentSphere) {
-  CSNew(*cs, SCTYPE_PLANE, 65, 17);
+  CSNew(*cs, SCTYPE_PLANE, 65, 17, {});
   cs->SP[3][3] = true;
   cs->GP[4][4] = 7;
   // Stale positions in what becomes the seam column must not survive.
   for (int j = 0; j < 33; ++j) cs->CP[32][j] = {0.9, 0.9, 0.9};
-  CSDefault(*cs);
+  CSDefault(*cs, {});
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 33);
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
@@ -194,38 +191,38 @@ TEST_F(ShapeGrid, DefaultKeepsLayersAndGivesAConsistentSphere) {
 
 TEST_F(ShapeGrid, TypeDetection) {
   for (TScType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
-    CSNew(*cs, t, 33, 33);
+    CSNew(*cs, t, 33, 33, {});
     EXPECT_EQ(CSTypeDetect(*cs, 255), t) << ScTypeName(t);
     EXPECT_EQ(CSTypeDetect(*cs, -1), t) << ScTypeName(t);
     EXPECT_EQ(CSTypeDetect(*cs, 4), t) << ScTypeName(t);
     for (int r = 0; r <= 3; ++r) EXPECT_EQ(CSTypeDetect(*cs, r), TScType(r));
   }
   // Collapsed poles win over wrapping rows.
-  CSNew(*cs, SCTYPE_SPHERE, 9, 9);
+  CSNew(*cs, SCTYPE_SPHERE, 9, 9, {});
   for (int i = 0; i < 9; ++i) cs->CP[i][8] = cs->CP[i][0];
   EXPECT_EQ(CSTypeDetect(*cs, 255), SCTYPE_SPHERE);
   // An exact comparison: a last-bit difference in the seam column reads as a plane.
-  CSNew(*cs, SCTYPE_CYLINDER, 9, 9);
+  CSNew(*cs, SCTYPE_CYLINDER, 9, 9, {});
   cs->CP[8][4][2] = std::nextafter(cs->CP[8][4][2], 2.0);
   EXPECT_EQ(CSTypeDetect(*cs, 255), SCTYPE_PLANE);
 }
 
 TEST_F(ShapeGrid, BlockTypeNames) {
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   EXPECT_EQ(CSBlockTypeName(*cs, 0, 0, 33, 33), "SPHERE");
   EXPECT_EQ(CSBlockTypeName(*cs, 0, 0, 17, 33), "PLANE");
-  CSNew(*cs, SCTYPE_TORUS, 33, 33);
+  CSNew(*cs, SCTYPE_TORUS, 33, 33, {});
   EXPECT_EQ(CSBlockTypeName(*cs, 0, 0, 33, 33), "TORUS");
   EXPECT_EQ(CSBlockTypeName(*cs, 0, 0, 33, 17), "CYLINDER");
   EXPECT_EQ(CSBlockTypeName(*cs, 0, 16, 33, 17), "CYLINDER");
-  CSNew(*cs, SCTYPE_CYLINDER, 33, 65);
+  CSNew(*cs, SCTYPE_CYLINDER, 33, 65, {});
   EXPECT_EQ(CSBlockTypeName(*cs, 0, 32, 33, 33), "CYLINDER");
-  CSNew(*cs, SCTYPE_PLANE, 65, 17);
+  CSNew(*cs, SCTYPE_PLANE, 65, 17, {});
   EXPECT_EQ(CSBlockTypeName(*cs, 32, 0, 33, 17), "PLANE");
 }
 
 TEST_F(ShapeGrid, ClampBoundsAndLeavesOutsideAlone) {
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   cs->CP[0][0] = {-1.0, 1.2, 0.5};
   cs->CP[4][4] = {kCoordMin, kCoordMax, -0.0};
   cs->CP[2][2] = {-1e9, 1e9, std::nextafter(1.0, 2.0)};
@@ -249,10 +246,9 @@ TEST_F(ShapeGrid, SizeDerivedValues) {
       {65, 65, false, 32, 32, 8, 56, 16},  {9, 129, false, 4, 64, 8, 120, 8},
   };
   for (auto c : cases) {
-    gSettings.DividedHorizontal = c.dh;
     cs->CPMaxI = c.I;
     cs->CPMaxJ = c.J;
-    CSSizeSet(*cs);
+    CSSizeSet(*cs, c.dh);
     SCOPED_TRACE(testing::Message() << c.I << "x" << c.J);
     EXPECT_EQ(cs->CenterI, c.centerI);
     EXPECT_EQ(cs->CenterJ, c.centerJ);
@@ -265,7 +261,7 @@ TEST_F(ShapeGrid, SizeDerivedValues) {
 }
 
 TEST_F(ShapeGrid, SnapshotAndPointMoved) {
-  CSNew(*cs, SCTYPE_SPHERE, 9, 9);
+  CSNew(*cs, SCTYPE_SPHERE, 9, 9, {});
   cs->R1.rp = {0.25, 0.5};
   cs->R1.b7 = {1, 2};
   CSSnapshot(*cs);

@@ -4,7 +4,6 @@
 
 #include "model/selection.h"
 #include "model/undo.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -15,8 +14,7 @@ class Undo : public ::testing::Test {
   std::unique_ptr<TCS> cs = NewTCS();
   std::unique_ptr<TUBuf> ub = NewUBuf();
   void SetUp() override {
-    gSettings = Settings{};
-    CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+    CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
     CSSnapshot(*cs);
     UBufInit(*ub, *cs);
   }
@@ -56,8 +54,8 @@ TEST_F(Undo, NothingToUndoOrRedoAfterInit) {
   // Undo and Redo on their own do nothing harmful either.
   auto before = NewTCS();
   *before = *cs;
-  UBufUndo(*ub, *cs);
-  UBufRedo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
+  UBufRedo(*ub, *cs, true);
   EXPECT_EQ(ub->p0, 0);
   expectSame(*cs, *before);
 }
@@ -76,13 +74,13 @@ TEST_F(Undo, EditUndoRedoRestoresEverything) {
   auto edited = NewTCS();
   *edited = *cs;
   ASSERT_TRUE(UBufCanUndo(*ub));
-  UBufUndo(*ub, *cs);
-  UBufUndo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
+  UBufUndo(*ub, *cs, true);
   expectSame(*cs, *original);
   EXPECT_FALSE(UBufCanUndo(*ub));
   ASSERT_TRUE(UBufCanRedo(*ub));
-  UBufRedo(*ub, *cs);
-  UBufRedo(*ub, *cs);
+  UBufRedo(*ub, *cs, true);
+  UBufRedo(*ub, *cs, true);
   expectSame(*cs, *edited);
   EXPECT_EQ(cs->Count, 1);
   EXPECT_FALSE(UBufCanRedo(*ub));
@@ -155,19 +153,19 @@ TEST_F(Undo, FullRingKeeps255Steps) {
   for (int e = 1; e <= 300; ++e) edit(1.0 / 1024);
   int steps = 0;
   while (UBufCanUndo(*ub)) {
-    UBufUndo(*ub, *cs);
+    UBufUndo(*ub, *cs, true);
     ++steps;
   }
   EXPECT_EQ(steps, 255);
   // The oldest state left is the one after edit 45.
   auto expected = NewTCS();
-  CSNew(*expected, SCTYPE_SPHERE, 33, 33);
+  CSNew(*expected, SCTYPE_SPHERE, 33, 33, {});
   for (int e = 1; e <= 45; ++e) expected->CP[5][5][2] += 1.0 / 1024;
   EXPECT_EQ(cs->CP[5][5], expected->CP[5][5]);
   EXPECT_TRUE(UBufCanRedo(*ub));
   int redo = 0;
   while (UBufCanRedo(*ub)) {
-    UBufRedo(*ub, *cs);
+    UBufRedo(*ub, *cs, true);
     ++redo;
   }
   EXPECT_EQ(redo, 255);
@@ -179,15 +177,15 @@ TEST_F(Undo, EditAfterUndoDropsRedoHistory) {
   *afterFirst = *cs;
   edit(0.02);
   edit(0.03);
-  UBufUndo(*ub, *cs);
-  UBufUndo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
+  UBufUndo(*ub, *cs, true);
   expectSame(*cs, *afterFirst);
   edit(0.5);
   EXPECT_FALSE(UBufCanRedo(*ub));
-  UBufUndo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
   expectSame(*cs, *afterFirst);
   // And the dropped states are never reached again by redo.
-  UBufRedo(*ub, *cs);
+  UBufRedo(*ub, *cs, true);
   EXPECT_FALSE(UBufCanRedo(*ub));
   EXPECT_EQ(cs->CP[5][5][2], afterFirst->CP[5][5][2] + 0.5);
 }
@@ -200,14 +198,14 @@ TEST_F(Undo, LockAndSelectAllAreUndoneWithoutMovingPoints) {
   *before = *cs;
   CSLockSelected(*cs, true);
   UBufPush(*ub, *cs);
-  UBufUndo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
   expectSame(*cs, *before);
 
   CSLayerFill(*cs, cs->SP, true);
   CSCountSelected(*cs);
   UBufPush(*ub, *cs);
   EXPECT_EQ(cs->Count, 994);
-  UBufUndo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
   EXPECT_EQ(cs->Count, 1);
   expectSame(*cs, *before);
 }
@@ -215,11 +213,11 @@ TEST_F(Undo, LockAndSelectAllAreUndoneWithoutMovingPoints) {
 TEST_F(Undo, UndoAcrossNewRestoresSizeAndDerivedValues) {
   cs->GP[30][30] = 1;
   UBufPush(*ub, *cs);
-  CSNew(*cs, SCTYPE_CYLINDER, 17, 65);
+  CSNew(*cs, SCTYPE_CYLINDER, 17, 65, {});
   CSSnapshot(*cs);
   UBufPush(*ub, *cs);
   // Stale derived values must be recomputed on restore.
-  UBufUndo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
   EXPECT_EQ(cs->CPMaxI, 33);
   EXPECT_EQ(cs->CPMaxJ, 33);
   EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
@@ -229,7 +227,7 @@ TEST_F(Undo, UndoAcrossNewRestoresSizeAndDerivedValues) {
   EXPECT_EQ(cs->CenterI, 16);
   EXPECT_EQ(cs->GP[30][30], 1);
   EXPECT_EQ(CSTypeDetect(*cs, 255), SCTYPE_SPHERE);
-  UBufRedo(*ub, *cs);
+  UBufRedo(*ub, *cs, true);
   EXPECT_EQ(cs->CPMaxI, 17);
   EXPECT_EQ(cs->CPMaxJ, 65);
   EXPECT_EQ(cs->TextureHeight, 1024);
@@ -254,7 +252,7 @@ TEST_F(Undo, StatesArePackedAndReuseTheirArrays) {
   EXPECT_EQ(st.CP[3 + 7 * 33][0], 0.4);
 
   // A smaller grid fits in the same arrays.
-  CSNew(*cs, SCTYPE_PLANE, 9, 5);
+  CSNew(*cs, SCTYPE_PLANE, 9, 5, {});
   UBufStore(*cs, st);
   EXPECT_EQ(st.CP.size(), 45u);
   EXPECT_EQ(st.CP.data(), cpData);
@@ -264,7 +262,7 @@ TEST_F(Undo, StatesArePackedAndReuseTheirArrays) {
 TEST_F(Undo, RestoreLeavesEntriesOutsideTheStoredGrid) {
   TUbufState st;
   auto small = NewTCS();
-  CSNew(*small, SCTYPE_TORUS, 5, 9);
+  CSNew(*small, SCTYPE_TORUS, 5, 9, {});
   UBufStore(*small, st);
   cs->CP[20][20] = {0.5, 0.5, 0.5};
   cs->SP[20][20] = true;
@@ -281,7 +279,7 @@ TEST_F(Undo, RingWrapsAroundIndices) {
   EXPECT_EQ(ub->p0, 600 % 256);
   EXPECT_EQ(ub->p1, ub->p0);
   for (int k = 0; k < kUBufSlots; ++k) ASSERT_EQ(ub->b[k], 1);
-  UBufUndo(*ub, *cs);
+  UBufUndo(*ub, *cs, true);
   EXPECT_EQ(ub->p0, 599 % 256);
 }
 
@@ -304,10 +302,10 @@ TEST_F(Undo, EveryStateComesBackBothWays) {
   };
   for (int step = 1; step <= 24; ++step) {
     if (step == 9) {
-      CSNew(*cs, SCTYPE_TORUS, 17, 65);  // fewer columns, more rows
+      CSNew(*cs, SCTYPE_TORUS, 17, 65, {});  // fewer columns, more rows
       CSSnapshot(*cs);
     } else if (step == 17) {
-      CSNew(*cs, SCTYPE_PLANE, 33, 9);
+      CSNew(*cs, SCTYPE_PLANE, 33, 9, {});
       CSSnapshot(*cs);
     }
     const int moved = step % 3 == 0 ? cs->CPMaxI * cs->CPMaxJ : 1 + int(next() % 20);
@@ -330,14 +328,14 @@ TEST_F(Undo, EveryStateComesBackBothWays) {
   }
   for (int k = int(states.size()) - 2; k >= 0; --k) {
     ASSERT_TRUE(UBufCanUndo(*ub)) << k;
-    UBufUndo(*ub, *cs);
+    UBufUndo(*ub, *cs, true);
     SCOPED_TRACE(k);
     expectSame(*cs, *states[std::size_t(k)]);
   }
   EXPECT_FALSE(UBufCanUndo(*ub));
   for (std::size_t k = 1; k < states.size(); ++k) {
     ASSERT_TRUE(UBufCanRedo(*ub)) << k;
-    UBufRedo(*ub, *cs);
+    UBufRedo(*ub, *cs, true);
     SCOPED_TRACE(k);
     expectSame(*cs, *states[k]);
   }
@@ -346,7 +344,7 @@ TEST_F(Undo, EveryStateComesBackBothWays) {
 
 // Only the current state is held whole; a step that moves one point keeps a few words.
 TEST_F(Undo, StepsKeepOnlyWhatChanged) {
-  CSNew(*cs, SCTYPE_SPHERE, 129, 129);
+  CSNew(*cs, SCTYPE_SPHERE, 129, 129, {});
   CSSnapshot(*cs);
   UBufInit(*ub, *cs);
   constexpr int kEdits = 40;
@@ -368,11 +366,11 @@ TEST_F(Undo, StepsKeepOnlyWhatChanged) {
 TEST_F(Undo, WrappedRingNeverUndoesIntoDiscardedStates) {
   const double z0 = cs->CP[5][5][2];
   for (int e = 1; e <= 300; ++e) edit(1.0 / 1024);
-  for (int k = 0; k < 3; ++k) UBufUndo(*ub, *cs);
+  for (int k = 0; k < 3; ++k) UBufUndo(*ub, *cs, true);
   edit(0.5);
   int steps = 0;
   while (UBufCanUndo(*ub)) {
-    UBufUndo(*ub, *cs);
+    UBufUndo(*ub, *cs, true);
     ++steps;
   }
   EXPECT_EQ(steps, 253);

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "model/object_size.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -13,24 +12,15 @@ namespace {
 
 class PreviewMesh : public testing::Test {
  protected:
-  void SetUp() override {
-    savedSettings_ = gSettings;
-    savedSize_ = gObjectSize;
-    gSettings.AutoMaximize = false;
-    gObjectSize = TObjectSize{};
-  }
-  void TearDown() override {
-    gSettings = savedSettings_;
-    gObjectSize = savedSize_;
-  }
+  void SetUp() override { options.AutoMaximize = false; }
+
+  PreviewOptions options;
+  TObjectSize size;
 
   // Vertex (k, t) of the mesh: sample column k, sample row t counted from the top.
   static const TPreviewVertex& at(const TPreviewMesh& m, int k, int t) {
     return m.Vertices[static_cast<size_t>(t) * m.nI + k];
   }
-
-  Settings savedSettings_;
-  TObjectSize savedSize_;
 };
 
 double snap128(double v) { return std::nearbyint(v * 128) / 128; }
@@ -57,9 +47,9 @@ TEST_F(PreviewMesh, SampleCountsPerLevel) {
   TPreviewMesh mesh;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.I << "x" << c.J << " step " << c.step);
-    CSNew(*cs, SCTYPE_PLANE, c.I, c.J);
-    gSettings.ViewLevel = c.step;
-    PreviewMeshBuild(*cs, mesh);
+    CSNew(*cs, SCTYPE_PLANE, c.I, c.J, {});
+    options.ViewLevel = c.step;
+    PreviewMeshBuild(*cs, options, size, mesh);
     EXPECT_EQ(mesh.nI, c.nI);
     EXPECT_EQ(mesh.nJ, c.nJ);
     ASSERT_EQ(mesh.Vertices.size(), size_t(c.nI) * c.nJ);
@@ -80,12 +70,12 @@ TEST_F(PreviewMesh, SampleCountsPerLevel) {
 
 TEST_F(PreviewMesh, LevelCountsOf33Grid) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   TPreviewMesh mesh;
   const int expected[][2] = {{1, 1089}, {2, 289}, {4, 81}};
   for (auto [step, count] : expected) {
-    gSettings.ViewLevel = step;
-    PreviewMeshBuild(*cs, mesh);
+    options.ViewLevel = step;
+    PreviewMeshBuild(*cs, options, size, mesh);
     EXPECT_EQ(int(mesh.Vertices.size()), count);
   }
   EXPECT_EQ(mesh.Indices.size(), 384u);  // 2 * 8 * 8 triangles at "Far"
@@ -93,10 +83,10 @@ TEST_F(PreviewMesh, LevelCountsOf33Grid) {
 
 TEST_F(PreviewMesh, TrianglesAndTextureCoordinates) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
-  gSettings.ViewLevel = 1;
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
+  options.ViewLevel = 1;
   TPreviewMesh mesh;
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   // First cell: (c, c+1, e) and (c+1, e+1, e) with e one sample row further down.
   const std::uint32_t first[6] = {0, 1, 5, 1, 6, 5};
   for (int n = 0; n < 6; ++n) EXPECT_EQ(mesh.Indices[n], first[n]);
@@ -115,19 +105,19 @@ TEST_F(PreviewMesh, TrianglesAndTextureCoordinates) {
 
 TEST_F(PreviewMesh, SnapsToSculptMapStepsAndScalesByObjectSize) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   cs->CP[1][4] = {0.3, -0.3, 0.5};
-  gSettings.ViewLevel = 1;
+  options.ViewLevel = 1;
   TPreviewMesh mesh;
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   const auto& v = at(mesh, 1, 0);
   EXPECT_EQ(v.X, 0.296875f);  // 0.3 * 128 = 38.4 -> 38/128
   EXPECT_EQ(v.Y, -0.5f);      // -z
   EXPECT_EQ(v.Z, -0.296875f);
 
-  gObjectSize.ObjectSize = {1, 2, 4};
-  ObjectSizeSet();
-  PreviewMeshBuild(*cs, mesh);
+  size.ObjectSize = {1, 2, 4};
+  ObjectSizeSet(size);
+  PreviewMeshBuild(*cs, options, size, mesh);
   const auto& s = at(mesh, 1, 0);
   EXPECT_EQ(s.X, float(0.296875 * 0.25));
   EXPECT_EQ(s.Y, -0.5f);
@@ -136,11 +126,11 @@ TEST_F(PreviewMesh, SnapsToSculptMapStepsAndScalesByObjectSize) {
 
 TEST_F(PreviewMesh, SnapRoundsHalvesToEven) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 5, 5);
+  CSNew(*cs, SCTYPE_PLANE, 5, 5, {});
   cs->CP[0][4] = {0.5 / 128, 1.5 / 128, -2.5 / 128};
-  gSettings.ViewLevel = 1;
+  options.ViewLevel = 1;
   TPreviewMesh mesh;
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   EXPECT_EQ(at(mesh, 0, 0).X, 0.0f);
   EXPECT_EQ(at(mesh, 0, 0).Z, 2.0f / 128);
   EXPECT_EQ(at(mesh, 0, 0).Y, 2.0f / 128);
@@ -159,10 +149,10 @@ TEST(PreviewQuantizeTest, Cases) {
 TEST_F(PreviewMesh, MultiPrimSnapsEachPrimInItsOwnBox) {
   // 64 x 32 faces: two prims of 32 columns each when divided vertically.
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 65, 33);
-  gSettings.AutoMaximize = true;
-  gSettings.DividedHorizontal = false;
-  gSettings.ViewLevel = 1;
+  CSNew(*cs, SCTYPE_PLANE, 65, 33, {});
+  options.AutoMaximize = true;
+  options.DividedHorizontal = false;
+  options.ViewLevel = 1;
   // x: prim 0 spans 0..0.32, prim 1 spans 0.32..0.64 (shared column 32); y flat in
   // prim 0 (at 0.3) and 0.3 or 0.7 in prim 1; z a ramp over j.
   auto x = [](int i) { return i * 0.01; };
@@ -170,7 +160,7 @@ TEST_F(PreviewMesh, MultiPrimSnapsEachPrimInItsOwnBox) {
   for (int i = 0; i < 65; ++i)
     for (int j = 0; j < 33; ++j) cs->CP[i][j] = {x(i), i > 40 && j == 0 ? 0.7 : 0.3, z(j)};
   TPreviewMesh mesh;
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   ASSERT_EQ(mesh.nI, 65);
   // Prim 0 box for x is [x(0), x(32)]; column 7.
   EXPECT_EQ(at(mesh, 7, 32).X, PreviewQuantize(x(7), x(32) - x(0), x(0)));
@@ -188,8 +178,8 @@ TEST_F(PreviewMesh, MultiPrimSnapsEachPrimInItsOwnBox) {
   EXPECT_EQ(at(mesh, 3, 32 - 11).Y, -PreviewQuantize(z(11), z(32), 0));
 
   // Divided horizontally, the same 65 x 33 grid is two prims of 16 rows.
-  gSettings.DividedHorizontal = true;
-  PreviewMeshBuild(*cs, mesh);
+  options.DividedHorizontal = true;
+  PreviewMeshBuild(*cs, options, size, mesh);
   // Row 7 lies in prim 0 with z box [z(0), z(16)]; rows 16..32 in prim 1.
   EXPECT_EQ(at(mesh, 3, 32 - 7).Y, -PreviewQuantize(z(7), z(16), 0));
   EXPECT_EQ(at(mesh, 3, 32 - 16).Y, -PreviewQuantize(z(16), z(32) - z(16), z(16)));
@@ -201,9 +191,9 @@ TEST_F(PreviewMesh, MultiPrimSnapsEachPrimInItsOwnBox) {
   EXPECT_EQ(at(mesh, 7, 0).X, PreviewQuantize(x(7), x(64), 0));
 
   // One prim only (1024 faces): the ordinary 1/128 snapping applies.
-  CSNew(*cs, SCTYPE_PLANE, 33, 33);
+  CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
   cs->CP[0][32] = {0.3, 0, 0};
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   EXPECT_EQ(at(mesh, 0, 0).X, 0.296875f);
 }
 
@@ -211,24 +201,24 @@ TEST_F(PreviewMesh, MultiPrimColumnsPastTheLastWholePrimFollowTheirPoints) {
   // 100 x 20 faces divided vertically: 51 columns per prim, one whole prim; the
   // columns after it are snapped on the same 255-step lattice, extended.
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_PLANE, 101, 21);
+  CSNew(*cs, SCTYPE_PLANE, 101, 21, {});
   for (int i = 0; i < 101; ++i)
     for (int j = 0; j < 21; ++j) cs->CP[i][j] = {i * 0.01, 0, j * 0.01};
-  gSettings.AutoMaximize = true;
-  gSettings.DividedHorizontal = false;
-  gSettings.ViewLevel = 1;
+  options.AutoMaximize = true;
+  options.DividedHorizontal = false;
+  options.ViewLevel = 1;
   TPreviewMesh mesh;
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   ASSERT_EQ(mesh.Vertices.size(), 101u * 21u);
   for (int k = 0; k <= 100; ++k) EXPECT_NEAR(at(mesh, k, 0).X, k * 0.01, 0.51 / 510 + 1e-6);
 }
 
 TEST_F(PreviewMesh, LargestGridNeedsThirtyTwoBitIndicesAndReusesBuffers) {
   auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_TORUS, 257, 257);
-  gSettings.ViewLevel = 1;
+  CSNew(*cs, SCTYPE_TORUS, 257, 257, {});
+  options.ViewLevel = 1;
   TPreviewMesh mesh;
-  PreviewMeshBuild(*cs, mesh);
+  PreviewMeshBuild(*cs, options, size, mesh);
   ASSERT_EQ(mesh.Vertices.size(), 66049u);
   ASSERT_EQ(mesh.Indices.size(), 6u * 256 * 256);
   EXPECT_EQ(mesh.Indices[mesh.Indices.size() - 2], 66048u);
@@ -238,10 +228,10 @@ TEST_F(PreviewMesh, LargestGridNeedsThirtyTwoBitIndicesAndReusesBuffers) {
 
   const auto* vp = mesh.Vertices.data();
   const auto* ip = mesh.Indices.data();
-  gSettings.ViewLevel = 4;
-  PreviewMeshBuild(*cs, mesh);
-  gSettings.ViewLevel = 1;
-  PreviewMeshBuild(*cs, mesh);
+  options.ViewLevel = 4;
+  PreviewMeshBuild(*cs, options, size, mesh);
+  options.ViewLevel = 1;
+  PreviewMeshBuild(*cs, options, size, mesh);
   EXPECT_EQ(mesh.Vertices.data(), vp);
   EXPECT_EQ(mesh.Indices.data(), ip);
 }

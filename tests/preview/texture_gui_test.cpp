@@ -13,7 +13,6 @@
 #include "model/cs_type.h"
 #include "model/marks.h"
 #include "preview/texture.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -25,17 +24,12 @@ constexpr QRgb kWhite = 0xFFFFFFFFu, kGrey = 0xFFDDDDDDu, kRed = 0xFFFF0000u, kB
 
 class TextureTest : public testing::Test {
  protected:
-  void SetUp() override {
-    gSettings = Settings{};
-    DispMesh = true;
-    ColumnMarks.fill(crSelected);
-    RowMarks.fill(crSelected);
-  }
-  void TearDown() override { SetUp(); }
+  PreviewOptions options;
+  TLatheMarks marks;
 
-  static std::unique_ptr<TCS> shape(int I, int J, TScType type = SCTYPE_SPHERE) {
+  std::unique_ptr<TCS> shape(int I, int J, TScType type = SCTYPE_SPHERE) const {
     auto cs = NewTCS();
-    CSNew(*cs, type, I, J);
+    CSNew(*cs, type, I, J, {options.DividedHorizontal, true});
     CSSnapshot(*cs);
     return cs;
   }
@@ -94,14 +88,14 @@ void referenceLabels(QImage& img, const TCS& cs) {
                  QString() + QChar(hex[a % 16]) + QChar(hex[b % 16]));
 }
 
-QImage referenceTemplate(const TCS& cs) {
+QImage referenceTemplate(const TCS& cs, bool divided) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ, W = cs.TextureWidth, H = cs.TextureHeight;
   QImage img(W, H, QImage::Format_ARGB32);
   img.fill(kWhite);
   {
     QPainter p(&img);
     if ((I - 1) * (J - 1) > 1024) {
-      if (gSettings.DividedHorizontal) {
+      if (divided) {
         const int f = 1024 / (I - 1);
         for (int e = 0; e < J - 1; e += 2 * f) {
           p.fillRect(QRectF(0, 16 * e, W, 16 * f), QColor::fromRgba(kWhite));
@@ -122,12 +116,12 @@ QImage referenceTemplate(const TCS& cs) {
       return pen;
     };
     for (int i = 0; i < I; ++i) {
-      p.setPen(pen(GridLineColor(cs, I - 1 - i, I, GridDirection::Columns)));
+      p.setPen(pen(GridLineColor(cs, I - 1 - i, I, GridDirection::Columns, divided)));
       if (i >= 1) p.drawLine(QLineF(16 * i - 0.5, 0, 16 * i - 0.5, H));
       if (i <= I - 2) p.drawLine(QLineF(16 * i + 0.5, 0, 16 * i + 0.5, H));
     }
     for (int j = 0; j < J; ++j) {
-      p.setPen(pen(GridLineColor(cs, j, J, GridDirection::Rows)));
+      p.setPen(pen(GridLineColor(cs, j, J, GridDirection::Rows, divided)));
       const double y = 16 * (J - 1 - j);
       if (y > 0) p.drawLine(QLineF(0, y - 0.5, W, y - 0.5));
       if (y < H) p.drawLine(QLineF(0, y + 0.5, W, y + 0.5));
@@ -137,7 +131,7 @@ QImage referenceTemplate(const TCS& cs) {
   return img;
 }
 
-void referenceOverlay(QImage& img, const TCS& cs) {
+void referenceOverlay(QImage& img, const TCS& cs, bool divided, const TLatheMarks& marks) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ, W = cs.TextureWidth, H = cs.TextureHeight;
   {
     QPainter p(&img);
@@ -148,21 +142,21 @@ void referenceOverlay(QImage& img, const TCS& cs) {
       return pen;
     };
     for (int i = 0; i < I; ++i) {
-      p.setPen(pen(GridLineColor(cs, i, I, GridDirection::Columns), 2));
+      p.setPen(pen(GridLineColor(cs, i, I, GridDirection::Columns, divided), 2));
       p.drawLine(QLineF(16 * i + 0.5, 0, 16 * i + 0.5, H));
     }
     for (int j = 0; j < J; ++j) {
-      p.setPen(pen(GridLineColor(cs, j, J, GridDirection::Rows), 2));
+      p.setPen(pen(GridLineColor(cs, j, J, GridDirection::Rows, divided), 2));
       p.drawLine(QLineF(0, 16 * (J - 1 - j) + 0.5, W, 16 * (J - 1 - j) + 0.5));
     }
     p.setPen(pen(kOrange, 3));
     for (int i = 0; i < I; ++i)
-      if (ColumnMarks[i] == crCurrent) {
+      if (marks.ColumnMarks[i] == crCurrent) {
         p.drawLine(QLineF(16 * i - 2.5, 0, 16 * i - 2.5, H));
         p.drawLine(QLineF(16 * i + 2.5, 0, 16 * i + 2.5, H));
       }
     for (int j = 0; j < J; ++j)
-      if (RowMarks[j] == crCurrent) {
+      if (marks.RowMarks[j] == crCurrent) {
         const double y = 16 * (J - 1 - j);
         p.drawLine(QLineF(0, y - 2.5, W, y - 2.5));
         p.drawLine(QLineF(0, y + 2.5, W, y + 2.5));
@@ -200,31 +194,33 @@ TEST_F(TextureTest, GridLineColorRules) {
       {24, GridDirection::Columns, kRed},  // TopCapRow only marks rows
       {24, GridDirection::Rows, kMagenta},    {32, GridDirection::Rows, kRed},
   };
-  for (const Case& c : cases) EXPECT_EQ(GridLineColor(*cs, c.k, 33, c.d), c.c) << c.k;
+  for (const Case& c : cases)
+    EXPECT_EQ(GridLineColor(*cs, c.k, 33, c.d, options.DividedHorizontal), c.c) << c.k;
 
   // 65 x 33 cut horizontally: prims of 16 rows, boundaries on rows 0, 16, 32 only.
   cs = shape(65, 33);
   ASSERT_EQ(cs->PrimSpan, 16);
-  EXPECT_EQ(GridLineColor(*cs, 16, 33, GridDirection::Rows), kGreen);
-  EXPECT_EQ(GridLineColor(*cs, 0, 33, GridDirection::Rows), kGreen);
-  EXPECT_EQ(GridLineColor(*cs, 8, 33, GridDirection::Rows), kRed);
-  EXPECT_EQ(GridLineColor(*cs, 16, 65, GridDirection::Columns), kRed);
+  EXPECT_EQ(GridLineColor(*cs, 16, 33, GridDirection::Rows, options.DividedHorizontal), kGreen);
+  EXPECT_EQ(GridLineColor(*cs, 0, 33, GridDirection::Rows, options.DividedHorizontal), kGreen);
+  EXPECT_EQ(GridLineColor(*cs, 8, 33, GridDirection::Rows, options.DividedHorizontal), kRed);
+  EXPECT_EQ(GridLineColor(*cs, 16, 65, GridDirection::Columns, options.DividedHorizontal), kRed);
 
   // Cut vertically: prims of 32 columns.
-  gSettings.DividedHorizontal = false;
+  options.DividedHorizontal = false;
   cs = shape(65, 33);
   ASSERT_EQ(cs->PrimSpan, 32);
-  EXPECT_EQ(GridLineColor(*cs, 32, 65, GridDirection::Columns), kGreen);
-  EXPECT_EQ(GridLineColor(*cs, 16, 65, GridDirection::Columns), kRed);
-  EXPECT_EQ(GridLineColor(*cs, 16, 33, GridDirection::Rows), kRed);
+  EXPECT_EQ(GridLineColor(*cs, 32, 65, GridDirection::Columns, options.DividedHorizontal), kGreen);
+  EXPECT_EQ(GridLineColor(*cs, 16, 65, GridDirection::Columns, options.DividedHorizontal), kRed);
+  EXPECT_EQ(GridLineColor(*cs, 16, 33, GridDirection::Rows, options.DividedHorizontal), kRed);
   // The top cap row keeps its colour although a boundary would not apply to rows.
-  EXPECT_EQ(GridLineColor(*cs, cs->TopCapRow, 33, GridDirection::Rows), kMagenta);
+  EXPECT_EQ(GridLineColor(*cs, cs->TopCapRow, 33, GridDirection::Rows, options.DividedHorizontal),
+            kMagenta);
 }
 
 TEST_F(TextureTest, Template33x33Geometry) {
   auto cs = shape(33, 33);
   TTextures tx;
-  EXPECT_EQ(TextureReset(tx, *cs), QStringLiteral("Texture:Initial Data"));
+  EXPECT_EQ(TextureReset(tx, *cs, options, marks), QStringLiteral("Texture:Initial Data"));
   const QImage& t = tx.TextureImage;
   dump(t, "template_33x33.png");
   dump(tx.TexturePreview, "preview_33x33.png");
@@ -291,11 +287,11 @@ TEST_F(TextureTest, TemplateMatchesPlainDrawing) {
   } cases[] = {{33, 33, true}, {17, 65, true}, {65, 33, true}, {65, 33, false}, {129, 17, false},
                {6, 9, true},   {3, 3, true},   {2, 5, true},   {257, 9, true}};
   for (const Case& c : cases) {
-    gSettings.DividedHorizontal = c.divided;
+    options.DividedHorizontal = c.divided;
     auto cs = shape(c.I, c.J);
     TTextures tx;
-    TextureTemplateDraw(tx, *cs);
-    const QImage ref = referenceTemplate(*cs);
+    TextureTemplateDraw(tx, *cs, options);
+    const QImage ref = referenceTemplate(*cs, options.DividedHorizontal);
     const Diff d = compare(tx.TextureWork, ref, 3);
     EXPECT_EQ(d.over, 0) << c.I << "x" << c.J << " max " << d.max;
     EXPECT_EQ(tx.TextureImage, tx.TextureWork);
@@ -306,7 +302,7 @@ TEST_F(TextureTest, MultiPrimBands) {
   // 65 x 33 cut horizontally: two prims 16 rows (256 pixels) high, white on top.
   auto cs = shape(65, 33);
   TTextures tx;
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, options, marks);
   dump(tx.TextureImage, "template_65x33_divided.png");
   ASSERT_EQ(tx.TextureImage.size(), QSize(1024, 512));
   EXPECT_EQ(px(tx.TextureImage, 20, 34), kWhite);
@@ -317,9 +313,9 @@ TEST_F(TextureTest, MultiPrimBands) {
   EXPECT_EQ(px(tx.TextureImage, 511, 34), kRed);  // column 32 is no boundary here
 
   // Cut vertically: bands along x, boundaries on columns 0, 32, 64.
-  gSettings.DividedHorizontal = false;
+  options.DividedHorizontal = false;
   cs = shape(65, 33);
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, options, marks);
   dump(tx.TextureImage, "template_65x33_vertical.png");
   EXPECT_EQ(px(tx.TextureImage, 20, 34), kWhite);
   EXPECT_EQ(px(tx.TextureImage, 512 + 20, 34), kGrey);
@@ -328,9 +324,9 @@ TEST_F(TextureTest, MultiPrimBands) {
   EXPECT_EQ(px(tx.TextureImage, 34, 255), kRed);
 
   // Four prims of 16 rows: white, grey, white, grey from the top.
-  gSettings.DividedHorizontal = true;
+  options.DividedHorizontal = true;
   cs = shape(65, 65);
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, options, marks);
   for (int band = 0; band < 4; ++band)
     EXPECT_EQ(px(tx.TextureImage, 20, 256 * band + 34), band % 2 ? kGrey : kWhite) << band;
 }
@@ -339,16 +335,16 @@ TEST_F(TextureTest, PreviewWithoutOverlayIsTheImage) {
   auto cs = shape(33, 33);
   for (int i = 0; i < 33; ++i) cs->SP[i][5] = true;
   TTextures tx;
-  DispMesh = false;
-  TextureReset(tx, *cs);
+  options.DispMesh = false;
+  TextureReset(tx, *cs, options, marks);
   EXPECT_EQ(tx.TexturePreview, tx.TextureImage);
-  DispMesh = true;
-  TextureRefresh(tx, *cs);
+  options.DispMesh = true;
+  TextureRefresh(tx, *cs, options, marks);
   EXPECT_NE(tx.TexturePreview, tx.TextureImage);
   // The image itself is never drawn on.
   EXPECT_EQ(tx.TextureImage, tx.TextureWork);
-  DispMesh = false;
-  TextureRefresh(tx, *cs);
+  options.DispMesh = false;
+  TextureRefresh(tx, *cs, options, marks);
   EXPECT_EQ(tx.TexturePreview, tx.TextureImage);
 }
 
@@ -367,16 +363,16 @@ TEST_F(TextureTest, OverlayMatchesPlainDrawing) {
         cs->SP[i][j] = (i + 2 * j) % 3 == 0;
         cs->RP[i][j] = (i * j) % 5 == 1;
       }
-    ColumnMarks.fill(crSelected);
-    RowMarks.fill(crNone);
-    ColumnMarks[2] = crCurrent;
-    ColumnMarks[c.I - 1] = crCurrent;
-    RowMarks[0] = crCurrent;
-    RowMarks[c.J / 2] = crCurrent;
+    marks.ColumnMarks.fill(crSelected);
+    marks.RowMarks.fill(crNone);
+    marks.ColumnMarks[2] = crCurrent;
+    marks.ColumnMarks[c.I - 1] = crCurrent;
+    marks.RowMarks[0] = crCurrent;
+    marks.RowMarks[c.J / 2] = crCurrent;
     TTextures tx;
-    TextureReset(tx, *cs);
+    TextureReset(tx, *cs, options, marks);
     QImage ref = tx.TextureImage.copy();
-    referenceOverlay(ref, *cs);
+    referenceOverlay(ref, *cs, options.DividedHorizontal, marks);
     const Diff d = compare(tx.TexturePreview, ref, 3);
     EXPECT_EQ(d.over, 0) << c.I << "x" << c.J << " max " << d.max;
     if (c.I == 33) {
@@ -388,13 +384,13 @@ TEST_F(TextureTest, OverlayMatchesPlainDrawing) {
 
 TEST_F(TextureTest, OverlayColoursAtKnownPixels) {
   auto cs = shape(33, 33);
-  ColumnMarks[5] = crCurrent;
-  RowMarks[10] = crCurrent;
+  marks.ColumnMarks[5] = crCurrent;
+  marks.RowMarks[10] = crCurrent;
   cs->SP[2][30] = true;  // point at (32, 32)
   cs->RP[2][30] = true;
   cs->RP[6][30] = true;  // locked only, at (96, 32)
   TTextures tx;
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, options, marks);
   const QImage& t = tx.TexturePreview;
   dump(t, "overlay_marks_33x33.png");
   // Current column 5 (x = 80): orange at 76..78 and 81..83.
@@ -422,13 +418,13 @@ TEST_F(TextureTest, SelectAllDotsEveryPointIncludingSeams) {
   for (TScType type : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_CYLINDER, SCTYPE_PLANE}) {
     auto cs = shape(17, 17, type);
     TTextures tx;
-    TextureReset(tx, *cs);
+    TextureReset(tx, *cs, options, marks);
     const QImage before = tx.TexturePreview.copy();
     for (int i = 0; i < 17; ++i)
       for (int j = 0; j < 17; ++j) cs->SP[i][j] = true;
     CSSelStitchOr(*cs);
     CSCountSelected(*cs);
-    TextureRefresh(tx, *cs);
+    TextureRefresh(tx, *cs, options, marks);
     if (type == SCTYPE_SPHERE) dump(tx.TexturePreview, "select_all_17x17.png");
     const QImage& t = tx.TexturePreview;
     for (int i = 0; i < 17; ++i)
@@ -451,12 +447,12 @@ TEST_F(TextureTest, SizeFollowsTheGrid) {
   TextureSizeSet(tx, *cs);
   EXPECT_EQ(tx.TextureWork.size(), QSize(512, 512));
   EXPECT_EQ(tx.TexturePreview.pixel(3, 3), 0u);  // a new bitmap is transparent
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, options, marks);
   const QImage old = tx.TextureImage.copy();
   TextureSizeSet(tx, *cs);  // same size: untouched
   EXPECT_EQ(tx.TextureImage, old);
 
-  CSNew(*cs, SCTYPE_SPHERE, 17, 65);  // as after an undo to another grid size
+  CSNew(*cs, SCTYPE_SPHERE, 17, 65, {});  // as after an undo to another grid size
   TextureSizeSet(tx, *cs);
   for (const QImage* img : {&tx.TextureWork, &tx.TextureImage, &tx.TexturePreview}) {
     EXPECT_EQ(img->size(), QSize(256, 1024));
@@ -464,8 +460,8 @@ TEST_F(TextureTest, SizeFollowsTheGrid) {
   }
   // The old picture is kept, scaled, until the next reset.
   EXPECT_EQ(qAlpha(tx.TextureImage.pixel(100, 100)), 255);
-  TextureReset(tx, *cs);
-  EXPECT_EQ(compare(tx.TextureImage, referenceTemplate(*cs), 3).over, 0);
+  TextureReset(tx, *cs, options, marks);
+  EXPECT_EQ(compare(tx.TextureImage, referenceTemplate(*cs, options.DividedHorizontal), 3).over, 0);
 }
 
 TEST_F(TextureTest, LabelsOnTransparentBitmap) {
@@ -500,11 +496,10 @@ TEST_F(TextureTest, LoadScalesThePictureToTheTexture) {
 
   auto cs = shape(17, 33);
   TTextures tx;
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, options, marks);
   QString status;
-  ASSERT_TRUE(TextureLoad(tx, *cs, path, &status));
+  ASSERT_TRUE(TextureLoad(tx, *cs, path, options, marks, &status));
   EXPECT_EQ(status, QStringLiteral("Texture:corners.png"));
-  EXPECT_EQ(gSettings.TxtrFile, path.toStdString());
   const QImage& t = tx.TextureImage;
   ASSERT_EQ(t.size(), QSize(256, 512));
   EXPECT_EQ(t.format(), QImage::Format_ARGB32);
@@ -516,7 +511,7 @@ TEST_F(TextureTest, LoadScalesThePictureToTheTexture) {
   EXPECT_TRUE(tx.Opaque);
   // The overlay goes on the preview copy only.
   QImage ref = t.copy();
-  referenceOverlay(ref, *cs);
+  referenceOverlay(ref, *cs, options.DividedHorizontal, marks);
   EXPECT_EQ(compare(tx.TexturePreview, ref, 3).over, 0);
   dump(tx.TexturePreview, "loaded_overlay_17x33.png");
 }
@@ -529,13 +524,13 @@ TEST_F(TextureTest, LoadTranslucentPictureKeepsItsAlpha) {
   ASSERT_TRUE(pic.save(path));
   auto cs = shape(9, 9);
   TTextures tx;
-  ASSERT_TRUE(TextureLoad(tx, *cs, path));
+  ASSERT_TRUE(TextureLoad(tx, *cs, path, options, marks));
   EXPECT_FALSE(tx.Opaque);
   EXPECT_LE(channelDiff(tx.TextureImage.pixel(60, 60), qRgba(0, 0, 255, 100)), 1);
   // Reference: the canvas on premultiplied pixels, where it blends by the book (on
   // non-premultiplied ARGB32 its text blending is not plain source-over).
   QImage ref = tx.TextureImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  referenceOverlay(ref, *cs);
+  referenceOverlay(ref, *cs, options.DividedHorizontal, marks);
   ref = ref.convertToFormat(QImage::Format_ARGB32);
   // Going through premultiplied pixels and back costs a little precision at alpha 100.
   const Diff d = compare(tx.TexturePreview, ref, 6);
@@ -546,7 +541,7 @@ TEST_F(TextureTest, LoadFailuresKeepOrBlankTheTexture) {
   QTemporaryDir dir;
   auto cs = shape(33, 33);
   TTextures tx;
-  TextureReset(tx, *cs);
+  TextureReset(tx, *cs, options, marks);
   const QImage before = tx.TextureImage.copy();
   const QImage beforePreview = tx.TexturePreview.copy();
 
@@ -557,12 +552,10 @@ TEST_F(TextureTest, LoadFailuresKeepOrBlankTheTexture) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("\x89PNG\r\n\x1a\n not really");
   }
-  gSettings.TxtrFile = "old.png";
-  EXPECT_FALSE(TextureLoad(tx, *cs, broken));
-  EXPECT_FALSE(TextureLoad(tx, *cs, dir.filePath(QStringLiteral("missing.tga"))));
+  EXPECT_FALSE(TextureLoad(tx, *cs, broken, options, marks));
+  EXPECT_FALSE(TextureLoad(tx, *cs, dir.filePath(QStringLiteral("missing.tga")), options, marks));
   EXPECT_EQ(tx.TextureImage, before);
   EXPECT_EQ(tx.TexturePreview, beforePreview);
-  EXPECT_EQ(gSettings.TxtrFile, "old.png");
 
   // An extension the bitmap layer does not read: a blank texture of the right size.
   const QString other = dir.filePath(QStringLiteral("picture.gif"));
@@ -572,13 +565,13 @@ TEST_F(TextureTest, LoadFailuresKeepOrBlankTheTexture) {
     f.write("GIF89a");
   }
   QString status;
-  ASSERT_TRUE(TextureLoad(tx, *cs, other, &status));
+  ASSERT_TRUE(TextureLoad(tx, *cs, other, options, marks, &status));
   EXPECT_EQ(status, QStringLiteral("Texture:picture.gif"));
   EXPECT_EQ(tx.TextureImage.size(), QSize(512, 512));
   EXPECT_EQ(tx.TextureImage.pixel(100, 100), 0u);
   EXPECT_FALSE(tx.Opaque);
-  DispMesh = false;
-  TextureRefresh(tx, *cs);
+  options.DispMesh = false;
+  TextureRefresh(tx, *cs, options, marks);
   EXPECT_EQ(tx.TexturePreview, tx.TextureImage);
 }
 
@@ -591,7 +584,7 @@ TEST_F(TextureTest, LoadTgaTexture) {
   ASSERT_TRUE(bmp.SaveToFileEx(path));
   auto cs = shape(33, 17);
   TTextures tx;
-  ASSERT_TRUE(TextureLoad(tx, *cs, path));
+  ASSERT_TRUE(TextureLoad(tx, *cs, path, options, marks));
   ASSERT_EQ(tx.TextureImage.size(), QSize(512, 256));
   EXPECT_EQ(tx.TextureImage.pixel(300, 200), 0xFF336699u);
 }

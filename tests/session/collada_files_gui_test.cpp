@@ -22,7 +22,7 @@ class ColladaFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     gSettings = Settings{};
-    CSNew(*cs, SCTYPE_SPHERE, 33, 33);
+    CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
     texture.fill(0xFF204060u);
   }
   void TearDown() override { gSettings = Settings{}; }

@@ -28,14 +28,14 @@ struct SaveType {
 };
 
 std::vector<SaveType> saveTypes() {
-  auto small = [](TCS& cs, Settings&) { CSNew(cs, SCTYPE_SPHERE, 17, 17); };
+  auto small = [](TCS& cs, Settings&) { CSNew(cs, SCTYPE_SPHERE, 17, 17, {}); };
   return {
       {"xml", "v.xml", small, {"v.xml"}},
       {"tga", "v.tga", small, {"v.tga"}},
       {"png", "v.png", small, {"v.png"}},
       {"prims",
        "v.tga",
-       [](TCS& cs, Settings&) { CSNew(cs, SCTYPE_PLANE, 65, 33); },
+       [](TCS& cs, Settings&) { CSNew(cs, SCTYPE_PLANE, 65, 33, {}); },
        {"v-01.tga", "v-02.tga", "v.txt"}},
       {"obj", "v.obj", small, {"v.obj", "v.mtl", "v.png"}},
       {"collada",
@@ -45,7 +45,7 @@ std::vector<SaveType> saveTypes() {
       {"collada-obj2",
        "v.dae",
        [](TCS& cs, Settings& s) {
-         CSNew(cs, SCTYPE_SPHERE, 17, 17);
+         CSNew(cs, SCTYPE_SPHERE, 17, 17, {});
          s.SaveLOD = false;
          s.SaveOBJ2 = true;
          s.SaveCubePhisics = false;
@@ -157,7 +157,7 @@ TEST_F(FileSets, EverySaveTypeUnderEveryRule) {
 }
 
 TEST_F(FileSets, TheQuestionListsEveryExistingFileOfTheSet) {
-  CSNew(*cs, SCTYPE_SPHERE, 17, 17);
+  CSNew(*cs, SCTYPE_SPHERE, 17, 17, {});
   QTemporaryDir dir;
   // pot.png and pot.mtl from an earlier export, and pot.obj's neighbour pot.dae.
   for (const char* name : {"pot.png", "pot.mtl", "pot.dae"}) {

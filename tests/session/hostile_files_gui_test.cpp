@@ -75,7 +75,7 @@ class HostileFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     gSettings = Settings{};
-    CSNew(*cs, SCTYPE_TORUS, 9, 17);
+    CSNew(*cs, SCTYPE_TORUS, 9, 17, {});
     cs->CP[3][4] = {0.5, -0.25, 0.125};
     *before = *cs;
   }
@@ -161,7 +161,7 @@ const Reader kReaders[] = {
     {"texture", "png", Reads([](TCS& cs, const QString& p) {
        TTextures tx;
        TextureSizeSet(tx, cs);
-       return TextureLoad(tx, cs, p);
+       return TextureLoad(tx, cs, p, PreviewOptions{}, TLatheMarks{});
      })},
     {"sculpt map of another extension", "foo",
      Reads([](TCS& cs, const QString& p) { return LoadSculptMap(cs, p, 0); })},
@@ -313,7 +313,7 @@ TEST_F(HostileFiles, FilesNamedInsideAnObjAreCheckedToo) {
     if (c.texture) {
       TTextures tx;
       TextureSizeSet(tx, *cs);
-      const FileResult r = TextureLoad(tx, *cs, info.textureFile);
+      const FileResult r = TextureLoad(tx, *cs, info.textureFile, PreviewOptions{}, TLatheMarks{});
       EXPECT_FALSE(r) << "the bomb was loaded as the texture";
       EXPECT_TRUE(r.reason().contains("too large")) << r.reason().toStdString();
     }

@@ -23,7 +23,7 @@ class ObjTemplateFiles : public ::testing::Test, protected Saving {
   void SetUp() override {
     gSettings = Settings{};
     settings.MaximizeWithSymmetry = false;  // the saves; read_ reads the same way
-    CSNew(*cs, SCTYPE_TORUS, 9, 17);
+    CSNew(*cs, SCTYPE_TORUS, 9, 17, {});
   }
   void TearDown() override { gSettings = Settings{}; }
   // The reads: "MaximizeWithSymmetry" off, as the saves.

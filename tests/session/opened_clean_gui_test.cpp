@@ -44,10 +44,7 @@ class OpenedClean : public ::testing::Test {
   }
   void TearDown() override { SettingsReset(); }
 
-  static void reset() {
-    SettingsReset();
-    gObjectSize = TObjectSize{};
-  }
+  static void reset() { SettingsReset(); }
 
   // Writes the case's shape with a session of its own; returns the file written.
   QString write(const FileCase& c) {
@@ -93,7 +90,7 @@ TEST_F(OpenedClean, StartedOnAFile) {
     EXPECT_FALSE(s.IsModified()) << "after the first idle pass";
     // Before any resize, the preview already shows the file's shape.
     TPreviewMesh ref;
-    PreviewMeshBuild(s.CS(), ref);
+    PreviewMeshBuild(s.CS(), s.ViewPreviewOptions(), s.ObjectSize(), ref);
     EXPECT_EQ(s.Mesh().nI, ref.nI);
     EXPECT_EQ(s.Mesh().nJ, ref.nJ);
     ASSERT_EQ(s.Mesh().Vertices.size(), ref.Vertices.size());

@@ -30,7 +30,6 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SettingsReset();
-    gObjectSize = TObjectSize{};
     s = std::make_unique<TSession>();
     s->ResizeView(640, 640);
     s->Start();
@@ -373,7 +372,7 @@ TEST_F(SessionTest, AFailedOpenKeepsTheShapeAndEverythingAroundIt) {
   std::memcpy(before.get(), &s->CS(), sizeof(TCS));
   const TUBuf ringBefore = s->UndoRing();
   const auto statusBefore = s->Status();
-  const TDbl3D sizeBefore = gObjectSize.ObjectSize;
+  const TDbl3D sizeBefore = s->ObjectSize().ObjectSize;
   const QString nameBefore = s->LastFileName();
   ASSERT_TRUE(s->IsModified());
 
@@ -391,7 +390,7 @@ TEST_F(SessionTest, AFailedOpenKeepsTheShapeAndEverythingAroundIt) {
     EXPECT_EQ(s->UndoRing().p1, ringBefore.p1);
     EXPECT_EQ(UBufCurrentSerial(s->UndoRing()), UBufCurrentSerial(ringBefore));
     EXPECT_EQ(s->Status(), statusBefore);
-    EXPECT_EQ(gObjectSize.ObjectSize, sizeBefore);
+    EXPECT_EQ(s->ObjectSize().ObjectSize, sizeBefore);
     EXPECT_EQ(s->LastFileName(), nameBefore);
     EXPECT_TRUE(s->IsModified());
   }
@@ -431,7 +430,7 @@ TEST_F(SessionTest, UnsavedChangesFollowTheUndoRingTheObjectSizeAndSaves) {
   EXPECT_FALSE(s->IsModified());
 
   // The object size is part of the document.
-  const double x = gObjectSize.ObjectSize[0];
+  const double x = s->ObjectSize().ObjectSize[0];
   s->ObjectSizeChange(0, 3);
   EXPECT_TRUE(s->IsModified());
   s->ObjectSizeChange(0, x);
@@ -605,4 +604,57 @@ TEST(SessionCommands, ScriptNamesAreUniqueAndFindEveryMenuCommand) {
   EXPECT_EQ(ActionByScriptName("None")->id, TAction::AEditSelectNone);
   EXPECT_EQ(ActionByScriptName("Grid None")->id, TAction::AViewGridNone);
   EXPECT_EQ(ActionByScriptName("Open ..."), nullptr);
+}
+
+// Two documents side by side: the object size, the lathe marks and the "Disp Mesh" switch
+// of one never show in the other.
+TEST_F(SessionTest, TwoSessionsKeepTheirOwnDocumentState) {
+  TSession other;
+  other.ResizeView(640, 640);
+  other.Start();
+  other.Idle();
+
+  s->ObjectSizeChange(0, 3);
+  EXPECT_EQ(s->ObjectSize().ObjectSize, (TDbl3D{3, 1, 1}));
+  EXPECT_EQ(other.ObjectSize().ObjectSize, (TDbl3D{1, 1, 1}));
+  EXPECT_EQ(other.ObjectSize().SizeAspect, 1);
+
+  s->Page().CrSide = 8;
+  s->Image1Update();
+  other.Page().CrSide = 0;
+  other.Image1Update();
+  EXPECT_EQ(s->Marks().ColumnMarks[8], crCurrent);
+  EXPECT_EQ(s->Marks().ColumnMarks[0], crSelected);
+  EXPECT_EQ(other.Marks().ColumnMarks[0], crCurrent);
+  EXPECT_EQ(other.Marks().ColumnMarks[8], crSelected);
+
+  ASSERT_TRUE(run(TAction::AViewDispMesh));
+  EXPECT_FALSE(s->DispMesh());
+  EXPECT_TRUE(other.DispMesh());
+  EXPECT_EQ(s->Textures().TexturePreview, s->Textures().TextureImage);
+  EXPECT_NE(other.Textures().TexturePreview, other.Textures().TextureImage);
+}
+
+// The texture file is remembered ("TxtrFile") only when it could be loaded.
+TEST_F(SessionTest, ALoadedTextureIsRememberedAndAFailedOneIsNot) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString good = dir.filePath(QStringLiteral("good.png"));
+  QImage picture(8, 8, QImage::Format_ARGB32);
+  picture.fill(0xFF336699u);
+  ASSERT_TRUE(picture.save(good));
+  const QString broken = dir.filePath(QStringLiteral("broken.png"));
+  {
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG\r\n\x1a\n not really");
+  }
+
+  ASSERT_TRUE(s->LoadTexture(good));
+  EXPECT_EQ(s->SettingsRecord().TxtrFile, good.toStdString());
+  EXPECT_EQ(s->Status()[3], QStringLiteral("Texture:good.png"));
+  QString error;
+  EXPECT_FALSE(s->LoadTexture(broken, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(s->SettingsRecord().TxtrFile, good.toStdString());
 }

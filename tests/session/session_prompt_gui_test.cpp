@@ -22,7 +22,6 @@ class SessionPrompt : public ::testing::Test {
  protected:
   void SetUp() override {
     SettingsReset();
-    gObjectSize = TObjectSize{};
     ASSERT_TRUE(dir.isValid());
   }
   void TearDown() override { SettingsReset(); }

@@ -24,8 +24,7 @@ class ShapeFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     gSettings = Settings{};
-    gObjectSize = TObjectSize{};
-    CSNew(*cs, SCTYPE_TORUS, 9, 17);
+    CSNew(*cs, SCTYPE_TORUS, 9, 17, {});
   }
   void TearDown() override { gSettings = Settings{}; }
   QByteArray readAll(const QString& path) {
