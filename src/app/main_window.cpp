@@ -784,6 +784,7 @@ void TMainFrm::fileNew() {
   if (!maybeSave()) return;
   CreateDialogs();
   const TCS& cs = session_->CS();
+  gSettings = settings();  // the dialog reads the program's record
   if (!dialogs_->RunNew(*newDlg_, cs.ScType, cs.CPMaxI - 1, cs.CPMaxJ - 1)) return;
   const int type = std::clamp(newDlg_->SType(), 0, 3);
   session_->NewShape(TScType(type), newDlg_->SWidth() - 1, newDlg_->SHeight() - 1);

@@ -20,7 +20,6 @@
 #include "files/file_format.h"
 #include "image/save_file.h"
 #include "model/object_size.h"
-#include "settings/settings.h"
 
 #if defined(Q_OS_UNIX)
 #include <pwd.h>

@@ -36,7 +36,7 @@ QString SaveTypeExtension(int type) {
 
 TSession::TSession(const Settings& settings)
     : settings_(settings), cs_(NewTCS()), ubuf_(NewUBuf()), page_(objectSize_, marks_) {
-  publishSettings();
+  OptionsRefresh();
 }
 
 TSession::~TSession() = default;
@@ -44,11 +44,6 @@ TSession::~TSession() = default;
 void TSession::meshChanged() {
   meshStale_ = true;
   redraw_.mesh = true;
-}
-
-void TSession::publishSettings() {
-  gSettings = settings_;
-  OptionsRefresh();
 }
 
 void TSession::OptionsRefresh() { page_.Options = EditorOptionsFrom(settings_); }
@@ -59,7 +54,7 @@ PreviewOptions TSession::ViewPreviewOptions() const {
 
 void TSession::SetSettings(const Settings& settings) {
   settings_ = settings;
-  publishSettings();
+  OptionsRefresh();
 }
 
 void TSession::ChangeSettings(const Settings& next) {
@@ -139,7 +134,6 @@ void TSession::Start(const QString& fileArgument) {
     QString error;
     if (LoadFile(fileArgument, &error)) {
       settings_.SclpFile = fileArgument.toStdString();
-      publishSettings();
       documentPath_ = fileArgument;
     } else {
       Prompt().Notice(error);
@@ -284,7 +278,7 @@ void TSession::Wheel(int delta, double x, double y) {
 void TSession::EditLevelSet(int level) {
   if (level != 1 && level != 2 && level != 4) return;
   settings_.EditLevel = level;
-  publishSettings();
+  OptionsRefresh();
 }
 
 void TSession::EditModeSet(int mode) {
@@ -320,7 +314,7 @@ void TSession::ObjectSizeChange(int tag, double value) {
 
 void TSession::GridSet(int grid) {
   settings_.Grid = grid;
-  publishSettings();
+  OptionsRefresh();
   page_.Setup(CS());
   Image1Update();
 }
@@ -328,14 +322,14 @@ void TSession::GridSet(int grid) {
 void TSession::ViewLevelSet(int level) {
   settings_.ViewLevel = level;
   settings_.EditLevel = level;
-  publishSettings();
+  OptionsRefresh();
   meshChanged();
   EPageDisp1(false);
 }
 
 void TSession::CrystallizedToggle() {
   settings_.Crystallized = !settings_.Crystallized;
-  publishSettings();
+  OptionsRefresh();
 }
 
 void TSession::DispMeshToggle() { SetDispMesh(!dispMesh_); }
@@ -381,7 +375,6 @@ bool TSession::LoadTexture(const QString& path, QString* error) {
     return false;
   }
   settings_.TxtrFile = path.toStdString();
-  publishSettings();
   textureWork_ = TextureWork::None;
   redraw_.texture = true;
   return true;
@@ -428,7 +421,6 @@ bool TSession::OpenFile(const QString& path, QString* error) {
   CommitPendingWarp();
   if (!LoadFile(path, error)) return false;
   settings_.SclpFile = path.toStdString();
-  publishSettings();
   documentPath_ = path;
   UBufPush(*ubuf_, CS());
   EPageDisp1(true);
@@ -491,7 +483,6 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
   const SaveStatus st = saveShape(name, std::move(options), error, &saved);
   stType_ = type;
   settings_.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
-  publishSettings();
   if (st == SaveStatus::Saved) {
     documentPath_ = saved;
     MarkUnmodified();
@@ -533,7 +524,6 @@ bool TSession::LoadBackground(const QString& path) {
   if (!page_.ViewLoadBkImg(path)) return false;
   EPageDisp1(false);
   settings_.BkgdFile = path.toStdString();
-  publishSettings();
   return true;
 }
 

@@ -79,8 +79,8 @@ class TSession {
 
  public:
   // The session works with the settings it is given; the front end that read them takes
-  // them back from SettingsRecord() when it writes them. The layers below that still read
-  // the program's record get this one (here and at every change).
+  // them back from SettingsRecord() when it writes them. The layers below get the values
+  // they need from it as option records, never from the program's record.
   explicit TSession(const Settings& settings = Settings{});
   ~TSession();
   TSession(const TSession&) = delete;
@@ -138,8 +138,6 @@ class TSession {
   // "Disp Mesh": the overlay on the preview texture; a change refreshes the texture.
   bool DispMesh() const { return dispMesh_; }
   void SetDispMesh(bool on);
-  // After any change of the settings: hands the page the options it works with.
-  void OptionsRefresh();
   // The preview's options from the settings and the view switches.
   PreviewOptions ViewPreviewOptions() const;
 
@@ -252,8 +250,9 @@ class TSession {
   void textureResetStatus();
   void ensureTextures();
   void meshChanged();
-  // Hands the record down to the layers that still read the program's settings.
-  void publishSettings();
+  // After any change of the settings: hands the page the options it works with (the
+  // preview's are built from the record whenever they are used).
+  void OptionsRefresh();
   SaveStatus saveShape(const QString& path, SaveOptions options, QString* error, QString* saved);
 
   Settings settings_;
