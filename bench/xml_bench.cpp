@@ -85,10 +85,12 @@ BENCHMARK(BM_XMLSave)->Unit(benchmark::kMillisecond);
 void BM_XMLLoad(benchmark::State& state) {
   auto& f = fixture();
   auto cs = NewTCS();
+  auto backup = NewTCS();  // kept across reads, as a session keeps it
   ShapeReadOptions options;
   options.maximizeWithSymmetry = false;
   for (auto _ : state) {
-    if (!XMLLoad(*cs, f.path, true, options)) state.SkipWithError("load failed");
+    if (!XMLLoad(*cs, f.path, true, options, nullptr, backup.get()))
+      state.SkipWithError("load failed");
   }
 }
 BENCHMARK(BM_XMLLoad)->Unit(benchmark::kMillisecond);
@@ -132,9 +134,11 @@ void reportRatio() {
     return;
   }
   auto cs = NewTCS();
+  auto backup = NewTCS();
   ShapeReadOptions options;
   options.maximizeWithSymmetry = false;
-  const double load = bestOf(7, [&] { (void)XMLLoad(*cs, fixture().path, true, options); });
+  const double load =
+      bestOf(7, [&] { (void)XMLLoad(*cs, fixture().path, true, options, nullptr, backup.get()); });
   const double lint = bestOf(7, [&] { (void)std::system(cmd.c_str()); });
   std::printf("XML load %.1f ms, xmllint --noout %.1f ms: ratio %.2f (goal <= 3)\n", load, lint,
               load / lint);

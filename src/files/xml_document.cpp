@@ -524,21 +524,19 @@ FileResult XMLSave(const TCS& cs, const TDbl3D& objectSize, const QString& path,
 
 namespace {
 
-// The state to go back to when a document turns out not to be well-formed. Kept for the
-// run so that a load does not map and fault in 3.6 MB afresh each time.
-TCS& backupRecord() {
-  static const auto record = std::make_unique_for_overwrite<TCS>();
-  return *record;
-}
-
 FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptions& options,
-                    TObjectSize* objectSize) {
+                    TObjectSize* objectSize, TCS* backup) {
   if (reset) CSDefault(cs, {options.dividedHorizontal, options.maximizeWithSymmetry});
 
   // A document that is not well-formed applies nothing: the elements are applied as they
   // stream past, so keep the state to go back to.
   static_assert(std::is_trivially_copyable_v<TCS>);
-  TCS& before = backupRecord();
+  std::unique_ptr<TCS> own;
+  if (!backup) {
+    own = std::make_unique_for_overwrite<TCS>();
+    backup = own.get();
+  }
+  TCS& before = *backup;
   std::memcpy(&before, &cs, sizeof(TCS));
   // The size is read into a copy, handed out unless the document is not well-formed (a
   // later fault keeps what was applied before it, the size included).
@@ -570,15 +568,15 @@ FileResult loadFrom(TCS& cs, QIODevice& device, bool reset, const ShapeReadOptio
 }  // namespace
 
 FileResult XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset,
-                        const ShapeReadOptions& options, TObjectSize* objectSize) {
+                        const ShapeReadOptions& options, TObjectSize* objectSize, TCS* backup) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  return loadFrom(cs, buffer, reset, options, objectSize);
+  return loadFrom(cs, buffer, reset, options, objectSize, backup);
 }
 
 FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options,
-                   TObjectSize* objectSize) {
+                   TObjectSize* objectSize, TCS* backup) {
   const QString name = QFileInfo(path).fileName();
   QString problem;
   const QFileInfo info(path);
@@ -598,7 +596,7 @@ FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOpti
     CSFitToCube(cs, options.maximizeWithSymmetry);
     return readError(problem);
   }
-  return loadFrom(cs, file, reset, options, objectSize);
+  return loadFrom(cs, file, reset, options, objectSize, backup);
 }
 
 void CSFitToCube(TCS& cs, bool maximizeWithSymmetry) {

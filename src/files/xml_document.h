@@ -46,11 +46,15 @@ FileResult XMLSave(const TCS& cs, const TDbl3D& objectSize, const QString& path,
 // with options.maximizeWithSymmetry). Points the document does not list keep their lock
 // flag and group number. The <xyz_size> goes into *objectSize (when given) through
 // ObjectSizeSet; a document that is not well-formed leaves it as it was.
+// backup is the caller's scratch record for the state to go back to (overwritten); a
+// caller that reads many documents keeps one so that a read does not map and fault in
+// 3.6 MB afresh. Null: the read allocates its own.
 FileResult XMLLoad(TCS& cs, const QString& path, bool reset, const ShapeReadOptions& options = {},
-                   TObjectSize* objectSize = nullptr);
+                   TObjectSize* objectSize = nullptr, TCS* backup = nullptr);
 // The same on a document in memory.
 FileResult XMLLoadBytes(TCS& cs, const QByteArray& bytes, bool reset,
-                        const ShapeReadOptions& options = {}, TObjectSize* objectSize = nullptr);
+                        const ShapeReadOptions& options = {}, TObjectSize* objectSize = nullptr,
+                        TCS* backup = nullptr);
 
 // Scales each axis about the origin so that the used grid fits into
 // [-0.9921875, 1.0]; with maximizeWithSymmetry ("MaximizeWithSymmetry" on), every axis is

@@ -386,8 +386,10 @@ bool TSession::LoadFile(const QString& path, QString* error, const LoadRequest& 
   static_assert(std::is_trivially_copyable_v<TCS>);
   if (!scratch_) scratch_ = NewTCS();
   std::memcpy(scratch_.get(), cs_.get(), sizeof(TCS));
+  if (!readBackup_) readBackup_ = std::make_unique_for_overwrite<TCS>();
   LoadInfo info;
   info.objectSize = objectSize_;
+  info.scratch = readBackup_.get();
   QString err;
   const bool ok = LoadShapeFile(*scratch_, path, request.requestedType, &err, &info,
                                 ShapeReadOptionsFrom(settings_));

@@ -277,6 +277,8 @@ class TSession {
 
   // What a reader fills before the shape takes it (3.6 MB: on the heap, made once).
   std::unique_ptr<TCS> scratch_;
+  // What a reader may use for its own work (the XML reader's state to go back to).
+  std::unique_ptr<TCS> readBackup_;
   bool warpPending_ = false;
   // The state the document holds: its undo-ring number and a copy of it, so that a change
   // of the selection alone (which no file keeps) is not an unsaved change.

@@ -39,7 +39,8 @@ bool reported(const FileResult& r, QString* error) {
 bool loadXml(TCS& cs, const QString& path, int, const ShapeReadOptions& options, QString* error,
              LoadInfo* info) {
   TObjectSize size;
-  const FileResult r = XMLLoad(cs, path, true, options, info ? &info->objectSize : &size);
+  const FileResult r = XMLLoad(cs, path, true, options, info ? &info->objectSize : &size,
+                               info ? info->scratch : nullptr);
   if (info) info->objectSizeRead = true;
   return reported(r, error);
 }

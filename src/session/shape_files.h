@@ -33,6 +33,9 @@ struct LoadInfo {
   bool objectSizeRead = false;  // objectSize was set from the file
   // In: the current object size; out: the one the file set when objectSizeRead.
   TObjectSize objectSize;
+  // In: a scratch record of the caller that a reader may overwrite for its own work (the
+  // XML reader keeps the state to go back to in it); null: the reader makes its own.
+  TCS* scratch = nullptr;
 };
 
 struct SaveOptions {

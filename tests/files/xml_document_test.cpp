@@ -321,16 +321,23 @@ TEST_F(XmlDocument, MalformedDocumentsApplyNothing) {
       "not xml at all",
       QByteArray("\0\0\0\0", 4),
   };
-  for (const QByteArray& bytes : cases) {
-    QString error;
-    size.ObjectSize = {2, 2, 2};
-    EXPECT_FALSE(Check(XMLLoadBytes(*cs, bytes, true, Flat(), &size), &error));
-    EXPECT_TRUE(error.startsWith("XML Read Error: ")) << error.toStdString();
-    EXPECT_NE(error, "XML Read Error: document not found.");
-    EXPECT_EQ(cs->CPMaxI, 33);
-    EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
-    EXPECT_EQ(cs->CP[5][5], sphere->CP[5][5]);
-    EXPECT_EQ(size.ObjectSize, (TDbl3D{2, 2, 2}));
+  // The state to go back to lives in the read's own record or in the caller's scratch one,
+  // which holds another shape from an earlier read.
+  auto kept = NewTCS();
+  CSNew(*kept, SCTYPE_TORUS, 9, 17, {});
+  for (TCS* backup : {static_cast<TCS*>(nullptr), kept.get()}) {
+    for (const QByteArray& bytes : cases) {
+      SCOPED_TRACE(backup ? "caller's scratch" : "own record");
+      QString error;
+      size.ObjectSize = {2, 2, 2};
+      EXPECT_FALSE(Check(XMLLoadBytes(*cs, bytes, true, Flat(), &size, backup), &error));
+      EXPECT_TRUE(error.startsWith("XML Read Error: ")) << error.toStdString();
+      EXPECT_NE(error, "XML Read Error: document not found.");
+      EXPECT_EQ(cs->CPMaxI, 33);
+      EXPECT_EQ(cs->ScType, SCTYPE_SPHERE);
+      EXPECT_EQ(cs->CP[5][5], sphere->CP[5][5]);
+      EXPECT_EQ(size.ObjectSize, (TDbl3D{2, 2, 2}));
+    }
   }
 }
 
