@@ -19,7 +19,6 @@
 
 #include "files/file_naming.h"
 #include "files/text_file.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -29,12 +28,7 @@ const QString kData = QStringLiteral(TURNEL_TEST_DATA "/obj/");
 
 class ObjFile : public testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = gSettings;
-    gSettings.MaximizeWithSymmetry = false;
-    ASSERT_TRUE(dir_.isValid());
-  }
-  void TearDown() override { gSettings = saved_; }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   QString path(const QString& name) const { return dir_.filePath(name); }
 
@@ -50,14 +44,14 @@ class ObjFile : public testing::Test {
     return std::string(b.constData(), size_t(b.size()));
   }
 
-  Settings saved_;
   QTemporaryDir dir_;
 };
 
-// The read options that match the "MaximizeWithSymmetry" the saves here use.
-ShapeReadOptions ReadOptions() {
+// The read options that match the "MaximizeWithSymmetry" the saves here use (off unless
+// a test says otherwise).
+ShapeReadOptions ReadOptions(bool maximizeWithSymmetry = false) {
   ShapeReadOptions o;
-  o.maximizeWithSymmetry = gSettings.MaximizeWithSymmetry;
+  o.maximizeWithSymmetry = maximizeWithSymmetry;
   return o;
 }
 
@@ -371,7 +365,6 @@ TEST_F(ObjFile, RoundTripEveryTypeAndSize) {
 }
 
 TEST_F(ObjFile, RoundTripWithSymmetricMaximum) {
-  gSettings.MaximizeWithSymmetry = true;
   const QString p = path("sym.obj");
   for (TScType type : {SCTYPE_SPHERE, SCTYPE_PLANE}) {
     auto cs = scatteredShape(type, 65, 17);
@@ -380,7 +373,7 @@ TEST_F(ObjFile, RoundTripWithSymmetricMaximum) {
     writeBytes(p, OBJMeshText(*cs, true, "m.mtl", true));
     auto back = NewTCS();
     QString mtl;
-    ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));
+    ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions(true)));
     expectSameGrid(*back, *cs, 1e-8);
   }
 }
@@ -461,7 +454,6 @@ TEST_F(ObjFile, CommaDecimalInTextureLine) {
   s += "f 8/12/ 8/12/ 8/12/\n";  // (1, 2)
   const QString p = path("comma.obj");
   writeBytes(p, s);
-  gSettings.MaximizeWithSymmetry = false;
   auto back = NewTCS();
   QString mtl;
   ASSERT_TRUE(OBJLoad(*back, p, mtl, -1, ReadOptions()));

@@ -13,7 +13,6 @@
 #include "model/object_size.h"
 #include "model/selection.h"
 #include "qstring_print.h"
-#include "settings/settings.h"
 
 using namespace turnel;
 
@@ -42,11 +41,6 @@ ShapeReadOptions Flat() {
 
 class XmlDocument : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gSettings = Settings{};
-    gSettings.MaximizeWithSymmetry = false;
-  }
-  void TearDown() override { gSettings = Settings{}; }
   std::unique_ptr<TCS> cs = NewTCS();
   TObjectSize size;
 };

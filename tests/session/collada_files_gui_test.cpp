@@ -21,11 +21,9 @@ namespace {
 class ColladaFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
-    gSettings = Settings{};
     CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
     texture.fill(0xFF204060u);
   }
-  void TearDown() override { gSettings = Settings{}; }
   QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
 
   QTemporaryDir dir;

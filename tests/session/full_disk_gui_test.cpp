@@ -25,11 +25,9 @@ class FullDisk : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
     if (!disk.skipReason().empty()) GTEST_SKIP() << disk.skipReason();
-    gSettings = Settings{};
     prompt.answer = true;  // replace the old files
     CSNew(*cs, SCTYPE_SPHERE, 17, 17, {});
   }
-  void TearDown() override { gSettings = Settings{}; }
   QString path(const char* name) const { return QString::fromStdString(disk.file(name)); }
   // Files on the disk apart from the (hidden) filler.
   QStringList files() const {

@@ -74,12 +74,10 @@ class FifoWatchdog {
 class HostileFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    gSettings = Settings{};
     CSNew(*cs, SCTYPE_TORUS, 9, 17, {});
     cs->CP[3][4] = {0.5, -0.25, 0.125};
     *before = *cs;
   }
-  void TearDown() override { gSettings = Settings{}; }
 
   QString path(const QString& name) const { return dir.filePath(name); }
   QString fifo(const QString& name) const {

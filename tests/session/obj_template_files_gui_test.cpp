@@ -21,11 +21,9 @@ namespace {
 class ObjTemplateFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
-    gSettings = Settings{};
     settings.MaximizeWithSymmetry = false;  // the saves; read_ reads the same way
     CSNew(*cs, SCTYPE_TORUS, 9, 17, {});
   }
-  void TearDown() override { gSettings = Settings{}; }
   // The reads: "MaximizeWithSymmetry" off, as the saves.
   const ShapeReadOptions read_{.maximizeWithSymmetry = false};
   QByteArray readAll(const QString& p) {

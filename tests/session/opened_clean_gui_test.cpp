@@ -10,7 +10,6 @@
 #include "session/commands.h"
 #include "session/session.h"
 #include "settings/settings.h"
-#include "settings/settings_store.h"
 
 using namespace turnel;
 
@@ -38,13 +37,7 @@ const FileCase kFiles[] = {
 
 class OpenedClean : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    reset();
-  }
-  void TearDown() override { SettingsReset(); }
-
-  static void reset() { SettingsReset(); }
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
   // Writes the case's shape with a session of its own; returns the file written.
   QString write(const FileCase& c) {
@@ -60,7 +53,6 @@ class OpenedClean : public ::testing::Test {
     QString error;
     const QString path = dir.filePath(QString::fromLatin1(c.name));
     EXPECT_EQ(maker.SaveFile(path, c.saveType, &error), SaveStatus::Saved) << error.toStdString();
-    reset();
     return maker.DocumentPath();  // a sculpt map may be written under another name
   }
 
@@ -109,7 +101,6 @@ TEST_F(OpenedClean, StartedOnAFile) {
     ActionExecute(s, TAction::AEditUndo);
     s.Idle();
     EXPECT_FALSE(s.IsModified());
-    reset();
   }
 }
 
@@ -138,6 +129,5 @@ TEST_F(OpenedClean, Opened) {
     ActionExecute(s, TAction::AEditRedo);
     s.Idle();
     EXPECT_FALSE(s.IsModified());
-    reset();
   }
 }

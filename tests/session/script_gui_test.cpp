@@ -5,7 +5,6 @@
 
 #include "session/script.h"
 #include "settings/settings.h"
-#include "settings/settings_store.h"
 
 using namespace turnel;
 
@@ -13,14 +12,12 @@ namespace {
 
 struct ScriptFixture : ::testing::Test {
   void SetUp() override {
-    SettingsReset();
     s = std::make_unique<TSession>();
     s->ResizeView(640, 640);
     s->Start();
     s->Idle();
     runner = std::make_unique<TScriptRunner>(*s);
   }
-  void TearDown() override { SettingsReset(); }
   std::unique_ptr<TSession> s;
   std::unique_ptr<TScriptRunner> runner;
 };

@@ -17,11 +17,9 @@ namespace {
 class SculptMapFiles : public ::testing::Test, protected Saving {
  protected:
   void SetUp() override {
-    gSettings = Settings{};
     ASSERT_TRUE(dir.isValid());
     CSNew(*cs, SCTYPE_TORUS, 17, 65, {});
   }
-  void TearDown() override { gSettings = Settings{}; }
   QString path(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
 
   QTemporaryDir dir;

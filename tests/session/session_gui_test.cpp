@@ -29,13 +29,11 @@ namespace {
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SettingsReset();
     s = std::make_unique<TSession>();
     s->ResizeView(640, 640);
     s->Start();
     s->Idle();
   }
-  void TearDown() override { SettingsReset(); }
 
   bool run(TAction a) {
     const bool r = ActionExecute(*s, a);
@@ -232,8 +230,9 @@ TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
   EXPECT_FALSE(again.meshRebuilt || again.textureChanged || again.viewPainted);
 }
 
-// A session reads files by its own settings, not by the program's record: "MaximizeWith
-// Symmetry" and "Fixed To axis" shape the profile read only in the session that has them.
+// A session reads files by its own settings, whatever another session holds:
+// "MaximizeWithSymmetry" and "Fixed To axis" shape the profile read only in the session
+// that has them.
 TEST_F(SessionTest, EachSessionReadsWithItsOwnSettings) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -245,10 +244,13 @@ TEST_F(SessionTest, EachSessionReadsWithItsOwnSettings) {
       Settings mine = SettingsDefaults();
       mine.MaximizeWithSymmetry = symmetric;
       mine.FixedToAxis = fixed;
+      Settings theirs = mine;
+      theirs.MaximizeWithSymmetry = !symmetric;
+      theirs.FixedToAxis = !fixed;
       TSession s(mine);
       s.Start();
-      gSettings.MaximizeWithSymmetry = !symmetric;
-      gSettings.FixedToAxis = !fixed;
+      TSession other(theirs);  // made later, with the opposite settings
+      other.Start();
       QString error;
       ASSERT_TRUE(s.OpenFile(path, &error)) << error.toStdString();
       const double radius = symmetric ? 0.5 * 0.9921875 : 0.5;

@@ -8,11 +8,9 @@
 #include <memory>
 
 #include "answer_prompt.h"
-#include "model/object_size.h"
 #include "qstring_print.h"
 #include "session/session.h"
 #include "settings/settings.h"
-#include "settings/settings_store.h"
 
 using namespace turnel;
 
@@ -20,11 +18,7 @@ namespace {
 
 class SessionPrompt : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SettingsReset();
-    ASSERT_TRUE(dir.isValid());
-  }
-  void TearDown() override { SettingsReset(); }
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
   std::unique_ptr<TSession> started() {
     auto s = std::make_unique<TSession>();

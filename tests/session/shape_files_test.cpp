@@ -22,11 +22,7 @@ namespace {
 
 class ShapeFiles : public ::testing::Test, protected Saving {
  protected:
-  void SetUp() override {
-    gSettings = Settings{};
-    CSNew(*cs, SCTYPE_TORUS, 9, 17, {});
-  }
-  void TearDown() override { gSettings = Settings{}; }
+  void SetUp() override { CSNew(*cs, SCTYPE_TORUS, 9, 17, {}); }
   QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
