@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -228,6 +229,53 @@ TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
   EXPECT_FALSE(s->IdlePending());
   const TIdleResult again = s->Idle();
   EXPECT_FALSE(again.meshRebuilt || again.textureChanged || again.viewPainted);
+}
+
+// Every way the session's settings change hands the lathe page the options it works with:
+// the front end's record, the Setup dialog's OK, the script's `set` and the menus.
+TEST_F(SessionTest, EverySettingsChangeReachesThePage) {
+  Settings changed = s->SettingsRecord();
+  changed.PointerSize = 7;
+  changed.GaussRadius = 2;
+  changed.TwistDegreeF = 30;
+  changed.Crystallized = true;
+  const struct {
+    const char* how;
+    std::function<void(TSession&)> change;
+  } cases[] = {
+      {"SetSettings", [&](TSession& t) { t.SetSettings(changed); }},
+      {"ChangeSettings", [&](TSession& t) { t.ChangeSettings(changed); }},
+      {"set",
+       [](TSession& t) {
+         ASSERT_TRUE(t.ChangeSetting("Pointer Size", "7"));
+         ASSERT_TRUE(t.ChangeSetting("GaussRadius", "2"));
+         ASSERT_TRUE(t.ChangeSetting("TwistDegreeF", "30"));
+         ASSERT_TRUE(t.ChangeSetting("Crystallized", "1"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TSession t(s->SettingsRecord());
+    t.Start();
+    ASSERT_EQ(t.Page().Options.PointerSize, s->SettingsRecord().PointerSize);
+    c.change(t);
+    EXPECT_EQ(t.Page().Options.PointerSize, 7);
+    EXPECT_EQ(t.Page().Options.GaussRadius, 2);
+    EXPECT_EQ(t.Page().Options.TwistDegreeF, 30);
+    EXPECT_TRUE(t.Page().Options.Crystallized);
+  }
+
+  ASSERT_TRUE(run(TAction::AViewGrid4));
+  EXPECT_EQ(s->Page().Options.Grid, 4);
+  ASSERT_TRUE(run(TAction::AViewLOD3));
+  EXPECT_EQ(s->Page().Options.ViewLevel, s->SettingsRecord().ViewLevel);
+  EXPECT_EQ(s->Page().Options.EditLevel, s->SettingsRecord().EditLevel);
+  EXPECT_NE(s->Page().Options.ViewLevel, 1);
+  const bool crystallized = s->Page().Options.Crystallized;
+  ASSERT_TRUE(run(TAction::AShapeCrystallized));
+  EXPECT_NE(s->Page().Options.Crystallized, crystallized);
+  s->EditLevelSet(2);
+  EXPECT_EQ(s->Page().Options.EditLevel, 2);
 }
 
 // A session reads files by its own settings, whatever another session holds:
