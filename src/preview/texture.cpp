@@ -70,14 +70,14 @@ void ensureSize(QImage& img, int w, int h) {
   if (img.isNull()) img = QImage(w, h, QImage::Format_ARGB32);
 }
 
-void drawLabels(TextureCanvas& canvas, const TCS& cs) {
+void drawLabels(TextureCanvas& canvas, const TCS& cs, LabelAtlasCache& labels) {
   const int W = cs.TextureWidth, H = cs.TextureHeight;
   const int blocksI = (cs.CPMaxI - 1) / 2, blocksJ = (cs.CPMaxJ - 1) / 2;
   // A grid of one face along a direction has no 2 x 2 block, hence no labels.
   if (blocksI <= 0 || blocksJ <= 0) return;
   const int cw = W / blocksI, ch = H / blocksJ;
   if (cw <= 0 || ch <= 0) return;
-  const TSprite& atlas = LabelAtlas(cw, ch);
+  const TSprite& atlas = labels.Atlas(cw, ch);
   // The labels repeat every 16 blocks: blend whole 16 x 16 atlas tiles, the last ones cut.
   for (int b0 = 0; b0 < blocksJ; b0 += 16) {
     for (int a0 = 0; a0 < blocksI; a0 += 16) {
@@ -130,7 +130,7 @@ void TextureSizeSet(TTextures& tx, const TCS& cs) {
 namespace {
 
 // The template into img, brought to the texture size first (every pixel is written).
-void templateDrawInto(QImage& img, const TCS& cs, bool divided) {
+void templateDrawInto(QImage& img, const TCS& cs, bool divided, LabelAtlasCache& labels) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const int W = cs.TextureWidth, H = cs.TextureHeight;
   ensureSize(img, W, H);
@@ -171,7 +171,7 @@ void templateDrawInto(QImage& img, const TCS& cs, bool divided) {
       if (y > 0) canvas.fill(QRect(0, y - 1, W, 1), c);
       if (y < H) canvas.fill(QRect(0, y, W, 1), c);
     }
-    drawLabels(canvas, cs);
+    drawLabels(canvas, cs, labels);
   }
 }
 
@@ -179,21 +179,23 @@ void templateDrawInto(QImage& img, const TCS& cs, bool divided) {
 
 void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options) {
   tx.TextureImage = QImage();  // drop the share, so that the template is drawn in place
-  templateDrawInto(tx.TextureWork, cs, options.DividedHorizontal);
+  templateDrawInto(tx.TextureWork, cs, options.DividedHorizontal, tx.Labels);
   tx.TextureImage = tx.TextureWork;
   tx.Opaque = true;
 }
 
 QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options) {
   QImage img;
-  templateDrawInto(img, cs, options.DividedHorizontal);
+  LabelAtlasCache labels;
+  templateDrawInto(img, cs, options.DividedHorizontal, labels);
   return img;
 }
 
 void BlockLabels(QImage& bitmap, const TCS& cs) {
   if (bitmap.isNull()) return;
   TextureCanvas canvas(bitmap, allOpaque(bitmap));
-  drawLabels(canvas, cs);
+  LabelAtlasCache labels;
+  drawLabels(canvas, cs, labels);
 }
 
 void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options,
@@ -259,7 +261,7 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options
     }
   }
 
-  drawLabels(canvas, cs);
+  drawLabels(canvas, cs, tx.Labels);
 }
 
 void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,

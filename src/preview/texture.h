@@ -11,6 +11,7 @@
 #include "model/dbl3d.h"
 #include "model/marks.h"
 #include "preview/preview_options.h"
+#include "preview/texture_sprites.h"
 
 namespace turnel {
 
@@ -26,6 +27,7 @@ struct TTextures {
   // pixels as premultiplied data, which is the same bytes for opaque pixels and much
   // faster for QPainter than plain ARGB32.
   bool Opaque = false;
+  LabelAtlasCache Labels;  // the block labels, rendered once per cell size
 };
 
 inline constexpr int kTexturePixelsPerFace = 16;
@@ -48,10 +50,11 @@ void TextureSizeSet(TTextures& tx, const TCS& cs);
 void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options);
 
 // The template alone, in a bitmap of its own: what an export saves when it is given no
-// texture, without the copies the three bitmaps take.
+// texture, without the copies the three bitmaps take. Renders its labels afresh.
 QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options);
 
-// Writes the two-digit hexadecimal labels of the 2 x 2-face blocks onto bitmap.
+// Writes the two-digit hexadecimal labels of the 2 x 2-face blocks onto bitmap, rendering
+// them afresh.
 void BlockLabels(QImage& bitmap, const TCS& cs);
 
 // Draws the grid lines, the current column/row marks and the dots of locked and selected

@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include <array>
-#include <deque>
 
 namespace turnel {
 
@@ -14,11 +13,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr QRgb kLabelText = 0xFF000000u;
 constexpr QRgb kDotLocked = 0xFF00FFFFu;
 constexpr QRgb kDotSelected = 0xFFFF0000u;
-
-struct AtlasEntry {
-  int cw, ch;
-  TSprite sprite;
-};
 
 QImage renderAtlas(int cw, int ch) {
   QImage atlas(16 * cw, 16 * ch, QImage::Format_ARGB32_Premultiplied);
@@ -62,17 +56,17 @@ QImage renderDot(DotKind kind) {
 
 }  // namespace
 
-const TSprite& LabelAtlas(int cw, int ch) {
+const TSprite& LabelAtlasCache::Atlas(int cw, int ch) {
   // Only a handful of cell sizes ever occur (32 for even face counts); keep a few.
-  static std::deque<AtlasEntry> cache;
-  for (const AtlasEntry& e : cache)
+  for (const Entry& e : entries_)
     if (e.cw == cw && e.ch == ch) return e.sprite;
-  if (cache.size() >= 4) cache.pop_front();
-  cache.push_back({cw, ch, MakeSprite(renderAtlas(cw, ch))});
-  return cache.back().sprite;
+  if (entries_.size() >= 4) entries_.pop_front();
+  entries_.push_back({cw, ch, MakeSprite(renderAtlas(cw, ch))});
+  return entries_.back().sprite;
 }
 
 const TSprite& DotSprite(DotKind kind) {
+  // Initialised once under the language's guard, then only read.
   static const std::array<TSprite, 3> sprites = {MakeSprite(renderDot(DotKind::Locked)),
                                                  MakeSprite(renderDot(DotKind::Selected)),
                                                  MakeSprite(renderDot(DotKind::LockedSelected))};

@@ -5,14 +5,29 @@
 // pixels (up to the rounding of one blend).
 #pragma once
 
+#include <deque>
+
 #include "preview/texture_raster.h"
 
 namespace turnel {
 
-// 16 x 16 labels of cw x ch pixels each (Format_ARGB32_Premultiplied, transparent around
-// the black text): the label of block (a, b) is the cell at (a mod 16, b mod 16).
-// Cached for the last few cell sizes.
-const TSprite& LabelAtlas(int cw, int ch);
+// The block-label atlases of the last few cell sizes, owned by whoever paints textures
+// (a session's texture bitmaps hold one), so that no two painters share mutable state.
+class LabelAtlasCache {
+ public:
+  // 16 x 16 labels of cw x ch pixels each (Format_ARGB32_Premultiplied, transparent
+  // around the black text): the label of block (a, b) is the cell at (a mod 16, b mod 16).
+  // Rendered on the first request for a size; the reference stays valid until a later
+  // call renders a new size (which may drop the oldest).
+  const TSprite& Atlas(int cw, int ch);
+
+ private:
+  struct Entry {
+    int cw, ch;
+    TSprite sprite;
+  };
+  std::deque<Entry> entries_;
+};
 
 enum class DotKind { Locked = 1, Selected = 2, LockedSelected = 3 };
 
@@ -21,7 +36,8 @@ inline constexpr int kDotSprite = 15;
 inline constexpr int kDotOrigin = 7;
 
 // The dot of a locked (cyan, radius 6.5), selected (red, radius 5.5) or both (red over
-// cyan) point, centred on the middle of the sprite's origin pixel.
+// cyan) point, centred on the middle of the sprite's origin pixel. The three pictures
+// never change: they are rendered once, on first use, for all threads.
 const TSprite& DotSprite(DotKind kind);
 
 }  // namespace turnel

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "image/bitmap_ex.h"
 #include "model/cs_type.h"
@@ -479,6 +481,62 @@ TEST_F(TextureTest, LabelsOnTransparentBitmap) {
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) ink += qAlpha(img.pixel(x, y)) > 128;
   EXPECT_GT(ink, 100);
+}
+
+// Grids whose label cells all differ in size (48, 40, 37, 36, 35 and 32 pixels wide): more
+// sizes than a label cache keeps, so drawing them in turn drops and renders atlases again.
+struct CellSizeGrid {
+  int I, J;
+};
+constexpr CellSizeGrid kCellSizeGrids[] = {{4, 4},   {6, 6},   {8, 8}, {10, 10},
+                                           {12, 12}, {33, 33}, {4, 4}, {6, 6}};
+
+// The previews of kCellSizeGrids, drawn in turn by one set of bitmaps.
+std::vector<QImage> previewsInTurn() {
+  std::vector<QImage> out;
+  TTextures tx;
+  for (const CellSizeGrid& g : kCellSizeGrids) {
+    auto cs = NewTCS();
+    CSNew(*cs, SCTYPE_SPHERE, g.I, g.J, TGridOptions{});
+    for (int i = 0; i < g.I; ++i) cs->SP[i][1] = true;
+    TextureSizeSet(tx, *cs);
+    TextureReset(tx, *cs, PreviewOptions{}, TLatheMarks{});
+    out.push_back(tx.TexturePreview.copy());
+  }
+  return out;
+}
+
+TEST_F(TextureTest, LabelAtlasesBelongToTheirTextures) {
+  // Whatever a texture's cache has seen before, its pictures are those of a fresh one.
+  const std::vector<QImage> inTurn = previewsInTurn();
+  for (std::size_t k = 0; k < inTurn.size(); ++k) {
+    const CellSizeGrid g = kCellSizeGrids[k];
+    auto cs = NewTCS();
+    CSNew(*cs, SCTYPE_SPHERE, g.I, g.J, TGridOptions{});
+    for (int i = 0; i < g.I; ++i) cs->SP[i][1] = true;
+    TTextures fresh;
+    TextureReset(fresh, *cs, PreviewOptions{}, TLatheMarks{});
+    EXPECT_EQ(inTurn[k], fresh.TexturePreview) << g.I << "x" << g.J << " after " << k;
+    EXPECT_EQ(TextureTemplateImage(*cs, PreviewOptions{}), fresh.TextureImage) << g.I << "x" << g.J;
+  }
+
+  // Two painters at once, each with its own cache, draw exactly what one draws alone. A few
+  // rounds each, so that one drops and renders atlases while the other blends its own.
+  std::vector<QImage> a, b;
+  std::thread first([&a] {
+    for (int r = 0; r < 4; ++r) a = previewsInTurn();
+  });
+  std::thread second([&b] {
+    for (int r = 0; r < 4; ++r) b = previewsInTurn();
+  });
+  first.join();
+  second.join();
+  ASSERT_EQ(a.size(), inTurn.size());
+  ASSERT_EQ(b.size(), inTurn.size());
+  for (std::size_t k = 0; k < inTurn.size(); ++k) {
+    EXPECT_EQ(a[k], inTurn[k]) << k;
+    EXPECT_EQ(b[k], inTurn[k]) << k;
+  }
 }
 
 TEST_F(TextureTest, LoadScalesThePictureToTheTexture) {
