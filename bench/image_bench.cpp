@@ -53,7 +53,9 @@ QByteArray Encoded(bool alpha) {
   TTGAParamsVals p;
   p.AlphaUsed = alpha;
   p.TGA_Compressed = !alpha;
-  return EncodeTGA(TgaPicture(), p);
+  QByteArray out;
+  (void)EncodeTGA(TgaPicture(), p, out);  // the picture is of a size TGA holds
+  return out;
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -91,7 +93,7 @@ void BM_TgaEncode(benchmark::State& state) {
   const QImage& img = TgaPicture();
   QByteArray out;
   for (auto _ : state) {
-    EncodeTGA(img, p, out);  // the buffer is reused, as memcpy's is
+    (void)EncodeTGA(img, p, out);  // the buffer is reused, as memcpy's is
     benchmark::DoNotOptimize(out.constData());
   }
   state.SetBytesProcessed(state.iterations() * kTgaBytes);
@@ -139,7 +141,7 @@ void BM_LanczosResize(benchmark::State& state) {
   const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     TFMXBitmapEx dst;
-    src.ResizeInto(dst, 4096, 4096, kFilterLanczos3);
+    (void)src.ResizeInto(dst, 4096, 4096, kFilterLanczos3);
     benchmark::DoNotOptimize(dst.Image.constBits());
   }
   state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpu0) * 1e3 / double(state.iterations());

@@ -9,7 +9,6 @@
 #include "files/file_format.h"
 #include "files/file_naming.h"
 #include "image/bitmap_ex.h"
-#include "image/image_error.h"
 #include "image/input_file.h"
 #include "image/save_file.h"
 #include "model/object_size.h"

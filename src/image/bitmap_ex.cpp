@@ -19,7 +19,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
 
 namespace turnel {
 
@@ -139,30 +138,33 @@ FileResult TFMXBitmapEx::SaveToFileEx(const QString& fileName, int quality) cons
   return FileResult::Ok();
 }
 
-void TFMXBitmapEx::ResizeInPlace(int w, int h, int filter) {
-  if (isEmpty() || (w == width() && h == height())) return;
+FileResult TFMXBitmapEx::ResizeInPlace(int w, int h, int filter) {
+  if (isEmpty() || (w == width() && h == height())) return FileResult::Ok();
   TFMXBitmapEx resized;
-  ResizeInto(resized, w, h, filter);
+  if (FileResult r = ResizeInto(resized, w, h, filter); !r) return r;
   if (!resized.isEmpty()) Image = std::move(resized.Image);
+  return FileResult::Ok();
 }
 
-void TFMXBitmapEx::ResizeInto(TFMXBitmapEx& dst, int w, int h, int filter) const {
-  if (isEmpty() || (w < 0 && h < 0)) return;
+FileResult TFMXBitmapEx::ResizeInto(TFMXBitmapEx& dst, int w, int h, int filter) const {
+  if (isEmpty() || (w < 0 && h < 0)) return FileResult::Ok();
   const QImage src = Image;  // dst may be this bitmap
   const std::int64_t sw = src.width(), sh = src.height();
   std::int64_t tw = w == -1 ? std::int64_t(h) * sw / sh : (w == 0 ? sw : std::llabs(w));
   tw = std::max<std::int64_t>(tw, 1);
   std::int64_t th = h == -1 ? tw * sh / sw : (h == 0 ? sh : std::llabs(h));
   th = std::max<std::int64_t>(th, 1);
-  if (!ImageSizeAllowed(tw, th))
-    throw ImageError("Cannot resize an image to " + std::to_string(tw) + " x " +
-                     std::to_string(th) + " pixels: too large");
   FilterSupport(filter == kFilterNearest ? kFilterBox : filter);  // rejects unknown filters
+  if (!ImageSizeAllowed(tw, th))
+    return FileResult::Fail(
+        QStringLiteral("Cannot resize an image to %1 x %2 pixels: too large").arg(tw).arg(th));
 
   QImage out = NewArgb32Image(int(tw), int(th));
-  if (out.isNull()) throw ImageError("Not enough memory to resize the image");
-  ResampleInto(src, out, filter);  // writes every pixel
+  // ResampleInto writes every pixel.
+  if (out.isNull() || !ResampleInto(src, out, filter))
+    return FileResult::Fail(QStringLiteral("Not enough memory to resize the image"));
   dst.Image = std::move(out);
+  return FileResult::Ok();
 }
 
 FileResult LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target) {
@@ -170,11 +172,7 @@ FileResult LoadBackgroundPicture(const QString& fileName, TFMXBitmapEx& target) 
   if (FileResult r = picture.LoadFromFileEx(fileName, 0); !r) return r;
   if (picture.isEmpty())
     return FileResult::Fail(QStringLiteral("no picture could be read from \"%1\"").arg(fileName));
-  try {
-    picture.ResizeInPlace(511, 511, kFilterLanczos3);
-  } catch (const std::exception& e) {
-    return FileResult::Fail(QString::fromStdString(e.what()));
-  }
+  if (FileResult r = picture.ResizeInPlace(511, 511, kFilterLanczos3); !r) return r;
   std::array<std::uint8_t, 256> light{};
   for (int v = 0; v < 256; ++v)
     light[std::size_t(v)] = std::uint8_t(std::min(255.0, std::nearbyint(0.4 * v + 153)));

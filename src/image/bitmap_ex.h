@@ -27,7 +27,9 @@ inline const std::string kDefaultImageAuthor = "ORVAE PROJECT";
 class TFMXBitmapEx {
  public:
   TFMXBitmapEx() = default;
-  // A w x h bitmap of transparent black pixels (empty when either is 0).
+  // A w x h bitmap of transparent black pixels (empty when either is 0). The size is the
+  // caller's choice, never a file's: one beyond the image limits, or no memory for it,
+  // throws ImageError.
   TFMXBitmapEx(int w, int h);
 
   QImage Image;  // always Format_ARGB32 (bytes B, G, R, A) or null
@@ -54,13 +56,15 @@ class TFMXBitmapEx {
   bool isEmpty() const { return Image.isNull() || Image.width() == 0 || Image.height() == 0; }
 
   // Resizes this bitmap (see ResizeInto); nothing when it is empty or already w x h.
-  void ResizeInPlace(int w, int h, int filter);
+  // Fails as ResizeInto does, the bitmap unchanged then.
+  FileResult ResizeInPlace(int w, int h, int filter);
   // Resamples into dst. Nothing when this bitmap is empty or both w and h are
   // negative. Width: -1 gives h·width/height, 0 the current width, else |w|; height:
   // -1 gives the new width·height/width, 0 the current height, else |h|; each at
-  // least 1. dst's Author and hasAlpha are kept. Throws ImageError for a size beyond
-  // the image limits or an unknown filter.
-  void ResizeInto(TFMXBitmapEx& dst, int w, int h, int filter) const;
+  // least 1. dst's Author and hasAlpha are kept. Fails for a size beyond the image
+  // limits or when memory runs out, dst unchanged then. An unknown filter is a caller's
+  // mistake and throws ImageError.
+  FileResult ResizeInto(TFMXBitmapEx& dst, int w, int h, int filter) const;
 };
 
 // Loads the edit view's background picture: the file resized to 511 x 511 with the

@@ -243,6 +243,16 @@ QImage AsArgb32(const QImage& img) {
   return img.format() == QImage::Format_ARGB32 ? img : img.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Makes dst a Format_ARGB32 bitmap of its size whose pixels are about to be written
+// whole, and its own. False when there is no memory for that, dst untouched then.
+bool ToArgb32Target(QImage& dst) {
+  if (dst.format() == QImage::Format_ARGB32 && dst.isDetached()) return true;
+  QImage fresh = NewArgb32Image(dst.width(), dst.height());
+  if (fresh.isNull()) return false;
+  dst = std::move(fresh);
+  return true;
+}
+
 }  // namespace
 
 double FilterSupport(int filter) {
@@ -362,11 +372,12 @@ int ResampleThreads() {
   return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void ResampleNearest(const QImage& source, QImage& dst) {
+bool ResampleNearest(const QImage& source, QImage& dst) {
+  if (source.isNull() || dst.isNull()) return true;
   const QImage src = AsArgb32(source);
+  if (src.isNull()) return false;
   const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-  if (src.isNull() || dst.isNull()) return;
-  if (dst.format() != QImage::Format_ARGB32) dst = NewArgb32Image(dw, dh);
+  if (!ToArgb32Target(dst)) return false;
   std::vector<int> sx(static_cast<std::size_t>(dw));
   for (int x = 0; x < dw; ++x) sx[std::size_t(x)] = std::min(sw - 1, int(double(x) * sw / dw));
   for (int y = 0; y < dh; ++y) {
@@ -375,17 +386,17 @@ void ResampleNearest(const QImage& source, QImage& dst) {
     auto* d = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
     for (int x = 0; x < dw; ++x) d[x] = s[sx[std::size_t(x)]];
   }
+  return true;
 }
 
-void ResampleFiltered(const QImage& source, QImage& dst, int filter) {
+bool ResampleFiltered(const QImage& source, QImage& dst, int filter) {
   FilterSupport(filter);  // rejects unknown filters before any work
+  if (source.isNull() || dst.isNull()) return true;
   const QImage src = AsArgb32(source);
-  if (src.isNull() || dst.isNull()) return;
+  if (src.isNull()) return false;
   const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-  if (dst.format() != QImage::Format_ARGB32) dst = NewArgb32Image(dw, dh);
-
   QImage work = NewArgb32Image(dw, sh);
-  if (work.isNull()) throw ImageError("Not enough memory to resample the image");
+  if (work.isNull() || !ToArgb32Target(dst)) return false;
 
   {
     TContributorTable horiz;
@@ -415,17 +426,18 @@ void ResampleFiltered(const QImage& source, QImage& dst, int filter) {
   SplitRows(dh, WorkerCount(dh, std::int64_t(dw) * 4), [&](int start, int count, int) {
     VerticalRows(workBits, workBpl, sh, dstBits, dstBpl, vert, dw, start, count);
   });
+  return true;
 }
 
-void ResampleInto(const QImage& src, QImage& dst, int filter) {
+bool ResampleInto(const QImage& src, QImage& dst, int filter) {
   if (src.size() == dst.size()) {
-    dst = AsArgb32(src);
-    return;
+    QImage copy = AsArgb32(src);
+    if (copy.isNull() && !src.isNull()) return false;
+    dst = std::move(copy);
+    return true;
   }
-  if (filter == kFilterNearest)
-    ResampleNearest(src, dst);
-  else
-    ResampleFiltered(src, dst, filter);
+  if (filter == kFilterNearest) return ResampleNearest(src, dst);
+  return ResampleFiltered(src, dst, filter);
 }
 
 }  // namespace turnel

@@ -104,13 +104,16 @@ int ResampleThreads();
 // true). The results are the same; tests switch it off to check the plain loops.
 void SetResampleSimd(bool on);
 
+// Each of these returns false when memory for the work runs out, dst untouched then; an
+// unknown filter is a caller's mistake and throws ImageError.
+//
 // dst(x, y) = src(Trunc(x·sw/dw), Trunc(y·sh/dh)). dst keeps its size.
-void ResampleNearest(const QImage& src, QImage& dst);
+[[nodiscard]] bool ResampleNearest(const QImage& src, QImage& dst);
 // Two-pass filtered resampling of src to the size of dst (filters 1..8). Does nothing
 // when src is empty.
-void ResampleFiltered(const QImage& src, QImage& dst, int filter);
+[[nodiscard]] bool ResampleFiltered(const QImage& src, QImage& dst, int filter);
 // dst keeps its size: a plain copy when the sizes agree, else filter 0 gives nearest
 // neighbour and 1..8 the filtered resampler. dst becomes Format_ARGB32.
-void ResampleInto(const QImage& src, QImage& dst, int filter);
+[[nodiscard]] bool ResampleInto(const QImage& src, QImage& dst, int filter);
 
 }  // namespace turnel

@@ -2,7 +2,6 @@
 
 #include "image/byte_source.h"
 #include "image/image_alloc.h"
-#include "image/image_error.h"
 #include "image/image_limits.h"
 #include "image/input_file.h"
 #include "image/save_file.h"
@@ -398,13 +397,15 @@ class MemoryOut {
     used_ += n;
   }
   void finish() { a_.resize(qsizetype(used_)); }
+  bool ok() const { return true; }
 
  private:
   QByteArray& a_;
   std::int64_t used_ = 0;
 };
 
-// Output to a file through a buffer; large pieces go straight through.
+// Output to a file through a buffer; large pieces go straight through. The first failed
+// write stops all later ones; the file's commit then reports it.
 class FileOut {
  public:
   static constexpr std::int64_t kChunk = 256 * 1024;
@@ -417,24 +418,26 @@ class FileOut {
       buf_.insert(buf_.end(), p, p + n);
   }
   void finish() { flush(); }
+  bool ok() const { return f_.error().isEmpty(); }
 
  private:
   void flush() {
     put(buf_.data(), std::int64_t(buf_.size()));
     buf_.clear();
   }
-  void put(const std::uint8_t* p, std::int64_t n) {
-    if (!f_.write(reinterpret_cast<const char*>(p), n)) throw ImageError(f_.error().toStdString());
-  }
+  void put(const std::uint8_t* p, std::int64_t n) { f_.write(reinterpret_cast<const char*>(p), n); }
   CheckedSaveFile& f_;
   std::vector<std::uint8_t> buf_;
 };
 
-void CheckEncodable(const QImage& image) {
-  if (image.isNull()) throw ImageError("Cannot save an empty image as TGA");
+FileResult CheckEncodable(const QImage& image) {
+  if (image.isNull()) return FileResult::Fail(QStringLiteral("Cannot save an empty image as TGA"));
   if (!ImageSizeAllowed(image.width(), image.height()))
-    throw ImageError("Cannot save an image of " + std::to_string(image.width()) + " x " +
-                     std::to_string(image.height()) + " pixels as TGA: too large");
+    return FileResult::Fail(
+        QStringLiteral("Cannot save an image of %1 x %2 pixels as TGA: too large")
+            .arg(image.width())
+            .arg(image.height()));
+  return FileResult::Ok();
 }
 
 // Upper bound of the encoded size (exact for raw pixels).
@@ -448,7 +451,8 @@ std::int64_t EncodedBound(const QImage& image, const TTGAParamsVals& params) {
          kTgaExtensionSize + kTgaFooterSize;
 }
 
-// Writes the file layout row by row: header, ID, pixels, extension area, footer.
+// Writes the file layout row by row: header, ID, pixels, extension area, footer. Stops
+// at the first row the output could not take.
 template <typename Out>
 void Encode(const QImage& image, const TTGAParamsVals& params, Out& out) {
   const QImage src = image.format() == QImage::Format_ARGB32
@@ -494,6 +498,7 @@ void Encode(const QImage& image, const TTGAParamsVals& params, Out& out) {
       out.write(rowBuf.data(), n);
     }
     written += n;
+    if (!out.ok()) return;
   }
 
   std::uint8_t e[kTgaExtensionSize + kTgaFooterSize] = {};
@@ -542,16 +547,11 @@ FileResult DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
   return FileResult::Ok();
 }
 
-void EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out) {
-  CheckEncodable(image);
+FileResult EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out) {
+  if (FileResult r = CheckEncodable(image); !r) return r;
   MemoryOut mo(out, EncodedBound(image, params));
   Encode(image, params, mo);
-}
-
-QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params) {
-  QByteArray out;
-  EncodeTGA(image, params, out);
-  return out;
+  return FileResult::Ok();
 }
 
 FileResult ReadTGAFile(const QString& fileName, QImage& image, TTGAParamsVals& params,
@@ -594,17 +594,12 @@ FileResult WriteTGAFile(const QString& fileName, const QImage& image, const std:
   params.AlphaUsed = withAlpha;
   params.TGA_Compressed = !withAlpha;
   params.TGA_Author = QString::fromStdString(author).toLatin1().toStdString();
-  // The encoder reports an unencodable picture by throwing; this is where that ends.
-  try {
-    CheckEncodable(image);
-    CheckedSaveFile f(fileName);
-    if (!f.open()) return FileResult::Fail(f.error());
-    FileOut out(f);
-    Encode(image, params, out);
-    if (!f.commit()) return FileResult::Fail(f.error());
-  } catch (const ImageError& e) {
-    return FileResult::Fail(QString::fromStdString(e.what()));
-  }
+  if (FileResult r = CheckEncodable(image); !r) return r;
+  CheckedSaveFile f(fileName);
+  if (!f.open()) return FileResult::Fail(f.error());
+  FileOut out(f);
+  Encode(image, params, out);
+  if (!f.commit()) return FileResult::Fail(f.error());
   return FileResult::Ok();
 }
 

@@ -74,13 +74,11 @@ FileResult DecodeTGA(const std::uint8_t* data, std::size_t size, QImage& image,
                      const QString& what = QStringLiteral("TGA data"),
                      std::int64_t maxPixels = kMaxImagePixels);
 
-// Encodes `image` (any format; converted to ARGB32) as the writer lays a file out:
-// 32-bit raw when params.AlphaUsed, else 24-bit, run-length encoded when
-// params.TGA_Compressed; top-to-bottom rows, extension area and footer.
-// Throws ImageError for an empty or oversized image.
-QByteArray EncodeTGA(const QImage& image, const TTGAParamsVals& params);
-// The same into `out`, reusing its memory.
-void EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out);
+// Encodes `image` (any format; converted to ARGB32) into `out`, reusing its memory, as
+// the writer lays a file out: 32-bit raw when params.AlphaUsed, else 24-bit, run-length
+// encoded when params.TGA_Compressed; top-to-bottom rows, extension area and footer.
+// Fails for an empty or oversized image, `out` untouched then.
+FileResult EncodeTGA(const QImage& image, const TTGAParamsVals& params, QByteArray& out);
 
 // Reads a TGA file into `image`, giving every field of the file; a kind that is not
 // handled leaves `image` unchanged with *decoded false, as DecodeTGA. Fails when the file

@@ -283,11 +283,7 @@ FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,
   // Everything that can fail happens before the texture is touched.
   TFMXBitmapEx picture;
   if (FileResult r = picture.LoadFromFileEx(path, 0); !r) return r;
-  try {
-    picture.ResizeInPlace(W, H, kFilterLanczos3);
-  } catch (const ImageError& e) {
-    return FileResult::Fail(QString::fromStdString(e.what()));
-  }
+  if (FileResult r = picture.ResizeInPlace(W, H, kFilterLanczos3); !r) return r;
   if (picture.isEmpty()) {
     // An extension the bitmap layer does not read: the texture becomes blank, but keeps
     // its size, which the preview and the exports rely on.

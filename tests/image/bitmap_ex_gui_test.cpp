@@ -211,54 +211,58 @@ TEST(BitmapEx, ResizeIntoSizeRules) {
     TFMXBitmapEx dst;
     dst.Author = "dst";
     dst.hasAlpha = false;
-    src.ResizeInto(dst, c.w, c.h, kFilterTriangle);
+    EXPECT_TRUE(src.ResizeInto(dst, c.w, c.h, kFilterTriangle));
     EXPECT_EQ(dst.width(), c.ew) << c.w << "," << c.h;
     EXPECT_EQ(dst.height(), c.eh) << c.w << "," << c.h;
     EXPECT_EQ(dst.Author, "dst");
     EXPECT_FALSE(dst.hasAlpha);
   }
   TFMXBitmapEx same;
-  src.ResizeInto(same, 0, 0, kFilterLanczos3);
+  EXPECT_TRUE(src.ResizeInto(same, 0, 0, kFilterLanczos3));
   EXPECT_TRUE(SameImage(same.Image, src.Image));
   TFMXBitmapEx dst;
-  EXPECT_THROW(src.ResizeInto(dst, 40000, 1, kFilterLanczos3), ImageError);
-  EXPECT_THROW(src.ResizeInto(dst, 10, 10, 9), ImageError);
+  const FileResult tooLarge = src.ResizeInto(dst, 40000, 1, kFilterLanczos3);
+  EXPECT_FALSE(tooLarge);
+  EXPECT_EQ(tooLarge.reason(), "Cannot resize an image to 40000 x 1 pixels: too large");
+  EXPECT_FALSE(src.ResizeInPlace(-1, 20000, kFilterLanczos3));  // 80000 x 20000
+  EXPECT_EQ(src.Image.size(), QSize(200, 50));
+  EXPECT_THROW((void)src.ResizeInto(dst, 10, 10, 9), ImageError);
   EXPECT_TRUE(dst.isEmpty());
   // Into itself.
   TFMXBitmapEx self;
   self.Image = test::NoiseImage(10, 10, 2);
-  self.ResizeInto(self, 20, 5, kFilterLanczos3);
+  EXPECT_TRUE(self.ResizeInto(self, 20, 5, kFilterLanczos3));
   EXPECT_EQ(self.Image.size(), QSize(20, 5));
 }
 
 TEST(BitmapEx, ResizeInPlace) {
   TFMXBitmapEx empty;
-  empty.ResizeInPlace(511, 511, kFilterLanczos3);
+  EXPECT_TRUE(empty.ResizeInPlace(511, 511, kFilterLanczos3));
   EXPECT_TRUE(empty.isEmpty());
 
   TFMXBitmapEx b;
   b.Image = test::NoiseImage(30, 20, 3);
   b.Author = "a";
   const QImage before = b.Image.copy();
-  b.ResizeInPlace(30, 20, kFilterLanczos3);
+  EXPECT_TRUE(b.ResizeInPlace(30, 20, kFilterLanczos3));
   EXPECT_TRUE(SameImage(b.Image, before));
-  b.ResizeInPlace(-1, -1, kFilterLanczos3);  // nothing to do: keeps the picture
+  EXPECT_TRUE(b.ResizeInPlace(-1, -1, kFilterLanczos3));  // nothing to do: keeps the picture
   EXPECT_TRUE(SameImage(b.Image, before));
-  b.ResizeInPlace(60, 10, kFilterLanczos3);
+  EXPECT_TRUE(b.ResizeInPlace(60, 10, kFilterLanczos3));
   EXPECT_EQ(b.Image.size(), QSize(60, 10));
   EXPECT_EQ(b.Author, "a");
 
   // One pixel high, 300 wide: resampled in the one direction it can be.
   TFMXBitmapEx line;
   line.Image = test::NoiseImage(300, 1, 4);
-  line.ResizeInPlace(150, 1, kFilterLanczos3);
+  EXPECT_TRUE(line.ResizeInPlace(150, 1, kFilterLanczos3));
   EXPECT_EQ(line.Image.size(), QSize(150, 1));
 
   // A single pixel fills the whole new picture with its colour.
   TFMXBitmapEx dot;
   dot.Image = QImage(1, 1, QImage::Format_ARGB32);
   dot.Image.setPixel(0, 0, 0x80C04020);
-  dot.ResizeInPlace(511, 511, kFilterLanczos3);
+  EXPECT_TRUE(dot.ResizeInPlace(511, 511, kFilterLanczos3));
   ASSERT_EQ(dot.Image.size(), QSize(511, 511));
   for (int y = 0; y < 511; y += 17)
     for (int x = 0; x < 511; x += 13) ASSERT_EQ(PixelAt(dot.Image, x, y), 0x80C04020u);

@@ -139,7 +139,7 @@ TEST(Resample, FilteredMatchesTheDefinitionForEveryFilter) {
       for (const Case& c : cases) {
         const QImage src = NoiseImage(c.sw, c.sh, std::uint32_t(filter * 1000 + c.sw));
         QImage dst(c.dw, c.dh, QImage::Format_ARGB32);
-        ResampleInto(src, dst, filter);
+        ASSERT_TRUE(ResampleInto(src, dst, filter));
         EXPECT_TRUE(SameImage(dst, Reference(src, c.dw, c.dh, filter)))
             << "filter " << filter << ": " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
             << (simd ? "" : " (plain)");
@@ -155,7 +155,7 @@ TEST(Resample, TwoByTwoToFiveElevenKeepsTheCorners) {
   src.setPixel(0, 1, 0x00FF0000);
   src.setPixel(1, 1, 0x800000FF);
   QImage dst(511, 511, QImage::Format_ARGB32);
-  ResampleInto(src, dst, kFilterLanczos3);
+  ASSERT_TRUE(ResampleInto(src, dst, kFilterLanczos3));
   EXPECT_EQ(PixelAt(dst, 0, 0), 0xFF000000u);
   EXPECT_EQ(PixelAt(dst, 510, 0), 0xFFFFFFFFu);
   EXPECT_EQ(PixelAt(dst, 0, 510), 0x00FF0000u);
@@ -171,11 +171,11 @@ TEST(Resample, ResultDoesNotDependOnTheThreadCount) {
   for (const Case& c : cases) {
     QImage one(c.dw, c.dh, QImage::Format_ARGB32);
     SetResampleThreads(1);
-    ResampleInto(src, one, c.filter);
+    ASSERT_TRUE(ResampleInto(src, one, c.filter));
     for (int threads : {2, 3, 8, 0}) {
       SetResampleThreads(threads);
       QImage many(c.dw, c.dh, QImage::Format_ARGB32);
-      ResampleInto(src, many, c.filter);
+      ASSERT_TRUE(ResampleInto(src, many, c.filter));
       EXPECT_TRUE(SameImage(one, many)) << threads << " threads, filter " << c.filter;
     }
   }
@@ -185,22 +185,47 @@ TEST(Resample, ResultDoesNotDependOnTheThreadCount) {
 TEST(Resample, NearestSameSizeAndEmpty) {
   const QImage src = NoiseImage(4, 2, 5);
   QImage dst(8, 4, QImage::Format_ARGB32);
-  ResampleInto(src, dst, kFilterNearest);
+  ASSERT_TRUE(ResampleInto(src, dst, kFilterNearest));
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(PixelAt(dst, x, y), PixelAt(src, x / 2, y / 2));
   QImage small(3, 1, QImage::Format_ARGB32);
-  ResampleInto(src, small, kFilterNearest);  // columns Trunc(x·4/3) = 0, 1, 2; row 0
+  ASSERT_TRUE(ResampleInto(src, small, kFilterNearest));  // columns Trunc(x·4/3) = 0, 1, 2; row 0
   for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(small, x, 0), PixelAt(src, x, 0));
 
   QImage same(4, 2, QImage::Format_ARGB32);
-  ResampleInto(src, same, kFilterLanczos3);
+  ASSERT_TRUE(ResampleInto(src, same, kFilterLanczos3));
   EXPECT_TRUE(SameImage(same, src));
 
   QImage untouched = NoiseImage(3, 3, 9);
   const QImage before = untouched.copy();
-  ResampleInto(QImage(), untouched, kFilterLanczos3);
+  ASSERT_TRUE(ResampleInto(QImage(), untouched, kFilterLanczos3));
   EXPECT_TRUE(SameImage(untouched, before));
-  EXPECT_THROW(ResampleInto(src, untouched, 12), ImageError);
+  EXPECT_THROW((void)ResampleInto(src, untouched, 12), ImageError);
+}
+
+TEST(Resample, WritesIntoABitmapOfItsOwn) {
+  const QImage src = NoiseImage(6, 4, 11);
+  const QImage expected = Reference(src, 9, 5, kFilterMitchell);
+  // A target that shares its pixels with another image, or has another format, is
+  // replaced by one of its own: the other image keeps its pixels.
+  QImage shared = NoiseImage(9, 5, 12);
+  const QImage other = shared;
+  const QImage otherBefore = other.copy();
+  QImage rgb(9, 5, QImage::Format_RGB32);
+  for (int filter : {kFilterNearest, kFilterMitchell}) {
+    QImage a = shared, b = rgb;
+    ASSERT_TRUE(ResampleInto(src, a, filter));
+    ASSERT_TRUE(ResampleInto(src, b, filter));
+    for (const QImage* img : {&a, &b}) {
+      EXPECT_EQ(img->format(), QImage::Format_ARGB32) << filter;
+      EXPECT_EQ(img->size(), QSize(9, 5));
+    }
+    EXPECT_TRUE(SameImage(a, b)) << filter;
+    if (filter == kFilterMitchell) {
+      EXPECT_TRUE(SameImage(a, expected));
+    }
+    EXPECT_TRUE(SameImage(other, otherBefore)) << filter;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "image/tga.h"
-#include "image/image_error.h"
 
 #include "image_test_util.h"
 
@@ -38,6 +37,13 @@ Bytes MakeTga(int type, int depth, int w, int h, int descriptor, const Bytes& pi
 }
 
 Bytes ToBytes(const QByteArray& a) { return Bytes(a.begin(), a.end()); }
+
+Bytes Encoded(const QImage& img, const TTGAParamsVals& p) {
+  QByteArray out;
+  const FileResult r = EncodeTGA(img, p, out);
+  EXPECT_TRUE(r) << r.reason().toStdString();
+  return ToBytes(out);
+}
 
 QImage Decode(const Bytes& b, TTGAParamsVals* out = nullptr) {
   QImage img;
@@ -117,7 +123,7 @@ TEST(TgaWriter, RunLengthPacketsStayInsideTheirRow) {
   }
   TTGAParamsVals p;
   p.TGA_Compressed = true;
-  const Bytes b = ToBytes(EncodeTGA(img, p));
+  const Bytes b = Encoded(img, p);
   EXPECT_EQ(b[2], 10);
   EXPECT_EQ(b[16], 24);
   EXPECT_EQ(b[17], 32);
@@ -130,14 +136,14 @@ TEST(TgaWriter, RunLengthPacketsStayInsideTheirRow) {
   for (int w : {129, 130}) {
     QImage wide(w, 1, QImage::Format_ARGB32);
     wide.fill(A);
-    const Bytes c = ToBytes(EncodeTGA(wide, p));
+    const Bytes c = Encoded(wide, p);
     EXPECT_EQ(c[19], 0xFF);
     EXPECT_EQ(c[23], w == 129 ? 0x00 : 0x81) << w;
     EXPECT_EQ(Le32(c, c.size() - 26), 27u) << w;
   }
   // 300 different pixels: raw packets of 128, 128 and 44.
   const QImage noise = test::NoiseImage(300, 1, 7);
-  const Bytes n = ToBytes(EncodeTGA(Opaque(noise), p));
+  const Bytes n = Encoded(Opaque(noise), p);
   EXPECT_EQ(n[19], 127);
   EXPECT_EQ(n[19 + 1 + 128 * 3], 127);
   EXPECT_EQ(n[19 + 2 + 256 * 3], 43);
@@ -177,13 +183,31 @@ TEST(TgaWriter, AuthorIsLatin1AndAtMostFortyCharacters) {
 }
 
 TEST(TgaWriter, RejectsImagesItCannotStore) {
-  EXPECT_THROW(EncodeTGA(QImage(), TTGAParamsVals()), ImageError);
   QTemporaryDir dir;
   const QString path = dir.filePath("keep.tga");
   ASSERT_TRUE(WriteTGAFile(path, PatternImage(), "old", true));
   const Bytes before = test::ReadBytes(path);
-  EXPECT_FALSE(WriteTGAFile(path, QImage(), "new", true));
-  EXPECT_EQ(test::ReadBytes(path), before);
+  struct Case {
+    QImage image;
+    const char* reason;
+  } cases[] = {
+      {QImage(), "Cannot save an empty image as TGA"},
+      {QImage(40000, 1, QImage::Format_ARGB32),
+       "Cannot save an image of 40000 x 1 pixels as TGA: too large"},
+  };
+  for (const Case& c : cases) {
+    QByteArray out("untouched");
+    const FileResult encoded = EncodeTGA(c.image, TTGAParamsVals(), out);
+    EXPECT_FALSE(encoded);
+    EXPECT_EQ(encoded.reason().toStdString(), c.reason);
+    EXPECT_EQ(out, "untouched");
+    for (bool alpha : {true, false}) {
+      const FileResult written = WriteTGAFile(path, c.image, "new", alpha);
+      EXPECT_FALSE(written);
+      EXPECT_EQ(written.reason().toStdString(), c.reason);
+      EXPECT_EQ(test::ReadBytes(path), before);
+    }
+  }
   EXPECT_FALSE(WriteTGAFile(dir.filePath("no/such/dir/x.tga"), PatternImage(), "", true));
 }
 
@@ -215,7 +239,7 @@ TEST(TgaReader, FillsTheParameterRecord) {
   w.TGA_Background = {1, 2, 3};
   w.TGA_AspectRatio = 2.7;  // stored as Trunc(2.7)·10000 / 10000
   w.TGA_Gamma = 1.0;
-  const Bytes b = ToBytes(EncodeTGA(PatternImage(), w));
+  const Bytes b = Encoded(PatternImage(), w);
   EXPECT_EQ(b[0], 6);  // "an id" and its zero byte
   TTGAParamsVals r;
   const QImage img = Decode(b, &r);
@@ -237,14 +261,14 @@ TEST(TgaReader, FillsTheParameterRecord) {
   // The program's own files: zero ratios read as 1 and 2.2; the 1899 stamp is valid.
   TTGAParamsVals own;
   own.AlphaUsed = true;
-  Decode(ToBytes(EncodeTGA(PatternImage(), own)), &r);
+  Decode(Encoded(PatternImage(), own), &r);
   EXPECT_DOUBLE_EQ(r.TGA_AspectRatio, 1.0);
   EXPECT_DOUBLE_EQ(r.TGA_Gamma, 2.2);
   EXPECT_EQ(r.TGA_Date, TTGADateTime{});
 
   // An impossible date (29 February 2021) is ignored: the date stays "now".
   w.TGA_Date = {2021, 2, 29, 1, 2, 3};
-  Decode(ToBytes(EncodeTGA(PatternImage(), w)), &r);
+  Decode(Encoded(PatternImage(), w), &r);
   EXPECT_NE(r.TGA_Date, w.TGA_Date);
   EXPECT_GE(r.TGA_Date.Year, 2024);
 }
@@ -253,7 +277,7 @@ TEST(TgaReader, FooterProblemsLeaveTheAuthorEmpty) {
   TTGAParamsVals w;
   w.AlphaUsed = true;
   w.TGA_Author = "author";
-  const Bytes good = ToBytes(EncodeTGA(PatternImage(), w));
+  const Bytes good = Encoded(PatternImage(), w);
   const std::size_t extOff = Le32(good, good.size() - 26);
 
   auto readAuthor = [](const Bytes& b) {
@@ -415,7 +439,7 @@ TEST(TgaReader, SurvivesTruncationAndCorruption) {
     files.push_back(test::ReadBytes(DataPath(name)));
   TTGAParamsVals w;
   w.TGA_Compressed = true;
-  files.push_back(ToBytes(EncodeTGA(PatternImage(), w)));
+  files.push_back(Encoded(PatternImage(), w));
   int decoded = 0, failed = 0;
   auto decode = [&](const std::vector<std::uint8_t>& bytes) {
     QImage img;
