@@ -67,7 +67,7 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   outer->addStretch(1);
   outer->addLayout(buttons);
 
-  showValues(gSettings);
+  showValues(Settings{});
   setFixedSize(QSize(284, 176).expandedTo(minimumSizeHint()));
 }
 
@@ -98,11 +98,11 @@ void TColladaDlg::storeValues(Settings& s) const {
   s.SaveCubePhisics = saveCube_->isChecked();
 }
 
-bool TColladaDlg::Execute() {
-  showValues(gSettings);
+bool TColladaDlg::Execute(Settings& settings) {
+  showValues(settings);
   CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
   if (exec() != QDialog::Accepted) return false;
-  storeValues(gSettings);
+  storeValues(settings);
   return true;
 }
 

@@ -1,5 +1,5 @@
 // The Collada export options: scale, crease angle, vertex optimisation and which extra
-// files to write. Reads and writes the "Collada" settings.
+// files to write. Shows and edits the "Collada" settings of a record its caller hands it.
 #pragma once
 
 #include <QDialog>
@@ -19,9 +19,9 @@ class TColladaDlg : public QDialog {
  public:
   explicit TColladaDlg(QWidget* parent = nullptr);
 
-  // Shows the options from gSettings centred over the parent window and waits. On OK
-  // stores them into gSettings and returns true; Cancel or closing changes nothing.
-  bool Execute();
+  // Shows the options of `settings` centred over the parent window and waits. On OK
+  // stores them into `settings` and returns true; Cancel or closing changes nothing.
+  bool Execute(Settings& settings);
 
   void showValues(const Settings& s);
   void loadDefaults();  // what the "Default" button does

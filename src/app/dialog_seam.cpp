@@ -106,13 +106,16 @@ QMessageBox::StandardButton TDialogSeam::Message(QWidget* parent, QMessageBox::I
   return QMessageBox::StandardButton(box.exec());
 }
 
-bool TDialogSeam::RunNew(TNewDlg& dialog, int type, int faceWidth, int faceHeight) {
-  return dialog.Execute(type, faceWidth, faceHeight);
+bool TDialogSeam::RunNew(TNewDlg& dialog, const Settings& settings, int type, int faceWidth,
+                         int faceHeight) {
+  return dialog.Execute(settings, type, faceWidth, faceHeight);
 }
 
-void TDialogSeam::RunSetup(TSetupDlg& dialog) { dialog.Execute(); }
+void TDialogSeam::RunSetup(TSetupDlg& dialog, Settings& settings) { dialog.Execute(settings); }
 
-bool TDialogSeam::RunCollada(TColladaDlg& dialog) { return dialog.Execute(); }
+bool TDialogSeam::RunCollada(TColladaDlg& dialog, Settings& settings) {
+  return dialog.Execute(settings);
+}
 
 void TDialogSeam::RunAbout(TAboutDlg& dialog) { dialog.Execute(); }
 void TDialogSeam::RunUploadCheck(TUploadCheckDlg& dialog) { dialog.Execute(); }

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace turnel {
 
+struct Settings;
 class TAboutDlg;
 class TUploadCheckDlg;
 class TColladaDlg;
@@ -60,12 +61,15 @@ class TDialogSeam {
                                               const QString& title, const QString& text,
                                               QMessageBox::StandardButtons buttons);
 
-  // The program's own modal dialogs (each centres itself over its parent).
-  // New: type and face counts to preselect; true on OK (result in the dialog).
-  virtual bool RunNew(TNewDlg& dialog, int type, int faceWidth, int faceHeight);
-  virtual void RunSetup(TSetupDlg& dialog);
-  // Collada options; true on OK (stored into the settings by the dialog).
-  virtual bool RunCollada(TColladaDlg& dialog);
+  // The program's own modal dialogs (each centres itself over its parent). Those that show
+  // settings get the window's record; those that change them edit it, on OK only.
+  // New: the sizes the settings offer, type and face counts to preselect; true on OK
+  // (result in the dialog).
+  virtual bool RunNew(TNewDlg& dialog, const Settings& settings, int type, int faceWidth,
+                      int faceHeight);
+  virtual void RunSetup(TSetupDlg& dialog, Settings& settings);
+  // Collada options; true on OK (stored into `settings` by the dialog).
+  virtual bool RunCollada(TColladaDlg& dialog, Settings& settings);
   virtual void RunAbout(TAboutDlg& dialog);
   // The upload check's report, already filled in.
   virtual void RunUploadCheck(TUploadCheckDlg& dialog);

@@ -77,9 +77,9 @@ class TUnattendedDialogs final : public TDialogSeam {
     if (buttons.testFlag(QMessageBox::Cancel)) return QMessageBox::Cancel;
     return QMessageBox::Ok;
   }
-  bool RunNew(TNewDlg&, int, int, int) override { return false; }
-  void RunSetup(TSetupDlg&) override {}
-  bool RunCollada(TColladaDlg&) override { return false; }
+  bool RunNew(TNewDlg&, const Settings&, int, int, int) override { return false; }
+  void RunSetup(TSetupDlg&, Settings&) override {}
+  bool RunCollada(TColladaDlg&, Settings&) override { return false; }
   void RunAbout(TAboutDlg&) override {}
 };
 

@@ -94,7 +94,7 @@ class TMainFrm::Prompt final : public UserPrompt {
 
 TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
     : QMainWindow(parent),
-      session_(std::make_unique<TSession>(gSettings)),
+      session_(std::make_unique<TSession>(SettingsDefaults())),
       dialogs_(options.dialogs ? options.dialogs : &DefaultDialogSeam()),
       prompt_(std::make_unique<Prompt>(this)) {
   buildUi();
@@ -105,8 +105,9 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
   session_->Page().Cursor.SetVisible(false);
   showCursor();
 
-  SettingsLoad();
-  session_->SetSettings(gSettings);
+  Settings loaded = settings();
+  SettingsLoad(loaded);
+  session_->SetSettings(loaded);
   if (preview_) preview_->setFrameVisible(settings().CubeOfPreview);
   panel_->setCubeDisp(settings().CubeOfPreview);
 
@@ -134,9 +135,9 @@ TMainFrm::~TMainFrm() {
 void TMainFrm::writeSettings(bool report) {
   if (settingsWritten_) return;
   settingsWritten_ = true;
-  gSettings = settings();  // what the session holds is what is kept
   std::string error;
-  if (!SettingsSave(isMaximized(), &error) && report && !error.empty())
+  // What the session holds is what is kept.
+  if (!SettingsSave(settings(), isMaximized(), &error) && report && !error.empty())
     notice(QString::fromStdString(error));
 }
 
@@ -784,8 +785,7 @@ void TMainFrm::fileNew() {
   if (!maybeSave()) return;
   CreateDialogs();
   const TCS& cs = session_->CS();
-  gSettings = settings();  // the dialog reads the program's record
-  if (!dialogs_->RunNew(*newDlg_, cs.ScType, cs.CPMaxI - 1, cs.CPMaxJ - 1)) return;
+  if (!dialogs_->RunNew(*newDlg_, settings(), cs.ScType, cs.CPMaxI - 1, cs.CPMaxJ - 1)) return;
   const int type = std::clamp(newDlg_->SType(), 0, 3);
   session_->NewShape(TScType(type), newDlg_->SWidth() - 1, newDlg_->SHeight() - 1);
   scrollBarUpdate();
@@ -838,10 +838,10 @@ bool TMainFrm::saveFile(const QString& path, int type) {
       CreateDialogs();
       // A glTF set has no second OBJ.
       colladaDlg_->saveObj2Box()->setEnabled(type == kSaveCollada);
-      // The dialog shows and stores the program's record; its choices go to the session.
-      gSettings = settings();
-      if (!dialogs_->RunCollada(*colladaDlg_)) return false;
-      session_->SetSettings(gSettings);
+      // The dialog edits a copy of the session's record; OK hands it back.
+      Settings next = settings();
+      if (!dialogs_->RunCollada(*colladaDlg_, next)) return false;
+      session_->SetSettings(next);
       return true;
     };
   }
@@ -864,11 +864,10 @@ void TMainFrm::fileCheckUpload() {
 
 void TMainFrm::fileSetup() {
   CreateDialogs();
-  // The dialog shows and stores the program's record; OK hands the result to the session.
+  // The dialog edits a copy of the session's record; OK hands the result to the session.
   const Settings before = settings();
-  gSettings = before;
-  dialogs_->RunSetup(*setupDlg_);
-  Settings next = gSettings;
+  Settings next = before;
+  dialogs_->RunSetup(*setupDlg_, next);
   if (next.ThreePanesDisplay != before.ThreePanesDisplay) {
     if (dialogs_->Message(this, QMessageBox::Question, lit(kConfirmTitle), lit(kRestartQuestion),
                           QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {

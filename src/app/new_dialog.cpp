@@ -106,9 +106,9 @@ void TNewDlg::rebuildDependent() {
   dependent->setCurrentIndex(std::clamp(pre, 0, dependent->count() - 1));
 }
 
-void TNewDlg::prepare(int PType, int PWidth, int PHeight) {
-  dividedHorizontal_ = gSettings.DividedHorizontal;
-  meshSizeType_ = std::clamp(gSettings.MeshSizeType, 0, 2);
+void TNewDlg::prepare(const Settings& settings, int PType, int PWidth, int PHeight) {
+  dividedHorizontal_ = settings.DividedHorizontal;
+  meshSizeType_ = std::clamp(settings.MeshSizeType, 0, 2);
   filling_ = true;
   typeBox_->setCurrentIndex(std::clamp(PType, 0, typeBox_->count() - 1));
   // Types 1 and 2 both allow several prims; the list names only the two cases.
@@ -139,8 +139,8 @@ void TNewDlg::storeResult() {
   sHeight_ = facesOf(heightBox_) + 1;
 }
 
-bool TNewDlg::Execute(int PType, int PWidth, int PHeight) {
-  prepare(PType, PWidth, PHeight);
+bool TNewDlg::Execute(const Settings& settings, int PType, int PWidth, int PHeight) {
+  prepare(settings, PType, PWidth, PHeight);
   CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
   if (exec() != QDialog::Accepted) return false;
   storeResult();

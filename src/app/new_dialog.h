@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "settings/settings.h"
+
 class QComboBox;
 class QPushButton;
 
@@ -15,13 +17,14 @@ class TNewDlg : public QDialog {
  public:
   explicit TNewDlg(QWidget* parent = nullptr);
 
-  // Shows the dialog for the current type and face counts, centred over the parent
-  // window, and waits. True on OK; the result is then in SType, SWidth, SHeight.
-  bool Execute(int PType, int PWidth, int PHeight);
+  // Shows the dialog for the current type and face counts, with the sizes that the
+  // settings offer, centred over the parent window, and waits. True on OK; the result is
+  // then in SType, SWidth, SHeight.
+  bool Execute(const Settings& settings, int PType, int PWidth, int PHeight);
 
   // The first half of Execute without showing anything: fills the lists from the
   // settings and preselects the entries equal to the given counts.
-  void prepare(int PType, int PWidth, int PHeight);
+  void prepare(const Settings& settings, int PType, int PWidth, int PHeight);
   // The OK half: reads the result from the controls.
   void storeResult();
 

@@ -179,7 +179,7 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent) {
   outer->addLayout(columns, 1);
   outer->addLayout(buttons);
 
-  showValues(gSettings);
+  showValues(Settings{});
   setFixedSize(QSize(490, 311).expandedTo(minimumSizeHint()));
 }
 
@@ -281,10 +281,10 @@ void TSetupDlg::storeValues(Settings& s) const {
   s.ShiftRotateStep = 6.283185307179586 / s.GridRad;
 }
 
-void TSetupDlg::Execute() {
-  showValues(gSettings);
+void TSetupDlg::Execute(Settings& settings) {
+  showValues(settings);
   CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
-  if (exec() == QDialog::Accepted) storeValues(gSettings);
+  if (exec() == QDialog::Accepted) storeValues(settings);
 }
 
 }  // namespace turnel

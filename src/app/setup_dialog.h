@@ -39,9 +39,9 @@ class TSetupDlg : public QDialog {
 
   explicit TSetupDlg(QWidget* parent = nullptr);
 
-  // Shows gSettings, centred over the parent window, and waits; OK stores the controls
-  // into gSettings (and recomputes ShiftRotateStep), Cancel stores nothing.
-  void Execute();
+  // Shows `settings`, centred over the parent window, and waits; OK stores the controls
+  // into `settings` (and recomputes ShiftRotateStep), Cancel stores nothing.
+  void Execute(Settings& settings);
 
   // The parts of Execute, for callers and tests that do not run the dialog.
   void showValues(const Settings& s);

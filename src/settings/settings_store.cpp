@@ -89,6 +89,9 @@ const KeyDef kKeys[] = {
 std::uint32_t& colour(Settings& s, ColourRef c) {
   return c.index < 0 ? s.PenColor : s.PenColors[std::size_t(c.index)];
 }
+std::uint32_t colour(const Settings& s, ColourRef c) {
+  return c.index < 0 ? s.PenColor : s.PenColors[std::size_t(c.index)];
+}
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -130,7 +133,7 @@ bool readKey(Settings& s, const KeyDef& def, const std::optional<std::string>& t
                     def.field);
 }
 
-std::string writeKey(Settings& s, const KeyDef& def, const std::string& separator) {
+std::string writeKey(const Settings& s, const KeyDef& def, const std::string& separator) {
   return std::visit(Overloaded{
                         [&](int Settings::*f) { return std::to_string(s.*f); },
                         [&](bool Settings::*f) { return std::string(s.*f ? "1" : "0"); },
@@ -218,27 +221,32 @@ void SettingsNormalize(Settings& s) {
   s.ShiftRotateStep = kTwoPi / s.GridRad;
 }
 
-bool SettingsLoad() {
+bool SettingsLoad(Settings& settings) {
   const std::string path = SettingsDefaultPath();
   createFolders(path);
-  return SettingsLoad(path);
+  return SettingsLoad(settings, path);
 }
 
-bool SettingsLoad(const std::string& path) {
+bool SettingsLoad(Settings& settings, const std::string& path) {
   IniFile ini;
   const bool read = ini.load(path);
   const std::string separator = LocaleDecimalSeparator();
   for (const KeyDef& def : kKeys)
-    readKey(gSettings, def, ini.value(def.section, def.key), separator);
-  SettingsNormalize();
+    readKey(settings, def, ini.value(def.section, def.key), separator);
+  SettingsNormalize(settings);
   return read;
 }
 
-bool SettingsSave(bool maximized, std::string* error) {
-  return SettingsSave(SettingsDefaultPath(), maximized, error);
+bool SettingsLoad() { return SettingsLoad(gSettings); }
+
+bool SettingsLoad(const std::string& path) { return SettingsLoad(gSettings, path); }
+
+bool SettingsSave(const Settings& settings, bool maximized, std::string* error) {
+  return SettingsSave(settings, SettingsDefaultPath(), maximized, error);
 }
 
-bool SettingsSave(const std::string& path, bool maximized, std::string* error) {
+bool SettingsSave(const Settings& settings, const std::string& path, bool maximized,
+                  std::string* error) {
   if (path.empty()) return false;  // no home folder: nowhere to keep settings
   createFolders(path);
   IniFile ini;
@@ -249,9 +257,17 @@ bool SettingsSave(const std::string& path, bool maximized, std::string* error) {
         std::get<bool Settings::*>(def.field) == &Settings::MaximizedWindow)
       ini.setValue(def.section, def.key, maximized ? "1" : "0");
     else
-      ini.setValue(def.section, def.key, writeKey(gSettings, def, separator));
+      ini.setValue(def.section, def.key, writeKey(settings, def, separator));
   }
   return ini.save(path, error);
+}
+
+bool SettingsSave(bool maximized, std::string* error) {
+  return SettingsSave(gSettings, maximized, error);
+}
+
+bool SettingsSave(const std::string& path, bool maximized, std::string* error) {
+  return SettingsSave(gSettings, path, maximized, error);
 }
 
 bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead) {

@@ -1,4 +1,5 @@
-// Reading and writing the settings file Setup.ini into and from gSettings.
+// Reading and writing the settings file Setup.ini into and from a settings record: the
+// caller's, or gSettings in the forms that name none.
 #pragma once
 
 #include <string>
@@ -14,6 +15,8 @@ std::string SettingsDefaultPath();
 // Reads every key, each keeping its current value when missing or unreadable, then
 // normalises. True when the file could be read. The default-path form creates the
 // settings folders first.
+bool SettingsLoad(Settings& settings);
+bool SettingsLoad(Settings& settings, const std::string& path);
 bool SettingsLoad();
 bool SettingsLoad(const std::string& path);
 
@@ -21,6 +24,9 @@ bool SettingsLoad(const std::string& path);
 // from `maximized`. Creates the folders. False when the file could not be written, the
 // old file then whole and *error (when given) naming the file and the system's reason
 // (empty when there is no path at all).
+bool SettingsSave(const Settings& settings, bool maximized, std::string* error = nullptr);
+bool SettingsSave(const Settings& settings, const std::string& path, bool maximized,
+                  std::string* error = nullptr);
 bool SettingsSave(bool maximized, std::string* error = nullptr);
 bool SettingsSave(const std::string& path, bool maximized, std::string* error = nullptr);
 

@@ -1,5 +1,5 @@
 // The Collada option dialog: its controls, round trips of the options, "Default", and
-// that only OK writes the settings.
+// that only OK writes the record it is handed.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,12 +13,7 @@
 namespace turnel {
 namespace {
 
-class ColladaDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = gSettings; }
-  void TearDown() override { gSettings = saved_; }
-  Settings saved_;
-};
+using ColladaDialogTest = ::testing::Test;
 
 TEST_F(ColladaDialogTest, Controls) {
   TColladaDlg dlg;
@@ -66,13 +61,15 @@ TEST_F(ColladaDialogTest, RoundTripKeepsSinglePrecision) {
 }
 
 TEST_F(ColladaDialogTest, DefaultAndCancel) {
-  gSettings.Scale = 10;
-  gSettings.HardAngle = 12;
-  gSettings.OptimizeMesh = 1;
-  gSettings.SaveOBJ2 = true;
-  gSettings.SaveLOD = false;
-  gSettings.SaveCubePhisics = false;
-  const Settings before = gSettings;
+  Settings s;
+  s.Scale = 10;
+  s.HardAngle = 12;
+  s.OptimizeMesh = 1;
+  s.SaveOBJ2 = true;
+  s.SaveLOD = false;
+  s.SaveCubePhisics = false;
+  s.Grid = 5;  // not an option of this dialog
+  const Settings before = s;
   TColladaDlg dlg;
 
   QTimer::singleShot(0, &dlg, [&] {
@@ -86,25 +83,26 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
     EXPECT_TRUE(dlg.saveCubeBox()->isChecked());
     dlg.cancelButton()->click();
   });
-  EXPECT_FALSE(dlg.Execute());
-  EXPECT_EQ(gSettings.Scale, before.Scale);
-  EXPECT_EQ(gSettings.HardAngle, before.HardAngle);
-  EXPECT_EQ(gSettings.OptimizeMesh, before.OptimizeMesh);
-  EXPECT_EQ(gSettings.SaveOBJ2, before.SaveOBJ2);
-  EXPECT_EQ(gSettings.SaveLOD, before.SaveLOD);
-  EXPECT_EQ(gSettings.SaveCubePhisics, before.SaveCubePhisics);
+  EXPECT_FALSE(dlg.Execute(s));
+  EXPECT_EQ(s.Scale, before.Scale);
+  EXPECT_EQ(s.HardAngle, before.HardAngle);
+  EXPECT_EQ(s.OptimizeMesh, before.OptimizeMesh);
+  EXPECT_EQ(s.SaveOBJ2, before.SaveOBJ2);
+  EXPECT_EQ(s.SaveLOD, before.SaveLOD);
+  EXPECT_EQ(s.SaveCubePhisics, before.SaveCubePhisics);
 
   QTimer::singleShot(0, &dlg, [&] {
     dlg.defaultButton()->click();
     dlg.okButton()->click();
   });
-  EXPECT_TRUE(dlg.Execute());
-  EXPECT_EQ(gSettings.Scale, 1);
-  EXPECT_EQ(gSettings.HardAngle, 75);
-  EXPECT_EQ(gSettings.OptimizeMesh, 0);
-  EXPECT_FALSE(gSettings.SaveOBJ2);
-  EXPECT_TRUE(gSettings.SaveLOD);
-  EXPECT_TRUE(gSettings.SaveCubePhisics);
+  EXPECT_TRUE(dlg.Execute(s));
+  EXPECT_EQ(s.Scale, 1);
+  EXPECT_EQ(s.HardAngle, 75);
+  EXPECT_EQ(s.OptimizeMesh, 0);
+  EXPECT_FALSE(s.SaveOBJ2);
+  EXPECT_TRUE(s.SaveLOD);
+  EXPECT_TRUE(s.SaveCubePhisics);
+  EXPECT_EQ(s.Grid, 5);
 }
 
 }  // namespace

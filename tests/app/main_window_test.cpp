@@ -86,7 +86,7 @@ class ScriptedDialogs : public TDialogSeam {
   int saveFilterAnswer = -1;                               // -1 keeps the preselected entry
   std::deque<QMessageBox::StandardButton> messageAnswers;  // empty: the first button offered
   std::function<bool(TNewDlg&)> newAnswer = [](TNewDlg&) { return false; };
-  std::function<void()> setupAnswer = [] {};
+  std::function<void(Settings&)> setupAnswer = [](Settings&) {};
   bool colladaAnswer = false;
   bool colladaObj2Enabled = false;  // the "Save .dae and .obj File" box at the last run
 
@@ -121,16 +121,16 @@ class ScriptedDialogs : public TDialogSeam {
     }
     return QMessageBox::NoButton;
   }
-  bool RunNew(TNewDlg& dialog, int type, int w, int h) override {
+  bool RunNew(TNewDlg& dialog, const Settings& settings, int type, int w, int h) override {
     calls.push_back(call("new"));
-    dialog.prepare(type, w, h);
+    dialog.prepare(settings, type, w, h);
     return newAnswer(dialog);
   }
-  void RunSetup(TSetupDlg&) override {
+  void RunSetup(TSetupDlg&, Settings& settings) override {
     calls.push_back(call("setup"));
-    setupAnswer();
+    setupAnswer(settings);
   }
-  bool RunCollada(TColladaDlg& dialog) override {
+  bool RunCollada(TColladaDlg& dialog, Settings&) override {
     calls.push_back(call("collada"));
     colladaObj2Enabled = dialog.saveObj2Box()->isEnabled();
     return colladaAnswer;
@@ -918,7 +918,7 @@ TEST_F(MainWindowTest, NewRunsTheDialogAndBuildsTheChosenGrid) {
 TEST_F(MainWindowTest, SetupAsksBeforeARestartAndCancelKeepsTheOldValue) {
   auto w = makeWindow();
   showAndSettle(*w);
-  dialogs_.setupAnswer = [] { gSettings.ThreePanesDisplay = !gSettings.ThreePanesDisplay; };
+  dialogs_.setupAnswer = [](Settings& s) { s.ThreePanesDisplay = !s.ThreePanesDisplay; };
   dialogs_.messageAnswers = {QMessageBox::Cancel};
   w->action(TAction::AFileSetup)->trigger();
   settle(*w);
@@ -931,13 +931,13 @@ TEST_F(MainWindowTest, SetupAsksBeforeARestartAndCancelKeepsTheOldValue) {
   EXPECT_TRUE(w->isVisible());
 
   // Without a change of that setting there is no question.
-  dialogs_.setupAnswer = [] { gSettings.SmartScrollBar = false; };
+  dialogs_.setupAnswer = [](Settings& s) { s.SmartScrollBar = false; };
   const size_t n = dialogs_.calls.size();
   w->action(TAction::AFileSetup)->trigger();
   EXPECT_EQ(dialogs_.calls.size(), n + 1);
 
   // OK closes the window, which writes the settings.
-  dialogs_.setupAnswer = [] { gSettings.ThreePanesDisplay = true; };
+  dialogs_.setupAnswer = [](Settings& s) { s.ThreePanesDisplay = true; };
   dialogs_.messageAnswers = {QMessageBox::Ok};
   w->action(TAction::AFileSetup)->trigger();
   settle(*w);
@@ -1157,9 +1157,9 @@ TEST_F(MainWindowTest, ClosingWritesTheSettings) {
   showAndSettle(*w);
   editSettings(*w, [](Settings& st) { st.FilterIndex = 4; });
   w->close();
-  SettingsReset();
-  ASSERT_TRUE(SettingsLoad());
-  EXPECT_EQ(gSettings.FilterIndex, 4);
+  Settings read = SettingsDefaults();
+  ASSERT_TRUE(SettingsLoad(read));
+  EXPECT_EQ(read.FilterIndex, 4);
 }
 
 TEST_F(MainWindowTest, ManyRequestsCollapseIntoOnePass) {

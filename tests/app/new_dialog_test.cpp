@@ -19,13 +19,11 @@ QStringList items(const QComboBox* box) {
 
 class NewDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = gSettings; }
-  void TearDown() override { gSettings = saved_; }
   void configure(bool dividedHorizontal, int meshSizeType) {
-    gSettings.DividedHorizontal = dividedHorizontal;
-    gSettings.MeshSizeType = meshSizeType;
+    settings_.DividedHorizontal = dividedHorizontal;
+    settings_.MeshSizeType = meshSizeType;
   }
-  Settings saved_;
+  Settings settings_;
 };
 
 TEST_F(NewDialogTest, FixedControlsAndCaptions) {
@@ -85,7 +83,7 @@ TEST_F(NewDialogTest, ListsForEveryMeshSizeTypeAndSplit) {
     SCOPED_TRACE(::testing::Message() << "DH " << c.dividedHorizontal << " type " << c.meshSizeType
                                       << " " << c.pWidth << "x" << c.pHeight);
     configure(c.dividedHorizontal, c.meshSizeType);
-    dlg.prepare(0, c.pWidth, c.pHeight);
+    dlg.prepare(settings_, 0, c.pWidth, c.pHeight);
     EXPECT_EQ(items(dlg.widthBox()), c.widths);
     EXPECT_EQ(items(dlg.heightBox()), c.heights);
     EXPECT_EQ(dlg.widthBox()->currentText(), c.width);
@@ -98,13 +96,13 @@ TEST_F(NewDialogTest, ListsForEveryMeshSizeTypeAndSplit) {
 TEST_F(NewDialogTest, ChangingTheChoiceRebuildsTheOtherListWithItsPreselection) {
   TNewDlg dlg;
   configure(true, 1);
-  dlg.prepare(0, 32, 32);
+  dlg.prepare(settings_, 0, 32, 32);
   dlg.widthBox()->setCurrentIndex(0);  // "16"
   EXPECT_EQ(items(dlg.heightBox()), QStringList({"64", "128", "256"}));
   EXPECT_EQ(dlg.heightBox()->currentText(), "64");  // the first: one prim
 
   configure(true, 2);
-  dlg.prepare(0, 32, 32);
+  dlg.prepare(settings_, 0, 32, 32);
   dlg.widthBox()->setCurrentIndex(2);  // "64"
   EXPECT_EQ(dlg.heightBox()->count(), 7);
   EXPECT_EQ(dlg.heightBox()->currentText(), "16");  // 1024 / 64
@@ -114,7 +112,7 @@ TEST_F(NewDialogTest, ChangingTheChoiceRebuildsTheOtherListWithItsPreselection) 
   EXPECT_EQ(dlg.widthBox()->currentText(), "64");
 
   configure(false, 1);
-  dlg.prepare(0, 32, 32);
+  dlg.prepare(settings_, 0, 32, 32);
   dlg.heightBox()->setCurrentIndex(6);  // "256": 1024 / 256 = 4 faces across per prim
   EXPECT_EQ(items(dlg.widthBox()), QStringList({"4", "8", "16", "32", "64", "128", "256"}));
   EXPECT_EQ(dlg.widthBox()->currentText(), "4");
@@ -123,7 +121,7 @@ TEST_F(NewDialogTest, ChangingTheChoiceRebuildsTheOtherListWithItsPreselection) 
 TEST_F(NewDialogTest, ResultIsTypeAndPointCounts) {
   TNewDlg dlg;
   configure(true, 0);
-  dlg.prepare(0, 32, 32);
+  dlg.prepare(settings_, 0, 32, 32);
   dlg.storeResult();
   EXPECT_EQ(dlg.SType(), 0);
   EXPECT_EQ(dlg.SWidth(), 33);
@@ -131,7 +129,7 @@ TEST_F(NewDialogTest, ResultIsTypeAndPointCounts) {
 
   // The type cannot be changed; it comes back as given.
   configure(true, 1);
-  dlg.prepare(2, 16, 64);
+  dlg.prepare(settings_, 2, 16, 64);
   dlg.heightBox()->setCurrentIndex(2);  // "256": four prims stacked
   dlg.storeResult();
   EXPECT_EQ(dlg.SType(), 2);
@@ -140,7 +138,7 @@ TEST_F(NewDialogTest, ResultIsTypeAndPointCounts) {
 
   // With the split along i and a single prim, OK rebuilds a grid of the same size.
   configure(false, 0);
-  dlg.prepare(3, 64, 16);
+  dlg.prepare(settings_, 3, 64, 16);
   dlg.storeResult();
   EXPECT_EQ(dlg.SType(), 3);
   EXPECT_EQ(dlg.SWidth(), 65);
@@ -151,7 +149,7 @@ TEST_F(NewDialogTest, SizesTheListsDoNotOfferStartFrom32) {
   // A 257 x 5 grid read from a file: 256 is not among the widths of a split along j.
   TNewDlg dlg;
   configure(true, 0);
-  dlg.prepare(0, 256, 4);
+  dlg.prepare(settings_, 0, 256, 4);
   EXPECT_EQ(dlg.widthBox()->currentText(), "32");
   EXPECT_EQ(dlg.heightBox()->currentText(), "32");
   dlg.storeResult();
@@ -159,7 +157,7 @@ TEST_F(NewDialogTest, SizesTheListsDoNotOfferStartFrom32) {
   EXPECT_EQ(dlg.SHeight(), 33);
 
   // An unknown type index is brought into the list.
-  dlg.prepare(9, 32, 32);
+  dlg.prepare(settings_, 9, 32, 32);
   EXPECT_EQ(dlg.typeBox()->currentIndex(), 3);
 }
 
@@ -170,7 +168,7 @@ TEST_F(NewDialogTest, ExecuteReturnsTheChoiceOnOkAndFalseOnCancel) {
     dlg.heightBox()->setCurrentIndex(1);  // width 32: "32", "64", ... -> "64"
     dlg.okButton()->click();
   });
-  ASSERT_TRUE(dlg.Execute(0, 32, 32));
+  ASSERT_TRUE(dlg.Execute(settings_, 0, 32, 32));
   EXPECT_EQ(dlg.SWidth(), 33);
   EXPECT_EQ(dlg.SHeight(), 65);
 
@@ -178,7 +176,7 @@ TEST_F(NewDialogTest, ExecuteReturnsTheChoiceOnOkAndFalseOnCancel) {
     dlg.heightBox()->setCurrentIndex(2);
     dlg.cancelButton()->click();
   });
-  EXPECT_FALSE(dlg.Execute(0, 16, 16));
+  EXPECT_FALSE(dlg.Execute(settings_, 0, 16, 16));
   // The previous result stays.
   EXPECT_EQ(dlg.SHeight(), 65);
 }

@@ -45,15 +45,8 @@ void expectSameEdited(const Settings& a, const Settings& b) {
 
 class SetupDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = gSettings;
-    QLocale::setDefault(QLocale::c());
-  }
-  void TearDown() override {
-    gSettings = saved_;
-    QLocale::setDefault(QLocale::c());
-  }
-  Settings saved_;
+  void SetUp() override { QLocale::setDefault(QLocale::c()); }
+  void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
 
 TEST_F(SetupDialogTest, CaptionsListsAndHiddenControls) {
@@ -220,10 +213,10 @@ TEST_F(SetupDialogTest, DefaultButtonLoadsTheDialogDefaults) {
 }
 
 TEST_F(SetupDialogTest, ExecuteStoresOnOkOnly) {
-  gSettings = Settings{};
-  gSettings.RotateDegreeF = 12.5;
-  gSettings.GridRad = 7;
-  const Settings before = gSettings;
+  Settings s;
+  s.RotateDegreeF = 12.5;
+  s.GridRad = 7;
+  const Settings before = s;
   TSetupDlg dlg;
 
   // "Default" then "Cancel" changes nothing.
@@ -231,16 +224,16 @@ TEST_F(SetupDialogTest, ExecuteStoresOnOkOnly) {
     dlg.defaultButton()->click();
     dlg.cancelButton()->click();
   });
-  dlg.Execute();
-  expectSameEdited(gSettings, before);
-  EXPECT_EQ(gSettings.GridRad, 7);
+  dlg.Execute(s);
+  expectSameEdited(s, before);
+  EXPECT_EQ(s.GridRad, 7);
 
   // OK without touching anything: 12.5 stays, the unlisted step count becomes 36.
   QTimer::singleShot(0, &dlg, [&] { dlg.okButton()->click(); });
-  dlg.Execute();
-  EXPECT_EQ(gSettings.RotateDegreeF, 12.5);
-  EXPECT_EQ(gSettings.GridRad, 36);
-  EXPECT_DOUBLE_EQ(gSettings.ShiftRotateStep, 6.283185307179586 / 36);
+  dlg.Execute(s);
+  EXPECT_EQ(s.RotateDegreeF, 12.5);
+  EXPECT_EQ(s.GridRad, 36);
+  EXPECT_DOUBLE_EQ(s.ShiftRotateStep, 6.283185307179586 / 36);
 
   // OK after a change stores it.
   QTimer::singleShot(0, &dlg, [&] {
@@ -248,9 +241,9 @@ TEST_F(SetupDialogTest, ExecuteStoresOnOkOnly) {
     dlg.comboBox(5)->setCurrentIndex(1);
     dlg.okButton()->click();
   });
-  dlg.Execute();
-  EXPECT_FALSE(gSettings.FileOverWrite);
-  EXPECT_EQ(gSettings.TgaSize, 128);
+  dlg.Execute(s);
+  EXPECT_FALSE(s.FileOverWrite);
+  EXPECT_EQ(s.TgaSize, 128);
 }
 
 TEST_F(SetupDialogTest, NumbersFollowTheLocaleBothWays) {
