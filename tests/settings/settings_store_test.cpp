@@ -26,6 +26,7 @@ class SettingsStore : public ::testing::Test {
   void SetUp() override { SettingsReset(); }
   void TearDown() override { SettingsReset(); }
   TempDir dir;
+  Settings settings = SettingsDefaults();  // what the tests read, write and change
   std::string path() const { return dir.file("ORVAE PROJECT/turnel4/Setup.ini"); }
 };
 
@@ -113,10 +114,10 @@ const char* const kFreshFile =
 }  // namespace
 
 TEST_F(SettingsStore, NoFileGivesDefaultsAndSaveWritesEveryKey) {
-  EXPECT_FALSE(SettingsLoad(path()));
-  EXPECT_EQ(gSettings, Settings{});
-  EXPECT_DOUBLE_EQ(gSettings.ShiftRotateStep, kTwoPi / 36);
-  ASSERT_TRUE(SettingsSave(path(), false));  // creates both folders
+  EXPECT_FALSE(SettingsLoad(settings, path()));
+  EXPECT_EQ(settings, Settings{});
+  EXPECT_DOUBLE_EQ(settings.ShiftRotateStep, kTwoPi / 36);
+  ASSERT_TRUE(SettingsSave(settings, path(), false));  // creates both folders
   EXPECT_EQ(test::readAll(path()), kFreshFile);
 }
 
@@ -124,7 +125,7 @@ TEST_F(SettingsStore, RoundTripOfEveryKey) {
   TempDir texDir;
   const std::string texture = texDir.file("tex.png");
   test::writeAll(texture, "png");
-  Settings& s = gSettings;
+  Settings& s = settings;
   s.ViewLevel = 4;
   s.PointerSize = 7;
   s.Grid = 8;
@@ -175,18 +176,18 @@ TEST_F(SettingsStore, RoundTripOfEveryKey) {
   s.AroundTargetY = 0;
   s.ShiftRotateStep = kTwoPi / 72;
   const Settings saved = s;
-  ASSERT_TRUE(SettingsSave(path(), true));
-  SettingsReset();
-  ASSERT_TRUE(SettingsLoad(path()));
+  ASSERT_TRUE(SettingsSave(settings, path(), true));
+  settings = SettingsDefaults();
+  ASSERT_TRUE(SettingsLoad(settings, path()));
   Settings expected = saved;
   expected.MaximizedWindow = true;           // written from the argument
   expected.PreViewZoom = 0.333333333333333;  // 15 significant digits
-  EXPECT_EQ(gSettings, expected);
+  EXPECT_EQ(settings, expected);
 }
 
 TEST_F(SettingsStore, NormalisesOddValuesFromAFile) {
-  ASSERT_TRUE(SettingsLoad(fixture("odd_values.ini")));
-  const Settings& s = gSettings;
+  ASSERT_TRUE(SettingsLoad(settings, fixture("odd_values.ini")));
+  const Settings& s = settings;
   EXPECT_EQ(s.ViewLevel, 2);
   EXPECT_EQ(s.ZoomBitmap, 2);
   EXPECT_EQ(s.PointerSize, 10);  // "$A"
@@ -219,8 +220,8 @@ TEST_F(SettingsStore, NormalisesOddValuesFromAFile) {
 TEST_F(SettingsStore, SaveRewritesAnExistingFileInPlace) {
   std::filesystem::create_directories(dir.file("ORVAE PROJECT/turnel4"));
   std::filesystem::copy_file(fixture("odd_values.ini"), path());
-  ASSERT_TRUE(SettingsLoad(path()));
-  ASSERT_TRUE(SettingsSave(path(), false));
+  ASSERT_TRUE(SettingsLoad(settings, path()));
+  ASSERT_TRUE(SettingsSave(settings, path(), false));
   const std::string text = test::readAll(path());
   // Foreign lines stay where they were; known keys keep their lines.
   EXPECT_EQ(text.rfind("; kept comment\r\n[Setup]\r\nView Level=2\r\nZoomBitmap=2\r\n", 0), 0u)
@@ -246,23 +247,23 @@ TEST_F(SettingsStore, SaveRewritesAnExistingFileInPlace) {
       << text;
   EXPECT_NE(text.find("[Sp3D]\r\nFocalLength=1\r\n"), std::string::npos);  // new section at the end
   // Read back, the file gives the same settings.
-  const Settings first = gSettings;
-  SettingsReset();
-  ASSERT_TRUE(SettingsLoad(path()));
-  EXPECT_EQ(gSettings, first);
+  const Settings first = settings;
+  settings = SettingsDefaults();
+  ASSERT_TRUE(SettingsLoad(settings, path()));
+  EXPECT_EQ(settings, first);
 }
 
 TEST_F(SettingsStore, GarbageFileGivesDefaults) {
-  EXPECT_TRUE(SettingsLoad(fixture("garbage.ini")));
-  EXPECT_EQ(gSettings, Settings{});
+  EXPECT_TRUE(SettingsLoad(settings, fixture("garbage.ini")));
+  EXPECT_EQ(settings, Settings{});
   // And a save over such a file still produces a readable one.
   std::filesystem::create_directories(dir.file("ORVAE PROJECT/turnel4"));
   std::filesystem::copy_file(fixture("garbage.ini"), path());
-  gSettings.Grid = 8;
-  ASSERT_TRUE(SettingsSave(path(), false));
-  SettingsReset();
-  SettingsLoad(path());
-  EXPECT_EQ(gSettings.Grid, 8);
+  settings.Grid = 8;
+  ASSERT_TRUE(SettingsSave(settings, path(), false));
+  settings = SettingsDefaults();
+  SettingsLoad(settings, path());
+  EXPECT_EQ(settings.Grid, 8);
 }
 
 TEST_F(SettingsStore, KeysReadWithTheirTypes) {
@@ -331,37 +332,37 @@ TEST_F(SettingsStore, KeysReadWithTheirTypes) {
       {"PreViewZoom", "1e3", true, [](const Settings& s) { return s.PreViewZoom == 1000; }},
   };
   for (const auto& c : cases) {
-    SettingsReset();
+    settings = SettingsDefaults();
     bool read = !c.read;
-    EXPECT_TRUE(SettingsApply(c.key, c.value, &read)) << c.key << "=" << c.value;
+    EXPECT_TRUE(SettingsApply(settings, c.key, c.value, &read)) << c.key << "=" << c.value;
     EXPECT_EQ(read, c.read) << c.key << "=" << c.value;
-    EXPECT_TRUE(c.check(gSettings)) << c.key << "=" << c.value;
+    EXPECT_TRUE(c.check(settings)) << c.key << "=" << c.value;
   }
-  SettingsReset();
-  EXPECT_TRUE(SettingsApply(" tgasize ", "128"));
-  EXPECT_EQ(gSettings.TgaSize, 128);
+  settings = SettingsDefaults();
+  EXPECT_TRUE(SettingsApply(settings, " tgasize ", "128"));
+  EXPECT_EQ(settings.TgaSize, 128);
   bool read = true;
-  EXPECT_FALSE(SettingsApply("No Such Key", "1", &read));
+  EXPECT_FALSE(SettingsApply(settings, "No Such Key", "1", &read));
   EXPECT_FALSE(read);
-  EXPECT_FALSE(SettingsApply("", "1"));
+  EXPECT_FALSE(SettingsApply(settings, "", "1"));
 }
 
 TEST_F(SettingsStore, ExistingTextureFileIsKept) {
   const std::string texture = dir.file("texture.png");
   test::writeAll(texture, "x");
-  EXPECT_TRUE(SettingsApply("TxtrFile", texture));
-  EXPECT_EQ(gSettings.TxtrFile, texture);
+  EXPECT_TRUE(SettingsApply(settings, "TxtrFile", texture));
+  EXPECT_EQ(settings.TxtrFile, texture);
   // A folder of that name is not a texture file.
-  EXPECT_TRUE(SettingsApply("TxtrFile", dir.path()));
-  EXPECT_EQ(gSettings.TxtrFile, "");
+  EXPECT_TRUE(SettingsApply(settings, "TxtrFile", dir.path()));
+  EXPECT_EQ(settings.TxtrFile, "");
 }
 
 TEST_F(SettingsStore, UnwritableFolderIsNotACrash) {
   test::writeAll(dir.file("blocker"), "file, not folder");
   const std::string bad = dir.file("blocker/ORVAE PROJECT/turnel4/Setup.ini");
-  EXPECT_FALSE(SettingsSave(bad, false));
-  EXPECT_FALSE(SettingsLoad(bad));
-  EXPECT_EQ(gSettings, Settings{});
+  EXPECT_FALSE(SettingsSave(settings, bad, false));
+  EXPECT_FALSE(SettingsLoad(settings, bad));
+  EXPECT_EQ(settings, Settings{});
 }
 
 TEST_F(SettingsStore, ResetRestoresDefaults) {
@@ -371,6 +372,24 @@ TEST_F(SettingsStore, ResetRestoresDefaults) {
   SettingsReset();
   EXPECT_EQ(gSettings, Settings{});
   EXPECT_DOUBLE_EQ(gSettings.ShiftRotateStep, kTwoPi / 36);
+}
+
+TEST_F(SettingsStore, FormsWithoutARecordUseTheProgramsRecord) {
+  // The forms given a record leave gSettings alone...
+  settings.Grid = 8;
+  ASSERT_TRUE(SettingsSave(settings, path(), false));
+  ASSERT_TRUE(SettingsLoad(settings, path()));
+  EXPECT_TRUE(SettingsApply(settings, "TgaSize", "128"));
+  EXPECT_EQ(gSettings, Settings{});
+  // ...and the others read, change and write it.
+  ASSERT_TRUE(SettingsLoad(path()));
+  EXPECT_EQ(gSettings.Grid, 8);
+  EXPECT_TRUE(SettingsApply("Grid", "3"));
+  ASSERT_TRUE(SettingsSave(path(), false));
+  Settings read = SettingsDefaults();
+  ASSERT_TRUE(SettingsLoad(read, path()));
+  EXPECT_EQ(read.Grid, 3);
+  EXPECT_EQ(read.TgaSize, 64);
 }
 
 TEST_F(SettingsStore, DefaultPathFollowsTheDataFolder) {
@@ -384,19 +403,19 @@ TEST_F(SettingsStore, DefaultPathFollowsTheDataFolder) {
   EXPECT_EQ(SettingsDefaultPath(), "/home/someone/.local/share/ORVAE PROJECT/turnel4/Setup.ini");
   unsetenv("HOME");
   EXPECT_EQ(SettingsDefaultPath(), "");
-  EXPECT_FALSE(SettingsSave(false));
-  EXPECT_FALSE(SettingsLoad());
+  EXPECT_FALSE(SettingsSave(settings, false));
+  EXPECT_FALSE(SettingsLoad(settings));
 
   // The default-path forms create the folders and use the file there.
   setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
-  EXPECT_FALSE(SettingsLoad());
+  EXPECT_FALSE(SettingsLoad(settings));
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("ORVAE PROJECT/turnel4")));
-  gSettings.Grid = 4;
-  EXPECT_TRUE(SettingsSave(true));
-  SettingsReset();
-  EXPECT_TRUE(SettingsLoad());
-  EXPECT_EQ(gSettings.Grid, 4);
-  EXPECT_TRUE(gSettings.MaximizedWindow);
+  settings.Grid = 4;
+  EXPECT_TRUE(SettingsSave(settings, true));
+  settings = SettingsDefaults();
+  EXPECT_TRUE(SettingsLoad(settings));
+  EXPECT_EQ(settings.Grid, 4);
+  EXPECT_TRUE(settings.MaximizedWindow);
 }
 
 TEST_F(SettingsStore, AFullDiskKeepsTheOldFileAndSaysWhy) {
@@ -405,7 +424,7 @@ TEST_F(SettingsStore, AFullDiskKeepsTheOldFileAndSaysWhy) {
   ASSERT_TRUE(disk.put("Setup.ini", "[Setup]\r\nGrid=5\r\n"));
   disk.fill();
   std::string error;
-  EXPECT_FALSE(SettingsSave(disk.file("Setup.ini"), false, &error));
+  EXPECT_FALSE(SettingsSave(settings, disk.file("Setup.ini"), false, &error));
   EXPECT_EQ(error, "Cannot write \"" + disk.file("Setup.ini") + "\": No space left on device");
   EXPECT_EQ(disk.get("Setup.ini"), "[Setup]\r\nGrid=5\r\n");
   std::size_t entries = 0;
