@@ -23,7 +23,7 @@ TEST(Screenshots, Dialogs) {
     w.hide();
   };
   TNewDlg newDlg;
-  newDlg.prepare(0, 32, 32);
+  newDlg.prepare(Settings{}, 0, 32, 32);
   shoot(newDlg, "new_dialog");
   TSetupDlg setup;
   shoot(setup, "setup_dialog");
