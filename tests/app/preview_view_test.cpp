@@ -13,7 +13,6 @@
 #include "model/object_size.h"
 #include "preview/preview_mesh.h"
 #include "preview/texture.h"
-#include "settings/settings.h"
 
 namespace turnel {
 namespace {
@@ -178,8 +177,6 @@ bool bluish(QRgb p) { return qBlue(p) > 180 && qRed(p) < 80; }
 
 TEST(PreviewViewRender, DrawsBackgroundMeshAndFrame) {
   if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
-  const Settings savedSettings = gSettings;
-  gSettings = Settings{};
   RenderedScene scene;
   CSNew(*scene.cs, SCTYPE_SPHERE, 33, 33, {});
   PreviewMeshBuild(*scene.cs, PreviewOptions{}, TObjectSize{}, scene.mesh);
@@ -235,7 +232,6 @@ TEST(PreviewViewRender, DrawsBackgroundMeshAndFrame) {
   view.setMesh(TPreviewMesh{});
   img = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(img.pixel(w / 4, h / 3), 0xFFC0C0C0u);
-  gSettings = savedSettings;
 }
 
 TEST(PreviewViewRender, BadIndicesAreDropped) {
@@ -252,8 +248,6 @@ TEST(PreviewViewRender, BadIndicesAreDropped) {
 
 TEST(PreviewViewRender, FullSizeGridBeyondSixteenBitIndices) {
   if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
-  const Settings savedSettings = gSettings;
-  gSettings = Settings{};
   RenderedScene scene;
   CSNew(*scene.cs, SCTYPE_CYLINDER, 257, 257, {});
   PreviewMeshBuild(*scene.cs, PreviewOptions{}, TObjectSize{}, scene.mesh);
@@ -268,7 +262,6 @@ TEST(PreviewViewRender, FullSizeGridBeyondSixteenBitIndices) {
   // The cylinder's whole side shows: red above the middle, blue below.
   EXPECT_TRUE(reddish(img.pixel(60, 45))) << std::hex << img.pixel(60, 45);
   EXPECT_TRUE(bluish(img.pixel(60, 75))) << std::hex << img.pixel(60, 75);
-  gSettings = savedSettings;
 }
 
 }  // namespace
