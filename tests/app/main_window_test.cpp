@@ -1130,9 +1130,12 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
     EXPECT_EQ(ask.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     const bool saving = c.answer == SaveFirst || c.answer == SaveLast;
     EXPECT_EQ(QFileInfo::exists(saved), saving);
-    if (c.answer == SaveFirst || c.answer == SaveFails || c.answer == SaveCancelled)
+    if (c.answer == SaveFirst || c.answer == SaveFails || c.answer == SaveCancelled) {
       EXPECT_EQ(dialogs_.callsOf("save").size(), 1u);
-    if (c.answer == SaveLast) EXPECT_TRUE(dialogs_.callsOf("save").empty());
+    }
+    if (c.answer == SaveLast) {
+      EXPECT_TRUE(dialogs_.callsOf("save").empty());
+    }
 
     const bool closing = c.action == Close || c.action == Exit;
     const bool same = shape == QByteArray(reinterpret_cast<const char*>(&w->session().CS().CP),

@@ -30,7 +30,7 @@ class WrittenBytes : public ::testing::Test {
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("missing");
     QByteArray bytes = f.readAll();
     if (name.endsWith(QLatin1String(".dae"))) {
-      for (const QByteArray tag : {QByteArrayLiteral("created"), QByteArrayLiteral("modified")}) {
+      for (const QByteArray& tag : {QByteArrayLiteral("created"), QByteArrayLiteral("modified")}) {
         const qsizetype from = bytes.indexOf("<" + tag + ">");
         const qsizetype to = bytes.indexOf("</" + tag + ">", from);
         if (from >= 0 && to >= 0) bytes.remove(from, to + tag.size() + 3 - from);

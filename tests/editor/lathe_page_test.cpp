@@ -103,9 +103,10 @@ TEST_F(Lathe, DragOfAProfilePointIsCarriedToEveryColumn) {
     const double k = 1 + 0.2 * std::sin(3.0 * i);
     const double r0 = i == 8 ? 0.75 : 0.75 * k;
     EXPECT_NEAR(Radius(cs->CP[i][16]), r0 * ratio, 1e-12) << i;
-    if (i != 8)
+    if (i != 8) {
       EXPECT_NEAR(std::atan2(cs->CP[i][16][1], cs->CP[i][16][0]),
                   std::atan2(fresh->CP[i][16][1], fresh->CP[i][16][0]), 1e-12);
+    }
   }
   // Other levels are untouched.
   EXPECT_EQ(cs->CP[3][15], fresh->CP[3][15]);
