@@ -17,26 +17,22 @@
 
 namespace turnel {
 
-using TQt = std::array<double, 16>;  // a 4 x 4 matrix, carried in the vertex record
-
 struct TVRec {
   bool isUse = false;
-  std::int32_t Nx = 0;  // carried, unused
-  TDbl3D v{};           // position
-  TQt q{};              // carried, unused
-  std::int32_t p = 0;   // output number, set by the writer
+  std::int32_t p = 0;  // output number, set by the writer
+  TDbl3D v{};          // position
 };
 
 struct TNRec {
   bool isUse = false;
-  TDbl3D n{};  // unit normal
   std::int32_t p = 0;
+  TDbl3D n{};  // unit normal
 };
 
 struct TTRec {
   bool isUse = false;
-  TDbl2D t{};  // u, v
   std::int32_t p = 0;
+  TDbl2D t{};  // u, v
 };
 
 // One triangle: corner k is (vp[k], np[k], tp[k]), indices into the other arrays.

@@ -66,7 +66,7 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
       }
       const int corner = fm.vp[0] == std::int32_t(v) ? 0 : (fm.vp[1] == std::int32_t(v) ? 1 : 2);
       fm.np[std::size_t(corner)] = std::int32_t(mesh.N.size());
-      mesh.N.push_back(TNRec{true, Dbl3DNormalize(sum), 0});
+      mesh.N.push_back(TNRec{true, 0, Dbl3DNormalize(sum)});
     }
   }
 

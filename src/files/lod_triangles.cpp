@@ -119,9 +119,7 @@ void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mes
       const std::size_t k = std::size_t(q) + std::size_t(r) * std::size_t(I);
       TVRec& v = mesh.V[k];
       v.isUse = true;
-      v.Nx = 0;
       v.v = grid.at(q, r);
-      v.q = {};
       v.p = 0;
       work.written[k] = Written(v.v);
       TTRec& t = mesh.T[k];

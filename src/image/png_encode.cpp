@@ -80,15 +80,99 @@ void filterRow(const unsigned char* raw, const unsigned char* prev, std::size_t 
   }
 }
 
+// The rows of a 32-bit image straight from its scan lines.
+class ImageRows : public PngRows {
+ public:
+  explicit ImageRows(const QImage& image)
+      : PngRows(image.width(), image.height(), image.hasAlphaChannel(), image.dotsPerMeterX(),
+                image.dotsPerMeterY()),
+        image_(image) {}
+  const std::uint32_t* row(int y) override {
+    return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
+  }
+
+ private:
+  const QImage& image_;
+};
+
+// The zlib stream of the filtered rows, cut into IDAT chunks of kOut bytes. deflate runs
+// raw and the two-byte header and the Adler-32 trailer are ours: a row handed over as the
+// zero line again and again then costs no checksum pass, its sum being combined from the
+// one the zero line has. The bytes are those zlib writes with its own header and trailer.
+class IdatStream {
+ public:
+  explicit IdatStream(QByteArray& out) : out_(out), buffer_(kOut) {}
+  ~IdatStream() {
+    if (open_) deflateEnd(&z_);
+  }
+  IdatStream(const IdatStream&) = delete;
+  IdatStream& operator=(const IdatStream&) = delete;
+
+  // Level 1 finds the long repeats of drawn pictures as well as the slower levels do.
+  bool open() {
+    if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    open_ = true;
+    // The header zlib writes for a 32 kB window at level 1.
+    buffer_[0] = 0x78;
+    buffer_[1] = 0x01;
+    z_.next_out = buffer_.data() + 2;
+    z_.avail_out = uInt(kOut - 2);
+    return true;
+  }
+  void feed(const unsigned char* data, std::size_t n) {
+    adler_ = adler32(adler_, data, uInt(n));
+    deflateBytes(data, n);
+  }
+  // n bytes whose Adler-32 on their own is sum.
+  void feedKnown(const unsigned char* data, std::size_t n, uLong sum) {
+    adler_ = adler32_combine(adler_, sum, z_off_t(n));
+    deflateBytes(data, n);
+  }
+  void finish() {
+    z_.next_in = nullptr;
+    z_.avail_in = 0;
+    for (;;) {
+      if (z_.avail_out == 0) nextChunk();
+      if (deflate(&z_, Z_FINISH) == Z_STREAM_END) break;
+    }
+    for (int k = 0; k < 4; ++k) {
+      if (z_.avail_out == 0) nextChunk();
+      *z_.next_out++ = static_cast<unsigned char>(adler_ >> (24 - 8 * k));
+      --z_.avail_out;
+    }
+    putChunk(out_, "IDAT", buffer_.data(), kOut - z_.avail_out);
+  }
+
+ private:
+  static constexpr std::size_t kOut = 256 * 1024;
+
+  void nextChunk() {
+    putChunk(out_, "IDAT", buffer_.data(), kOut);
+    z_.next_out = buffer_.data();
+    z_.avail_out = uInt(kOut);
+  }
+  void deflateBytes(const unsigned char* data, std::size_t n) {
+    z_.next_in = const_cast<unsigned char*>(data);
+    z_.avail_in = uInt(n);
+    do {
+      if (z_.avail_out == 0) nextChunk();
+      if (deflate(&z_, Z_NO_FLUSH) == Z_STREAM_END) break;
+    } while (z_.avail_in > 0 || z_.avail_out == 0);
+  }
+
+  QByteArray& out_;
+  std::vector<unsigned char> buffer_;
+  z_stream z_{};
+  bool open_ = false;
+  uLong adler_ = adler32(0L, nullptr, 0);
+};
+
 }  // namespace
 
-QByteArray EncodePng(const QImage& image) {
-  if (image.isNull()) return {};
-  const bool alpha = image.hasAlphaChannel();
-  QImage src = image;
-  const QImage::Format want = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-  if (src.format() != want) src = src.convertToFormat(want);
-  const int w = src.width(), h = src.height();
+QByteArray EncodePng(PngRows& rows) {
+  const int w = rows.width(), h = rows.height();
+  if (w <= 0 || h <= 0) return {};
+  const bool alpha = rows.alpha();
   const int bpp = alpha ? 4 : 3;
   const std::size_t rowBytes = std::size_t(w) * std::size_t(bpp);
 
@@ -102,10 +186,10 @@ QByteArray EncodePng(const QImage& image) {
   ihdr[9] = alpha ? 6 : 2;             // RGBA or RGB
   ihdr[10] = ihdr[11] = ihdr[12] = 0;  // deflate, adaptive filters, not interlaced
   putChunk(out, "IHDR", ihdr, sizeof ihdr);
-  if (src.dotsPerMeterX() > 0 && src.dotsPerMeterY() > 0) {
+  if (rows.dotsPerMeterX() > 0 && rows.dotsPerMeterY() > 0) {
     unsigned char phys[9];
-    const std::uint32_t d[2] = {std::uint32_t(src.dotsPerMeterX()),
-                                std::uint32_t(src.dotsPerMeterY())};
+    const std::uint32_t d[2] = {std::uint32_t(rows.dotsPerMeterX()),
+                                std::uint32_t(rows.dotsPerMeterY())};
     for (int k = 0; k < 2; ++k)
       for (int b = 0; b < 4; ++b)
         phys[4 * k + b] = static_cast<unsigned char>(d[k] >> (24 - 8 * b));
@@ -113,24 +197,8 @@ QByteArray EncodePng(const QImage& image) {
     putChunk(out, "pHYs", phys, sizeof phys);
   }
 
-  z_stream z{};
-  // Level 1 finds the long repeats of drawn pictures as well as the slower levels do.
-  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  constexpr std::size_t kOut = 256 * 1024;
-  std::vector<unsigned char> zout(kOut);
-  z.next_out = zout.data();
-  z.avail_out = uInt(kOut);
-  auto drain = [&](int flush) {
-    do {
-      if (z.avail_out == 0) {
-        putChunk(out, "IDAT", zout.data(), kOut);
-        z.next_out = zout.data();
-        z.avail_out = uInt(kOut);
-      }
-      const int r = deflate(&z, flush);
-      if (r == Z_STREAM_END) break;
-    } while (z.avail_in > 0 || z.avail_out == 0);
-  };
+  IdatStream idat(out);
+  if (!idat.open()) return {};
 
   // Rows are filtered into a batch of about 256 kB, handed to zlib a batch at a time. A row
   // with the same pixels as the one above is all zeros under Up: zlib takes it straight
@@ -140,51 +208,49 @@ QByteArray EncodePng(const QImage& image) {
   std::vector<unsigned char> batch(lineBytes * std::size_t(batchRows));
   std::vector<unsigned char> zeroLine(lineBytes, 0);
   zeroLine[0] = 2;
+  const uLong zeroSum = adler32(adler32(0L, nullptr, 0), zeroLine.data(), uInt(lineBytes));
   std::vector<unsigned char> raw[2] = {std::vector<unsigned char>(rowBytes),
                                        std::vector<unsigned char>(rowBytes)};
   std::vector<unsigned char> scratch(rowBytes);
   int inBatch = 0;
-  auto feed = [&](const unsigned char* data, std::size_t n) {
-    z.next_in = const_cast<unsigned char*>(data);
-    z.avail_in = uInt(n);
-    drain(Z_NO_FLUSH);
-  };
   auto flushBatch = [&] {
-    if (inBatch > 0) feed(batch.data(), lineBytes * std::size_t(inBatch));
+    if (inBatch > 0) idat.feed(batch.data(), lineBytes * std::size_t(inBatch));
     inBatch = 0;
   };
   int packed = 0;  // raw[packed] holds the last row packed
   const std::size_t srcBytes = std::size_t(w) * 4;
+  const std::uint32_t* above = nullptr;
   for (int y = 0; y < h; ++y) {
-    const uchar* pixels = src.constScanLine(y);
-    if (y > 0 && std::memcmp(pixels, src.constScanLine(y - 1), srcBytes) == 0) {
+    const std::uint32_t* pixels = rows.row(y);
+    if (above && std::memcmp(pixels, above, srcBytes) == 0) {
       flushBatch();
-      feed(zeroLine.data(), lineBytes);
+      idat.feedKnown(zeroLine.data(), lineBytes, zeroSum);
+      above = pixels;
       continue;
     }
+    above = pixels;
     unsigned char* cur = raw[packed ^ 1].data();
     const unsigned char* prev = y > 0 ? raw[packed].data() : nullptr;
-    packRow(reinterpret_cast<const std::uint32_t*>(pixels), w, alpha, cur);
+    packRow(pixels, w, alpha, cur);
     filterRow(cur, prev, rowBytes, bpp, batch.data() + lineBytes * std::size_t(inBatch),
               scratch.data());
     packed ^= 1;
     if (++inBatch == batchRows) flushBatch();
   }
   flushBatch();
-  z.next_in = nullptr;
-  z.avail_in = 0;
-  for (;;) {
-    if (z.avail_out == 0) {
-      putChunk(out, "IDAT", zout.data(), kOut);
-      z.next_out = zout.data();
-      z.avail_out = uInt(kOut);
-    }
-    if (deflate(&z, Z_FINISH) == Z_STREAM_END) break;
-  }
-  putChunk(out, "IDAT", zout.data(), kOut - z.avail_out);
-  deflateEnd(&z);
+  idat.finish();
   putChunk(out, "IEND", nullptr, 0);
   return out;
+}
+
+QByteArray EncodePng(const QImage& image) {
+  if (image.isNull()) return {};
+  QImage src = image;
+  const QImage::Format want =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  if (src.format() != want) src = src.convertToFormat(want);
+  ImageRows rows(src);
+  return EncodePng(rows);
 }
 
 }  // namespace turnel

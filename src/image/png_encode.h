@@ -7,7 +7,45 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <cstdint>
+
 namespace turnel {
+
+// A picture handed to the encoder a row at a time, top to bottom, so that a big one can be
+// drawn in bands and never held whole.
+class PngRows {
+ public:
+  PngRows(int width, int height, bool alpha, int dotsPerMeterX = 0, int dotsPerMeterY = 0)
+      : width_(width),
+        height_(height),
+        alpha_(alpha),
+        dotsPerMeterX_(dotsPerMeterX),
+        dotsPerMeterY_(dotsPerMeterY) {}
+  virtual ~PngRows() = default;
+  PngRows(const PngRows&) = delete;
+  PngRows& operator=(const PngRows&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // 8-bit RGBA when true, else 8-bit RGB (alpha ignored).
+  bool alpha() const { return alpha_; }
+  // The resolution written (pHYs) when both are positive.
+  int dotsPerMeterX() const { return dotsPerMeterX_; }
+  int dotsPerMeterY() const { return dotsPerMeterY_; }
+
+  // Row y as width() pixels 0xAARRGGBB, not premultiplied. Asked for y = 0, 1, 2, ... in
+  // turn; what the call for row y - 1 returned stays valid until the call for y + 1.
+  virtual const std::uint32_t* row(int y) = 0;
+
+ private:
+  int width_, height_;
+  bool alpha_;
+  int dotsPerMeterX_, dotsPerMeterY_;
+};
+
+// The whole PNG file of rows (width and height at least 1). An empty QByteArray when zlib
+// fails.
+QByteArray EncodePng(PngRows& rows);
 
 // The whole PNG file for image: 8-bit RGBA (colour type 6) when the image has an alpha
 // channel, else 8-bit RGB (type 2); premultiplied pixels are written unpremultiplied, any
