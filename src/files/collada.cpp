@@ -586,4 +586,18 @@ FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
   return ColladaSave(cs, path, tx, options, naming, written);
 }
 
+FileResult ColladaExport(const TCS& cs, QString& path, PngRows& texture,
+                         const ColladaOptions& options, const FileNaming& naming,
+                         QStringList* written) {
+  // The meshes and texts of the levels take the memory the ones before them gave back.
+  const HugeBlockReuse reuse;
+  path = ChangeFileExt(path, ".dae");
+  // Numbered as SaveImageFile numbers a picture.
+  const QString named = textureName(path);
+  const QString tx = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
+  if (FileResult saved = SavePngFile(tx, texture); !saved) return saved;
+  if (written) written->append(tx);
+  return ColladaSave(cs, path, tx, options, naming, written);
+}
+
 }  // namespace turnel

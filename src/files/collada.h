@@ -14,6 +14,7 @@
 #include "files/file_naming.h"
 #include "files/lod_mesh.h"
 #include "image/file_result.h"
+#include "image/png_encode.h"
 #include "model/cs_type.h"
 
 namespace turnel {
@@ -91,6 +92,12 @@ FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& tex
 // each file as it is written. The texture is let go once written (a 4096 x 4096 one is
 // 64 MB), so pass it moved when it is yours.
 FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
+                         const ColladaOptions& options, const FileNaming& naming,
+                         QStringList* written = nullptr);
+// The same with a texture handed to the PNG encoder a row at a time, so that a drawn one
+// need never be held whole; the same file as the QImage form gives an ARGB32 image of
+// those pixels when texture.alpha() is true.
+FileResult ColladaExport(const TCS& cs, QString& path, PngRows& texture,
                          const ColladaOptions& options, const FileNaming& naming,
                          QStringList* written = nullptr);
 

@@ -83,7 +83,7 @@ HugeBlockReuse::~HugeBlockReuse() {
   k.blocks.clear();
 }
 
-bool HugeBlockSize(std::size_t bytes) { return bytes >= kHugeBlockBytes; }
+bool HugeBlockSize(std::size_t bytes) { return bytes >= kHugeBlockBytes / 4; }
 
 void* HugeBlockAlloc(std::size_t bytes) {
   // Map one huge page more than needed and cut the mapping down to a whole number of huge

@@ -2,30 +2,39 @@
 
 #include <zlib.h>
 
+#include "image/save_file.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace turnel {
 
 namespace {
 
-void putU32(QByteArray& out, std::uint32_t v) {
-  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  out.append(b, 4);
+// Where the file's bytes go as they are made: a byte array, or the file itself.
+using ByteSink = std::function<void(const char*, std::size_t)>;
+
+void putU32(char* out, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) out[k] = char(v >> (24 - 8 * k));
 }
 
-void putChunk(QByteArray& out, const char type[4], const unsigned char* data, std::size_t n) {
-  putU32(out, std::uint32_t(n));
-  out.append(type, 4);
+void putChunk(const ByteSink& out, const char type[4], const unsigned char* data, std::size_t n) {
+  char head[8];
+  putU32(head, std::uint32_t(n));
+  std::memcpy(head + 4, type, 4);
+  out(head, 8);
   uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
   if (n > 0) {
-    out.append(reinterpret_cast<const char*>(data), qsizetype(n));
+    out(reinterpret_cast<const char*>(data), n);
     crc = crc32(crc, data, uInt(n));
   }
-  putU32(out, std::uint32_t(crc));
+  char tail[4];
+  putU32(tail, std::uint32_t(crc));
+  out(tail, 4);
 }
 
 // One row of 32-bit pixels (0xAARRGGBB in memory order B, G, R, A) as PNG bytes.
@@ -101,7 +110,7 @@ class ImageRows : public PngRows {
 // one the zero line has. The bytes are those zlib writes with its own header and trailer.
 class IdatStream {
  public:
-  explicit IdatStream(QByteArray& out) : out_(out), buffer_(kOut) {}
+  explicit IdatStream(const ByteSink& out) : out_(out), buffer_(kOut) {}
   ~IdatStream() {
     if (open_) deflateEnd(&z_);
   }
@@ -160,24 +169,22 @@ class IdatStream {
     } while (z_.avail_in > 0 || z_.avail_out == 0);
   }
 
-  QByteArray& out_;
+  const ByteSink& out_;
   std::vector<unsigned char> buffer_;
   z_stream z_{};
   bool open_ = false;
   uLong adler_ = adler32(0L, nullptr, 0);
 };
 
-}  // namespace
-
-QByteArray EncodePng(PngRows& rows) {
+// The whole file into out; false when there is nothing to encode or zlib fails.
+bool encode(PngRows& rows, const ByteSink& out) {
   const int w = rows.width(), h = rows.height();
-  if (w <= 0 || h <= 0) return {};
+  if (w <= 0 || h <= 0) return false;
   const bool alpha = rows.alpha();
   const int bpp = alpha ? 4 : 3;
   const std::size_t rowBytes = std::size_t(w) * std::size_t(bpp);
 
-  QByteArray out;
-  out.append("\x89PNG\r\n\x1a\n", 8);
+  out("\x89PNG\r\n\x1a\n", 8);
   unsigned char ihdr[13];
   const std::uint32_t wh[2] = {std::uint32_t(w), std::uint32_t(h)};
   for (int k = 0; k < 2; ++k)
@@ -198,7 +205,7 @@ QByteArray EncodePng(PngRows& rows) {
   }
 
   IdatStream idat(out);
-  if (!idat.open()) return {};
+  if (!idat.open()) return false;
 
   // Rows are filtered into a batch of about 256 kB, handed to zlib a batch at a time. A row
   // with the same pixels as the one above is all zeros under Up: zlib takes it straight
@@ -238,9 +245,29 @@ QByteArray EncodePng(PngRows& rows) {
     if (++inBatch == batchRows) flushBatch();
   }
   flushBatch();
+  rows.finished();
   idat.finish();
   putChunk(out, "IEND", nullptr, 0);
-  return out;
+  return true;
+}
+
+}  // namespace
+
+QByteArray EncodePng(PngRows& rows) {
+  QByteArray png;
+  const ByteSink append = [&png](const char* p, std::size_t n) { png.append(p, qsizetype(n)); };
+  if (!encode(rows, append)) return {};
+  return png;
+}
+
+FileResult SavePngFile(const QString& path, PngRows& rows) {
+  CheckedSaveFile file(path);
+  if (!file.open()) return FileResult::Fail(file.error());
+  // Written as it is made: the file is never held whole.
+  const ByteSink write = [&file](const char* p, std::size_t n) { file.write(p, qint64(n)); };
+  if (!encode(rows, write)) file.fail(QStringLiteral("Image is empty"));
+  if (!file.commit()) return FileResult::Fail(file.error());
+  return FileResult::Ok();
 }
 
 QByteArray EncodePng(const QImage& image) {

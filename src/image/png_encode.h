@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "image/file_result.h"
+
 namespace turnel {
 
 // A picture handed to the encoder a row at a time, top to bottom, so that a big one can be
@@ -36,6 +38,8 @@ class PngRows {
   // Row y as width() pixels 0xAARRGGBB, not premultiplied. Asked for y = 0, 1, 2, ... in
   // turn; what the call for row y - 1 returned stays valid until the call for y + 1.
   virtual const std::uint32_t* row(int y) = 0;
+  // Called once the last row has been read: a source may let its memory go.
+  virtual void finished() {}
 
  private:
   int width_, height_;
@@ -46,6 +50,8 @@ class PngRows {
 // The whole PNG file of rows (width and height at least 1). An empty QByteArray when zlib
 // fails.
 QByteArray EncodePng(PngRows& rows);
+// EncodePng(rows) as the file at path, through an atomic save, written as it is encoded.
+FileResult SavePngFile(const QString& path, PngRows& rows);
 
 // The whole PNG file for image: 8-bit RGBA (colour type 6) when the image has an alpha
 // channel, else 8-bit RGB (type 2); premultiplied pixels are written unpremultiplied, any

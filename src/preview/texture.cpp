@@ -70,7 +70,8 @@ void ensureSize(QImage& img, int w, int h) {
   if (img.isNull()) img = QImage(w, h, QImage::Format_ARGB32);
 }
 
-void drawLabels(TextureCanvas& canvas, const TCS& cs, LabelAtlasCache& labels) {
+// The labels on a canvas whose first row is texture row `top` (a band of the texture).
+void drawLabels(TextureCanvas& canvas, const TCS& cs, LabelAtlasCache& labels, int top = 0) {
   const int W = cs.TextureWidth, H = cs.TextureHeight;
   const int blocksI = (cs.CPMaxI - 1) / 2, blocksJ = (cs.CPMaxJ - 1) / 2;
   // A grid of one face along a direction has no 2 x 2 block, hence no labels.
@@ -80,9 +81,11 @@ void drawLabels(TextureCanvas& canvas, const TCS& cs, LabelAtlasCache& labels) {
   const TSprite& atlas = labels.Atlas(cw, ch);
   // The labels repeat every 16 blocks: blend whole 16 x 16 atlas tiles, the last ones cut.
   for (int b0 = 0; b0 < blocksJ; b0 += 16) {
+    const int nb = std::min(16, blocksJ - b0);
+    if (b0 * ch >= top + canvas.height() || (b0 + nb) * ch <= top) continue;
     for (int a0 = 0; a0 < blocksI; a0 += 16) {
-      const int na = std::min(16, blocksI - a0), nb = std::min(16, blocksJ - b0);
-      canvas.blend(atlas, QPoint(a0 * cw, b0 * ch), QRect(0, 0, na * cw, nb * ch));
+      const int na = std::min(16, blocksI - a0);
+      canvas.blend(atlas, QPoint(a0 * cw, b0 * ch - top), QRect(0, 0, na * cw, nb * ch));
     }
   }
 }
@@ -129,50 +132,59 @@ void TextureSizeSet(TTextures& tx, const TCS& cs) {
 
 namespace {
 
-// The template into img, brought to the texture size first (every pixel is written).
-void templateDrawInto(QImage& img, const TCS& cs, bool divided, LabelAtlasCache& labels) {
+// Rows [top, top + band.height()) of the template into band, a bitmap as wide as the
+// texture; every pixel is written, and all opaque.
+void templateDrawBand(QImage& band, int top, const TCS& cs, bool divided, LabelAtlasCache& labels) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const int W = cs.TextureWidth, H = cs.TextureHeight;
-  ensureSize(img, W, H);
-  {
-    // Every pixel is written below, and all opaque.
-    TextureCanvas canvas(img, true);
-    // Background and column lines are the same on every pixel row of a band: build the
-    // row once per band colour and copy it down.
-    const bool multi = (I - 1) * (J - 1) > 1024;
-    std::vector<std::uint32_t> whiteRow(static_cast<size_t>(W), kBandWhite);
-    if (multi && !divided) {
-      // One band per prim along x, alternating white and grey.
-      const int f = 1024 / (J - 1);
-      for (int c = 0; c < I - 1; c += 2 * f) {
-        const int x0 = std::min(W, kPx * (c + f)), x1 = std::min(W, kPx * (c + 2 * f));
-        std::fill(whiteRow.begin() + x0, whiteRow.begin() + x1, kBandGrey);
-      }
+  TextureCanvas canvas(band, true);
+  // Background and column lines are the same on every pixel row of a band: build the
+  // row once per band colour and copy it down.
+  const bool multi = (I - 1) * (J - 1) > 1024;
+  std::vector<std::uint32_t> whiteRow(static_cast<size_t>(W), kBandWhite);
+  if (multi && !divided) {
+    // One band per prim along x, alternating white and grey.
+    const int f = 1024 / (J - 1);
+    for (int c = 0; c < I - 1; c += 2 * f) {
+      const int x0 = std::min(W, kPx * (c + f)), x1 = std::min(W, kPx * (c + 2 * f));
+      std::fill(whiteRow.begin() + x0, whiteRow.begin() + x1, kBandGrey);
     }
-    std::vector<std::uint32_t> greyRow(static_cast<size_t>(W), kBandGrey);
-    // Each grid line is the pair of pixel lines that meet at it (one at the edges).
-    for (int i = 0; i < I; ++i) {
-      const TColor c = GridLineColor(cs, I - 1 - i, I, GridDirection::Columns, divided);
-      for (int x : {kPx * i - 1, kPx * i}) {
-        if (x < 0 || x >= W) continue;
-        whiteRow[x] = c;
-        greyRow[x] = c;
-      }
-    }
-    // With horizontal division the bands run along y: f rows of faces each, from the top.
-    const int bandPx = (multi && divided) ? kPx * (1024 / (I - 1)) : 0;
-    for (int y = 0; y < H; ++y) {
-      const bool grey = bandPx > 0 && (y / bandPx) % 2 == 1;
-      std::memcpy(canvas.row(y), (grey ? greyRow : whiteRow).data(), static_cast<size_t>(W) * 4);
-    }
-    for (int j = 0; j < J; ++j) {
-      const TColor c = GridLineColor(cs, j, J, GridDirection::Rows, divided);
-      const int y = rowY(cs, j);
-      if (y > 0) canvas.fill(QRect(0, y - 1, W, 1), c);
-      if (y < H) canvas.fill(QRect(0, y, W, 1), c);
-    }
-    drawLabels(canvas, cs, labels);
   }
+  std::vector<std::uint32_t> greyRow(static_cast<size_t>(W), kBandGrey);
+  // Each grid line is the pair of pixel lines that meet at it (one at the edges).
+  for (int i = 0; i < I; ++i) {
+    const TColor c = GridLineColor(cs, I - 1 - i, I, GridDirection::Columns, divided);
+    for (int x : {kPx * i - 1, kPx * i}) {
+      if (x < 0 || x >= W) continue;
+      whiteRow[x] = c;
+      greyRow[x] = c;
+    }
+  }
+  // With horizontal division the bands run along y: f rows of faces each, from the top.
+  const int bandPx = (multi && divided) ? kPx * (1024 / (I - 1)) : 0;
+  for (int y = 0; y < canvas.height(); ++y) {
+    const bool grey = bandPx > 0 && ((top + y) / bandPx) % 2 == 1;
+    std::memcpy(canvas.row(y), (grey ? greyRow : whiteRow).data(), static_cast<size_t>(W) * 4);
+  }
+  for (int j = 0; j < J; ++j) {
+    const TColor c = GridLineColor(cs, j, J, GridDirection::Rows, divided);
+    const int y = rowY(cs, j);
+    if (y > 0) canvas.fill(QRect(0, y - 1 - top, W, 1), c);
+    if (y < H) canvas.fill(QRect(0, y - top, W, 1), c);
+  }
+  drawLabels(canvas, cs, labels, top);
+}
+
+// The template into img, brought to the texture size first.
+void templateDrawInto(QImage& img, const TCS& cs, bool divided, LabelAtlasCache& labels) {
+  ensureSize(img, cs.TextureWidth, cs.TextureHeight);
+  templateDrawBand(img, 0, cs, divided, labels);
+}
+
+// The resolution a new bitmap gets, which the template's PNG carries.
+int newImageDotsPerMeter(bool x) {
+  const QImage probe(1, 1, QImage::Format_ARGB32);
+  return x ? probe.dotsPerMeterX() : probe.dotsPerMeterY();
 }
 
 }  // namespace
@@ -189,6 +201,32 @@ QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options) {
   LabelAtlasCache labels;
   templateDrawInto(img, cs, options.DividedHorizontal, labels);
   return img;
+}
+
+TextureTemplateRows::TextureTemplateRows(const TCS& cs, const PreviewOptions& options)
+    : PngRows(cs.TextureWidth, cs.TextureHeight, true, newImageDotsPerMeter(true),
+              newImageDotsPerMeter(false)),
+      cs_(cs),
+      divided_(options.DividedHorizontal) {}
+
+const std::uint32_t* TextureTemplateRows::row(int y) {
+  const std::size_t bandPixels = std::size_t(width()) * kBandRows;
+  if (rows_ == 0 || y < top_ || y >= top_ + rows_) {
+    if (bands_.empty()) bands_.resize(2 * bandPixels);
+    // The next band goes to the other half: the row above stays where it was.
+    current_ ^= 1;
+    top_ = y;
+    rows_ = std::min(kBandRows, height() - y);
+    QImage band(reinterpret_cast<uchar*>(bands_.data() + current_ * bandPixels), width(), rows_,
+                qsizetype(width()) * 4, QImage::Format_ARGB32);
+    templateDrawBand(band, top_, cs_, divided_, labels_);
+  }
+  return bands_.data() + current_ * bandPixels + std::size_t(y - top_) * std::size_t(width());
+}
+
+void TextureTemplateRows::finished() {
+  decltype(bands_)().swap(bands_);
+  rows_ = 0;
 }
 
 void BlockLabels(QImage& bitmap, const TCS& cs) {

@@ -6,7 +6,12 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 #include "image/file_result.h"
+#include "image/huge_block.h"
+#include "image/png_encode.h"
 #include "model/cs_type.h"
 #include "model/dbl3d.h"
 #include "model/marks.h"
@@ -52,6 +57,27 @@ void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& opt
 // The template alone, in a bitmap of its own: what an export saves when it is given no
 // texture, without the copies the three bitmaps take. Renders its labels afresh.
 QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options);
+
+// The same pixels drawn a band of rows at a time as the PNG encoder asks for them, so
+// that an export writes the template without ever holding the whole bitmap. cs must
+// outlive it.
+class TextureTemplateRows : public PngRows {
+ public:
+  TextureTemplateRows(const TCS& cs, const PreviewOptions& options);
+  const std::uint32_t* row(int y) override;
+  void finished() override;
+
+ private:
+  static constexpr int kBandRows = 64;
+  const TCS& cs_;
+  bool divided_;
+  LabelAtlasCache labels_;
+  // Two bands of kBandRows rows, taken at the first row: the one drawn and the one before.
+  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> bands_;
+  int current_ = 0;
+  int top_ = 0;   // texture row of the current band's first row
+  int rows_ = 0;  // rows in the current band, 0 before the first
+};
 
 // Writes the two-digit hexadecimal labels of the 2 x 2-face blocks onto bitmap, rendering
 // them afresh.

@@ -90,9 +90,14 @@ QStringList colladaFiles(const TCS&, const QString& path, const SaveOptions& opt
 }
 
 // The texture as <name>-tx.png, then the documents the "Collada" settings ask for.
+// Without a texture from the caller the template is drawn a band at a time as the PNG is
+// written: the 64 MB bitmap of a full grid is never made.
 FileResult saveCollada(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
-  return ColladaExport(cs, path, exportTexture(cs, options),
-                       ColladaOptionsFrom(settingsOf(options)), namingOf(options), written);
+  const ColladaOptions collada = ColladaOptionsFrom(settingsOf(options));
+  if (options.texture)
+    return ColladaExport(cs, path, *options.texture, collada, namingOf(options), written);
+  TextureTemplateRows texture(cs, PreviewOptionsFrom(settingsOf(options), true));
+  return ColladaExport(cs, path, texture, collada, namingOf(options), written);
 }
 
 // --- glTF binary -------------------------------------------------------------------------
