@@ -26,13 +26,22 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 // The text of one file, built in place: numbers are formatted straight into the buffer.
-// One buffer serves every file of an export, so it is allocated once.
+// One buffer serves every file of an export, so it is allocated once. While it streams to
+// a file, the text goes out a chunk at a time: a document of tens of megabytes is never
+// held whole, and each chunk is still in the cache when it is written.
 class TextBuffer {
  public:
-  // Empties the buffer and makes room for `expected` bytes.
+  // Empties the buffer and makes room for `expected` bytes (for a chunk, when streaming).
   void reset(std::size_t expected) {
     size_ = 0;
-    reserve(expected);
+    reserve(file_ ? std::min(expected, kChunk) : expected);
+  }
+  // From now on the text goes to file (null: it stays in the buffer).
+  void stream(CheckedSaveFile* file) { file_ = file; }
+  // Writes what the buffer holds to the file it streams to.
+  void flush() {
+    if (file_ && size_ > 0) file_->write(data_.data, qint64(size_));
+    size_ = 0;
   }
   std::string_view view() const { return {data_.data, size_}; }
 
@@ -58,9 +67,19 @@ class TextBuffer {
   }
 
  private:
+  static constexpr std::size_t kChunk = 256 * 1024;
+
   char* room(std::size_t n) {
-    if (n > capacity_ - size_) reserve(std::max(2 * capacity_, size_ + n));
+    if (n > capacity_ - size_) makeRoom(n);
     return data_.data + size_;
+  }
+  void makeRoom(std::size_t n) {
+    if (file_) {
+      flush();
+      reserve(std::max(kChunk, n));
+    } else {
+      reserve(std::max(2 * capacity_, size_ + n));
+    }
   }
   void reserve(std::size_t n) {
     if (n <= capacity_) return;
@@ -90,6 +109,7 @@ class TextBuffer {
   Block data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  CheckedSaveFile* file_ = nullptr;
 };
 
 // Writing front end over a TextBuffer.
@@ -154,6 +174,20 @@ std::int32_t CountUsed(const TArF& a) {
 
 FileResult WriteAtomic(const QString& path, std::string_view bytes) {
   return SaveFileBytes(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// The file at path, its text made by text() into buffer and written as it is made, through
+// an atomic save.
+template <typename Text>
+FileResult WriteStreamed(const QString& path, TextBuffer& buffer, Text&& text) {
+  CheckedSaveFile file(path);
+  if (!file.open()) return FileResult::Fail(file.error());
+  buffer.stream(&file);
+  text();
+  buffer.flush();
+  buffer.stream(nullptr);
+  if (!file.commit()) return FileResult::Fail(file.error());
+  return FileResult::Ok();
 }
 
 // A texture file's reference from a folder: relative path and file name.
@@ -396,8 +430,8 @@ FileResult DocumentWrite(TextBuffer& buffer, const QString& basePath, const QStr
   const ColladaNames names = ColladaNamesFor(basePath, texturePath);
   const QString date =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-  DocumentText(buffer, names, XMLAuthorName(), date, scale, mesh);
-  FileResult r = WriteAtomic(path, buffer.view());
+  FileResult r = WriteStreamed(
+      path, buffer, [&] { DocumentText(buffer, names, XMLAuthorName(), date, scale, mesh); });
   if (r && written) written->append(path);
   return r;
 }
@@ -417,8 +451,10 @@ FileResult ObjWrite(TextBuffer& buffer, const QString& daePath, const QString& t
       !r)
     return r;
   if (written) written->append(mtlPath);
-  ObjText(buffer, ExtractFileName(mtlPath), mesh);
-  if (FileResult r = WriteAtomic(objPath, buffer.view()); !r) return r;
+  if (FileResult r =
+          WriteStreamed(objPath, buffer, [&] { ObjText(buffer, ExtractFileName(mtlPath), mesh); });
+      !r)
+    return r;
   if (written) written->append(objPath);
   if (path) *path = objPath;
   return FileResult::Ok();

@@ -12,7 +12,9 @@ namespace turnel {
 inline constexpr std::size_t kHugeBlockBytes = std::size_t(2) << 20;
 
 // Whether blocks of this size are mapped on their own (huge pages asked for) rather than
-// taken from the ordinary heap.
+// taken from the ordinary heap: from a quarter of a huge page up. The heap maps blocks of
+// that size afresh each time, a page fault per 4 kB; one huge page costs a single fault,
+// and kept ones (HugeBlockReuse) none.
 bool HugeBlockSize(std::size_t bytes);
 // bytes of memory with undefined contents on a huge-page boundary (HugeBlockSize(bytes)
 // must hold); throws std::bad_alloc when the system has no memory left. Released with
@@ -37,8 +39,8 @@ class HugeBlockReuse {
 // large buffer that another allocator made, before it is first written. Only a hint.
 void AdviseHugePages(void* p, std::size_t bytes) noexcept;
 
-// Standard allocator that puts blocks of kHugeBlockBytes and more in huge pages and the
-// rest on the ordinary heap. Stateless: every instance can free what another allocated.
+// Standard allocator that puts the blocks HugeBlockSize names in huge pages and the rest
+// on the ordinary heap. Stateless: every instance can free what another allocated.
 template <typename T>
 struct HugePageAllocator {
   using value_type = T;
