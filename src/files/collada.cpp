@@ -34,6 +34,7 @@ class TextBuffer {
   // Empties the buffer and makes room for `expected` bytes (for a chunk, when streaming).
   void reset(std::size_t expected) {
     size_ = 0;
+    lastLength_ = 0;
     reserve(file_ ? std::min(expected, kChunk) : expected);
   }
   // From now on the text goes to file (null: it stays in the buffer).
@@ -54,6 +55,25 @@ class TextBuffer {
     char* p = room(1 + FileFormat::kMaxChars);
     *p = ' ';
     size_ += 1 + FileFormat::fixed(v, 5, p + 1);
+  }
+  // fixed5 of each coordinate. Normals come in runs of equal ones (every corner round a
+  // smooth vertex has the same): a triple equal to the last, bit for bit, copies its text.
+  void fixed5(const TDbl3D& v) {
+    constexpr std::size_t kMost = 3 * (1 + FileFormat::kMaxChars);
+    char* p = room(kMost);
+    if (lastLength_ > 0 && std::memcmp(&v, &last_, sizeof v) == 0) {
+      std::memcpy(p, lastText_.data(), lastLength_);
+    } else {
+      std::size_t n = 0;
+      for (double c : v) {
+        p[n] = ' ';
+        n += 1 + FileFormat::fixed(c, 5, p + n + 1);
+      }
+      last_ = v;
+      lastLength_ = n;
+      std::memcpy(lastText_.data(), p, n);
+    }
+    size_ += lastLength_;
   }
   void fixed(double v, int decimals) {
     size_ += FileFormat::fixed(v, decimals, room(FileFormat::kMaxChars));
@@ -110,6 +130,10 @@ class TextBuffer {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   CheckedSaveFile* file_ = nullptr;
+  // The last triple fixed5 wrote and its text.
+  TDbl3D last_{};
+  std::array<char, 3 * (1 + FileFormat::kMaxChars)> lastText_{};
+  std::size_t lastLength_ = 0;
 };
 
 // Writing front end over a TextBuffer.
@@ -126,6 +150,7 @@ class TextOut {
   }
   void end() { b_.append(kCrLf); }
   void fixed5(double v) { b_.fixed5(v); }
+  void fixed5(const TDbl3D& v) { b_.fixed5(v); }
   void fixed(double v, int decimals) { b_.fixed(v, decimals); }
   void integer(std::int64_t v) { b_.integer(v); }
   void integer(char separator, std::int64_t v) { b_.integer(separator, v); }
@@ -339,9 +364,7 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   Source(o, mesh_, "normals", nn, 3);
   for (const TNRec& n : mesh.N) {
     if (!n.isUse) continue;
-    o.fixed5(n.n[0]);
-    o.fixed5(n.n[1]);
-    o.fixed5(n.n[2]);
+    o.fixed5(n.n);
   }
   SourceEnd(o, mesh_, "normals", nn, 3, {"X", "Y", "Z"});
   Source(o, mesh_, "map", nt, 2);
@@ -525,9 +548,7 @@ void ObjText(TextBuffer& out, const QString& mtlName, TLODMesh& mesh) {
   for (const TNRec& n : mesh.N) {
     if (!n.isUse) continue;
     o << "vn ";
-    o.fixed5(n.n[0]);
-    o.fixed5(n.n[1]);
-    o.fixed5(n.n[2]);
+    o.fixed5(n.n);
     o.end();
   }
   for (const TFRec& f : mesh.F) {

@@ -1,6 +1,9 @@
 // Clean-up after welding and the crease-angle normals, one normal per triangle corner.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "files/lod_mesh.h"
 
@@ -49,6 +52,13 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
   };
   mesh.N.clear();
   mesh.N.reserve(3 * used);
+  // Which triangles round the vertex count for a corner, and for the corner before: on a
+  // smooth surface every corner counts them all, and a corner that counts the same ones,
+  // summed in the same order, takes the normal already made.
+  std::size_t degree = 0;
+  for (std::size_t v = 0; v < nv; ++v)
+    degree = std::max(degree, std::size_t(start[v + 1] - start[v]));
+  std::vector<unsigned char> counted(degree), countedBefore(degree);
   for (std::size_t v = 0; v < nv; ++v) {
     TVRec& vert = mesh.V[v];
     const std::int32_t* first = tri.data() + start[v];
@@ -58,15 +68,22 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
       vert.isUse = false;
       continue;
     }
+    const std::size_t n = std::size_t(last - first);
+    TDbl3D normal{};
     for (const std::int32_t* m = first; m != last; ++m) {
       TFRec& fm = mesh.F[std::size_t(*m)];
-      TDbl3D sum{0, 0, 0};
-      for (const std::int32_t* a = first; a != last; ++a) {
-        if (a == m || all || similar(*m, *a)) Dbl3DAddTo(sum, mesh.F[std::size_t(*a)].n);
+      for (std::size_t k = 0; k < n; ++k)
+        counted[k] = first + k == m || all || similar(*m, first[k]);
+      if (m == first || std::memcmp(counted.data(), countedBefore.data(), n) != 0) {
+        TDbl3D sum{0, 0, 0};
+        for (std::size_t k = 0; k < n; ++k)
+          if (counted[k]) Dbl3DAddTo(sum, mesh.F[std::size_t(first[k])].n);
+        normal = Dbl3DNormalize(sum);
+        counted.swap(countedBefore);
       }
       const int corner = fm.vp[0] == std::int32_t(v) ? 0 : (fm.vp[1] == std::int32_t(v) ? 1 : 2);
       fm.np[std::size_t(corner)] = std::int32_t(mesh.N.size());
-      mesh.N.push_back(TNRec{true, 0, Dbl3DNormalize(sum)});
+      mesh.N.push_back(TNRec{true, 0, normal});
     }
   }
 
