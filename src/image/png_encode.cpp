@@ -11,6 +11,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace turnel {
 
 namespace {
@@ -60,8 +64,20 @@ void packRow(const std::uint32_t* src, int w, bool alpha, unsigned char* dst) {
 // filtered row will compress.
 std::uint64_t cost(const unsigned char* f, std::size_t n) {
   std::uint64_t s = 0;
-  for (std::size_t k = 0; k < n; ++k)
-    s += std::uint64_t(std::abs(int(static_cast<signed char>(f[k]))));
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // With the top bit flipped a byte b reads as b + 128, so |b| is its distance from 128:
+  // one sum of absolute differences per 16 bytes.
+  const __m128i bias = _mm_set1_epi8(char(0x80));
+  __m128i sum = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k)), bias);
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(x, bias));
+  }
+  s = std::uint64_t(_mm_cvtsi128_si64(sum)) +
+      std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+#endif
+  for (; k < n; ++k) s += std::uint64_t(std::abs(int(static_cast<signed char>(f[k]))));
   return s;
 }
 
