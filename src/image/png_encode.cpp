@@ -19,6 +19,35 @@ namespace turnel {
 
 namespace {
 
+#if defined(__SSE2__)
+// Blocks of 16 bytes added to the sums (n * 16 <= 5552, zlib's most bytes between two
+// reductions): byte i of a block counts 16 - i times in b, and every block adds 16 times
+// the a it starts with.
+void adlerBlocks(std::uint32_t& a, std::uint32_t& b, const unsigned char* p, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weightLo = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+  const __m128i weightHi = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  __m128i starts = _mm_cvtsi32_si128(int(a * std::uint32_t(n)));  // sum of a over the blocks
+  __m128i sumA = zero;
+  __m128i sumB = _mm_cvtsi32_si128(int(b));
+  for (std::size_t k = 0; k < n; ++k, p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    starts = _mm_add_epi32(starts, sumA);
+    sumA = _mm_add_epi32(sumA, _mm_sad_epu8(x, zero));
+    sumB = _mm_add_epi32(sumB, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), weightLo));
+    sumB = _mm_add_epi32(sumB, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), weightHi));
+  }
+  sumB = _mm_add_epi32(sumB, _mm_slli_epi32(starts, 4));
+  const auto total = [](__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return std::uint32_t(_mm_cvtsi128_si32(v));
+  };
+  a += total(sumA);
+  b = total(sumB);
+}
+#endif
+
 // Where the file's bytes go as they are made: a byte array, or the file itself.
 using ByteSink = std::function<void(const char*, std::size_t)>;
 
@@ -145,7 +174,7 @@ class IdatStream {
     return true;
   }
   void feed(const unsigned char* data, std::size_t n) {
-    adler_ = adler32(adler_, data, uInt(n));
+    adler_ = PngAdler32(std::uint32_t(adler_), data, n);
     deflateBytes(data, n);
   }
   // n bytes whose Adler-32 on their own is sum.
@@ -231,7 +260,7 @@ bool encode(PngRows& rows, const ByteSink& out) {
   std::vector<unsigned char> batch(lineBytes * std::size_t(batchRows));
   std::vector<unsigned char> zeroLine(lineBytes, 0);
   zeroLine[0] = 2;
-  const uLong zeroSum = adler32(adler32(0L, nullptr, 0), zeroLine.data(), uInt(lineBytes));
+  const uLong zeroSum = PngAdler32(1, zeroLine.data(), lineBytes);
   std::vector<unsigned char> raw[2] = {std::vector<unsigned char>(rowBytes),
                                        std::vector<unsigned char>(rowBytes)};
   std::vector<unsigned char> scratch(rowBytes);
@@ -268,6 +297,29 @@ bool encode(PngRows& rows, const ByteSink& out) {
 }
 
 }  // namespace
+
+std::uint32_t PngAdler32(std::uint32_t adler, const unsigned char* data, std::size_t n) {
+  constexpr std::uint32_t kBase = 65521;
+  constexpr std::size_t kMost = 5552;
+  std::uint32_t a = adler & 0xFFFF, b = adler >> 16;
+  while (n > 0) {
+    std::size_t run = std::min(n, kMost);
+    n -= run;
+#if defined(__SSE2__)
+    const std::size_t blocks = run / 16;
+    adlerBlocks(a, b, data, blocks);
+    data += 16 * blocks;
+    run -= 16 * blocks;
+#endif
+    for (; run > 0; --run) {
+      a += *data++;
+      b += a;
+    }
+    a %= kBase;
+    b %= kBase;
+  }
+  return (b << 16) | a;
+}
 
 QByteArray EncodePng(PngRows& rows) {
   QByteArray png;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "image/file_result.h"
@@ -46,6 +47,10 @@ class PngRows {
   bool alpha_;
   int dotsPerMeterX_, dotsPerMeterY_;
 };
+
+// The Adler-32 sum of zlib streams (1 for no bytes) continued over n more bytes; the
+// same value zlib's adler32 gives, computed 16 bytes at a step.
+std::uint32_t PngAdler32(std::uint32_t adler, const unsigned char* data, std::size_t n);
 
 // The whole PNG file of rows (width and height at least 1). An empty QByteArray when zlib
 // fails.
