@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace turnel {
 namespace {
@@ -140,6 +144,82 @@ TEST(PngEncode, ImageMagickAndPillowReadOurFiles) {
       EXPECT_EQ(test::ReadBytes(png + ".pil"), Rgba(c.image)) << c.name << ", Pillow";
     }
   }
+}
+
+// Our Adler-32 is zlib's: lengths round the 16-byte steps and zlib's 5552-byte reduction,
+// bytes that push the sums hardest (all 255), starts other than 1, unaligned data.
+TEST(PngEncode, AdlerSumIsZlibs) {
+  std::vector<unsigned char> noise(70000), full(70000, 0xFF);
+  std::uint32_t seed = 12345;
+  for (auto& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<unsigned char>(seed >> 23);
+  }
+  struct Case {
+    const std::vector<unsigned char>* bytes;
+    std::size_t offset, length;
+    std::uint32_t start;
+  } cases[] = {{&noise, 0, 0, 1},     {&noise, 0, 1, 1},
+               {&noise, 3, 15, 1},    {&noise, 1, 16, 1},
+               {&noise, 0, 17, 7},    {&noise, 5, 5551, 1},
+               {&noise, 0, 5552, 1},  {&noise, 7, 5553, 0xFFF0FFF0u},
+               {&noise, 0, 69999, 1}, {&full, 0, 5552, 0xFFF0FFF0u},
+               {&full, 1, 69999, 1},  {&full, 0, 33, 1}};
+  for (const Case& c : cases) {
+    const unsigned char* p = c.bytes->data() + c.offset;
+    EXPECT_EQ(PngAdler32(c.start, p, c.length), adler32(c.start, p, uInt(c.length)))
+        << c.offset << " + " << c.length << " from " << c.start;
+  }
+}
+
+// Rows handed over through a buffer of a few rows, as a drawing source does, give the very
+// file the whole image gives; written to disk as it is made, it is the same file again.
+TEST(PngEncode, RowsFromBandsMakeTheSameFile) {
+  class Bands : public PngRows {
+   public:
+    explicit Bands(const QImage& image)
+        : PngRows(image.width(), image.height(), true, image.dotsPerMeterX(),
+                  image.dotsPerMeterY()),
+          image_(image),
+          pixels_(std::size_t(image.width()) * 3 * 2) {}
+    const std::uint32_t* row(int y) override {
+      // Three rows a band, in two halves taking turns: the band before stays in the other.
+      const int band = y / 3;
+      if (band != band_) {
+        band_ = band;
+        std::fill(slot(band, 0), slot(band, 0) + 3 * width(), 0x12345678u);
+        for (int k = 0; k < 3 && 3 * band + k < height(); ++k)
+          std::memcpy(slot(band, k), image_.constScanLine(3 * band + k), std::size_t(width()) * 4);
+      }
+      return slot(band, y % 3);
+    }
+
+   private:
+    std::uint32_t* slot(int band, int k) {
+      return pixels_.data() + std::size_t(width()) * std::size_t(3 * (band % 2) + k);
+    }
+    const QImage& image_;
+    std::vector<std::uint32_t> pixels_;
+    int band_ = -1;
+  };
+  QImage drawn = DrawnImage(300, 101);
+  drawn.setDotsPerMeterX(3780);
+  drawn.setDotsPerMeterY(3780);
+  const QImage noise = test::NoiseImage(64, 20, 6).convertToFormat(QImage::Format_ARGB32);
+  QTemporaryDir dir;
+  for (const QImage& image : {drawn, noise}) {
+    const QByteArray whole = EncodePng(image);
+    Bands bands(image);
+    EXPECT_EQ(EncodePng(bands), whole) << image.width();
+    Bands again(image);
+    const QString path = dir.filePath(QStringLiteral("b%1.png").arg(image.width()));
+    ASSERT_TRUE(SavePngFile(path, again).ok());
+    EXPECT_EQ(test::ReadBytes(path), std::vector<std::uint8_t>(whole.begin(), whole.end()));
+  }
+  Bands nowhere(noise);
+  const FileResult r = SavePngFile(dir.filePath(QStringLiteral("missing/b.png")), nowhere);
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.reason().contains(QStringLiteral("missing/b.png"))) << r.reason().toStdString();
 }
 
 }  // namespace

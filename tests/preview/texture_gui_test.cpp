@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "image/bitmap_ex.h"
+#include "image/png_encode.h"
 #include "model/cs_type.h"
 #include "model/marks.h"
 #include "preview/texture.h"
@@ -297,6 +299,40 @@ TEST_F(TextureTest, TemplateMatchesPlainDrawing) {
     const Diff d = compare(tx.TextureWork, ref, 3);
     EXPECT_EQ(d.over, 0) << c.I << "x" << c.J << " max " << d.max;
     EXPECT_EQ(tx.TextureImage, tx.TextureWork);
+  }
+}
+
+// The template drawn band by band for the PNG encoder is the template bitmap, pixel for
+// pixel, on grids whose height is and is not a whole number of bands, with the prims cut
+// either way; the row before each row asked for is still there, and both give one file.
+TEST_F(TextureTest, TemplateRowsAreTheTemplateImage) {
+  struct Case {
+    int I, J;
+    bool divided;
+  } cases[] = {{33, 33, true}, {65, 33, false}, {17, 65, true},   {6, 6, true},
+               {2, 5, true},   {33, 12, false}, {129, 12, false}, {129, 12, true}};
+  for (const Case& c : cases) {
+    options.DividedHorizontal = c.divided;
+    auto cs = shape(c.I, c.J);
+    const QImage image = TextureTemplateImage(*cs, options);
+    TextureTemplateRows rows(*cs, options);
+    ASSERT_EQ(QSize(rows.width(), rows.height()), image.size()) << c.I << "x" << c.J;
+    EXPECT_TRUE(rows.alpha());
+    EXPECT_EQ(rows.dotsPerMeterX(), image.dotsPerMeterX());
+    EXPECT_EQ(rows.dotsPerMeterY(), image.dotsPerMeterY());
+    const std::size_t bytes = std::size_t(image.width()) * 4;
+    const std::uint32_t* above = nullptr;
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const std::uint32_t* row = rows.row(y);
+      wrong += std::memcmp(row, image.constScanLine(y), bytes) != 0;
+      if (above) wrong += std::memcmp(above, image.constScanLine(y - 1), bytes) != 0;
+      above = row;
+    }
+    rows.finished();
+    EXPECT_EQ(wrong, 0) << c.I << "x" << c.J;
+    TextureTemplateRows again(*cs, options);
+    EXPECT_EQ(EncodePng(again), EncodePng(image)) << c.I << "x" << c.J;
   }
 }
 
