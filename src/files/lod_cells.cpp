@@ -22,7 +22,7 @@ void CornersTorusPlane(bool wrap, double cosA, LODCells& cells) {
   static constexpr int kDr[4] = {-1, -1, 1, 1};
   for (int c = 0; c < CI; ++c) {
     for (int r = 0; r < CJ; ++r) {
-      LODCell& cell = cells.at(c, r);
+      LODCellNormals& cell = cells.normalsAt(c, r);
       const TDbl3D f = cell.F;
       for (int k = 0; k < 4; ++k) {
         const int nc[3] = {c + kDc[k], c, c + kDc[k]};
@@ -37,7 +37,7 @@ void CornersTorusPlane(bool wrap, double cosA, LODCells& cells) {
           } else if (cc < 0 || cc >= CI || rr < 0 || rr >= CJ) {
             continue;
           }
-          const TDbl3D& g = cells.at(cc, rr).F;
+          const TDbl3D& g = cells.normalsAt(cc, rr).F;
           Dbl3DAddTo(sum, Similar(g, f, cosA) ? g : f);
         }
         cell.N[k] = Dbl3DNormalize(sum);
@@ -57,27 +57,31 @@ void CornersSphereCylinder(bool cylinder, double cosA, LODCells& cells) {
     for (int c = 0; c < CI; ++c) {
       const int cl = Wrap(c - 1, CI);
       const int cr = Wrap(c + 1, CI);
-      const TDbl3D lo = cells.at(c, r).F;
-      const TDbl3D hi = upper ? cells.at(c, r + 1).F : zero;
+      const TDbl3D lo = cells.normalsAt(c, r).F;
+      const TDbl3D hi = upper ? cells.normalsAt(c, r + 1).F : zero;
       TDbl3D L = lo;
       TDbl3D U = hi;
       if (Similar(lo, hi, cosA)) L = U = Dbl3DAdd(lo, hi);
       TDbl3D aL = L, bL = L, aU = U, bU = U;
-      const TDbl3D& fl0 = cells.at(cl, r).F;
-      const TDbl3D& fr0 = cells.at(cr, r).F;
+      const TDbl3D& fl0 = cells.normalsAt(cl, r).F;
+      const TDbl3D& fr0 = cells.normalsAt(cr, r).F;
       if (Similar(fl0, lo, cosA)) Dbl3DAddTo(aL, fl0);
-      if (upper && Similar(cells.at(cl, r + 1).F, lo, cosA)) Dbl3DAddTo(aL, cells.at(cl, r + 1).F);
+      if (upper && Similar(cells.normalsAt(cl, r + 1).F, lo, cosA))
+        Dbl3DAddTo(aL, cells.normalsAt(cl, r + 1).F);
       if (Similar(fr0, lo, cosA)) Dbl3DAddTo(bL, fr0);
-      if (upper && Similar(cells.at(cr, r + 1).F, lo, cosA)) Dbl3DAddTo(bL, cells.at(cr, r + 1).F);
-      LODCell& below = cells.at(c, r);
+      if (upper && Similar(cells.normalsAt(cr, r + 1).F, lo, cosA))
+        Dbl3DAddTo(bL, cells.normalsAt(cr, r + 1).F);
+      LODCellNormals& below = cells.normalsAt(c, r);
       below.N[2] = Dbl3DNormalize(aL);
       below.N[3] = Dbl3DNormalize(bL);
       if (!upper) continue;
       if (Similar(fl0, hi, cosA)) Dbl3DAddTo(aU, fl0);
-      if (Similar(cells.at(cl, r + 1).F, hi, cosA)) Dbl3DAddTo(aU, cells.at(cl, r + 1).F);
+      if (Similar(cells.normalsAt(cl, r + 1).F, hi, cosA))
+        Dbl3DAddTo(aU, cells.normalsAt(cl, r + 1).F);
       if (Similar(fr0, hi, cosA)) Dbl3DAddTo(bU, fr0);
-      if (Similar(cells.at(cr, r + 1).F, hi, cosA)) Dbl3DAddTo(bU, cells.at(cr, r + 1).F);
-      LODCell& above = cells.at(c, r + 1);
+      if (Similar(cells.normalsAt(cr, r + 1).F, hi, cosA))
+        Dbl3DAddTo(bU, cells.normalsAt(cr, r + 1).F);
+      LODCellNormals& above = cells.normalsAt(c, r + 1);
       above.N[0] = Dbl3DNormalize(aU);
       above.N[1] = Dbl3DNormalize(bU);
     }
@@ -86,11 +90,11 @@ void CornersSphereCylinder(bool cylinder, double cosA, LODCells& cells) {
   // rows never merge, so they need none.
   if (cylinder) {
     for (int c = 0; c < CI; ++c) {
-      LODCell& cell = cells.at(c, 0);
+      LODCellNormals& cell = cells.normalsAt(c, 0);
       const TDbl3D f = cell.F;
       TDbl3D a = f, b = f;
-      const TDbl3D& fl = cells.at(Wrap(c - 1, CI), 0).F;
-      const TDbl3D& fr = cells.at(Wrap(c + 1, CI), 0).F;
+      const TDbl3D& fl = cells.normalsAt(Wrap(c - 1, CI), 0).F;
+      const TDbl3D& fr = cells.normalsAt(Wrap(c + 1, CI), 0).F;
       if (Similar(f, fl, cosA)) Dbl3DAddTo(a, fl);
       if (Similar(f, fr, cosA)) Dbl3DAddTo(b, fr);
       cell.N[0] = Dbl3DNormalize(a);
@@ -105,6 +109,7 @@ void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCell
   cells.CI = grid.I - 1;
   cells.CJ = grid.J - 1;
   cells.cell.resize(std::size_t(cells.CI) * std::size_t(cells.CJ));
+  if (withCorners) cells.normals.resize(cells.cell.size());
   for (int c = 0; c < cells.CI; ++c) {
     for (int r = 0; r < cells.CJ; ++r) {
       const TDbl3D& A = grid.at(c, r);
@@ -114,8 +119,9 @@ void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCell
       LODCell& cell = cells.at(c, r);
       // Face and corner normals only decide merges.
       if (withCorners) {
-        cell.F = Dbl3DNormalize(Dbl3DAdd(Dbl3DTriNormal(A, C, D), Dbl3DTriNormal(D, B, A)));
-        cell.N = {};
+        LODCellNormals& n = cells.normalsAt(c, r);
+        n.F = Dbl3DNormalize(Dbl3DAdd(Dbl3DTriNormal(A, C, D), Dbl3DTriNormal(D, B, A)));
+        n.N = {};
       }
       cell.farC = c;
       cell.farR = r;

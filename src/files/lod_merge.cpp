@@ -48,7 +48,7 @@ bool RegularStraight(const TDbl3D& a0, const TDbl3D& b0, const TDbl3D& a1, const
   return SameDirection(a0, a1, a2) && SameDirection(b0, b1, b2);
 }
 
-inline bool SameCorners(const LODCell& cell, const std::array<TDbl3D, 4>& n0) {
+inline bool SameCorners(const LODCellNormals& cell, const std::array<TDbl3D, 4>& n0) {
   return Dbl3DSame(cell.N[0], n0[0]) && Dbl3DSame(cell.N[1], n0[1]) &&
          Dbl3DSame(cell.N[2], n0[2]) && Dbl3DSame(cell.N[3], n0[3]);
 }
@@ -69,14 +69,14 @@ void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells) {
     for (int j = rowFirst; j <= rowLast; ++j) {
       LODCell& start = cells.at(i, j);
       if (!start.active) continue;
-      const std::array<TDbl3D, 4> n0 = start.N;
+      const std::array<TDbl3D, 4> n0 = cells.normalsAt(i, j).N;
 
       // Up the column.
       int top = j;
       while (top < rowLast) {
         const int k = top + 1;
         const LODCell& cell = cells.at(i, k);
-        if (!cell.active || !SameCorners(cell, n0) ||
+        if (!cell.active || !SameCorners(cells.normalsAt(i, k), n0) ||
             !regular(P(i, k - 1), P(i + 1, k - 1), P(i, k), P(i + 1, k), P(i, k + 1),
                      P(i + 1, k + 1)))
           break;
@@ -89,7 +89,7 @@ void LODCellsMerge(const LODGrid& grid, int mode, LODCells& cells) {
         bool joins = true;
         for (int l = j; l <= top && joins; ++l) {
           const LODCell& cell = cells.at(last + 1, l);
-          joins = cell.active && SameCorners(cell, n0) &&
+          joins = cell.active && SameCorners(cells.normalsAt(last + 1, l), n0) &&
                   regular(P(last, l), P(last, l + 1), P(last + 1, l), P(last + 1, l + 1),
                           P(last + 2, l), P(last + 2, l + 1));
         }

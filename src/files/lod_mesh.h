@@ -91,19 +91,30 @@ struct LODCell {
   bool active = false;  // the cell contributes triangles
   std::int32_t farC = 0;
   std::int32_t farR = 0;
+};
+
+// The normals of a cell, which only decide merges: made only when the mesh is optimised.
+struct LODCellNormals {
   // Corner normals for the corners (c, r), (c+1, r), (c, r+1), (c+1, r+1).
   std::array<TDbl3D, 4> N{};
   TDbl3D F{};  // face normal
 };
 
-// The cell table of a grid: (I-1) x (J-1) cells, stored column-major like the grid.
+// The cell table of a grid: (I-1) x (J-1) cells, stored column-major like the grid, with
+// their normals beside them when merging needs them (empty otherwise).
 struct LODCells {
   std::int32_t CI = 0;  // cells around (I-1)
   std::int32_t CJ = 0;  // cells up (J-1)
   TLODArray<LODCell> cell;
-  LODCell& at(int c, int r) { return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)]; }
-  const LODCell& at(int c, int r) const {
-    return cell[std::size_t(c) * std::size_t(CJ) + std::size_t(r)];
+  TLODArray<LODCellNormals> normals;
+  LODCell& at(int c, int r) { return cell[index(c, r)]; }
+  const LODCell& at(int c, int r) const { return cell[index(c, r)]; }
+  LODCellNormals& normalsAt(int c, int r) { return normals[index(c, r)]; }
+  const LODCellNormals& normalsAt(int c, int r) const { return normals[index(c, r)]; }
+
+ private:
+  std::size_t index(int c, int r) const {
+    return std::size_t(c) * std::size_t(CJ) + std::size_t(r);
   }
 };
 
@@ -140,8 +151,8 @@ bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
 // The same test on the corners as computed and as written.
 bool LODTriangleFlat(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c);
 
-// Face normals and corner normals (only when withCorners; they decide merges, and are
-// left as they were otherwise) and the degenerate-cell test for every cell of grid. cosA is the
+// Face normals and corner normals into cells.normals (only when withCorners: they decide
+// merges) and the degenerate-cell test for every cell of grid. cosA is the
 // cosine of the crease angle. O(cells).
 void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCells& cells);
 
