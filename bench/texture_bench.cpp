@@ -86,7 +86,9 @@ void BM_TextureReset(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureReset)->Arg(257)->Unit(benchmark::kMillisecond);
 
-// The 4096 x 4096 template as PNG in memory: 0 Qt's writer (what the exports used), 1 ours.
+// The 4096 x 4096 template as PNG in memory: 0 Qt's writer (what the exports used), 1 ours,
+// 2 ours with the template drawn band by band as the encoder asks (the bitmap drawing
+// included, which 0 and 1 leave out).
 void BM_TexturePng(benchmark::State& state) {
   auto cs = shape(257);
   const QImage img = TextureTemplateImage(*cs, kOptions);
@@ -98,15 +100,18 @@ void BM_TexturePng(benchmark::State& state) {
       buf.open(QIODevice::WriteOnly);
       QImageWriter writer(&buf, "png");
       writer.write(img);
-    } else {
+    } else if (state.range(0) == 1) {
       png = EncodePng(img);
+    } else {
+      TextureTemplateRows rows(*cs, kOptions);
+      png = EncodePng(rows);
     }
     bytes = png.size();
     benchmark::DoNotOptimize(png.data());
   }
   state.counters["png_MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_TexturePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexturePng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The preview's copy of the 4096 x 4096 texture for a 320-pixel view (4 x 4 means).
 void BM_TextureShrink(benchmark::State& state) {
