@@ -12,9 +12,7 @@ namespace turnel {
 inline constexpr std::size_t kHugeBlockBytes = std::size_t(2) << 20;
 
 // Whether blocks of this size are mapped on their own (huge pages asked for) rather than
-// taken from the ordinary heap: from a quarter of a huge page up. The heap maps blocks of
-// that size afresh each time, a page fault per 4 kB; one huge page costs a single fault,
-// and kept ones (HugeBlockReuse) none.
+// taken from the ordinary heap.
 bool HugeBlockSize(std::size_t bytes);
 // bytes of memory with undefined contents on a huge-page boundary (HugeBlockSize(bytes)
 // must hold); throws std::bad_alloc when the system has no memory left. Released with
@@ -39,8 +37,16 @@ class HugeBlockReuse {
 // large buffer that another allocator made, before it is first written. Only a hint.
 void AdviseHugePages(void* p, std::size_t bytes) noexcept;
 
-// Standard allocator that puts the blocks HugeBlockSize names in huge pages and the rest
-// on the ordinary heap. Stateless: every instance can free what another allocated.
+// Memory for HugePageAllocator: the blocks HugeBlockSize names in huge pages; while a
+// HugeBlockReuse lives, blocks from a quarter of a huge page up as well (the heap maps
+// those afresh, a page fault per 4 kB, where a kept huge page costs none; outside a
+// scope the heap's own reuse serves them better). The rest on the heap, aligned to align.
+// Freed with the same size and alignment, whether or not a scope still lives.
+void* HugeOrHeapAlloc(std::size_t bytes, std::size_t align);
+void HugeOrHeapFree(void* p, std::size_t bytes, std::size_t align) noexcept;
+
+// Standard allocator over HugeOrHeapAlloc. Stateless: every instance can free what another
+// allocated.
 template <typename T>
 struct HugePageAllocator {
   using value_type = T;
@@ -50,18 +56,9 @@ struct HugePageAllocator {
 
   T* allocate(std::size_t n) {
     if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-    const std::size_t bytes = n * sizeof(T);
-    if (HugeBlockSize(bytes)) return static_cast<T*>(HugeBlockAlloc(bytes));
-    return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+    return static_cast<T*>(HugeOrHeapAlloc(n * sizeof(T), alignof(T)));
   }
-  void deallocate(T* p, std::size_t n) noexcept {
-    const std::size_t bytes = n * sizeof(T);
-    if (HugeBlockSize(bytes)) {
-      HugeBlockFree(p, bytes);
-      return;
-    }
-    ::operator delete(p, std::align_val_t(alignof(T)));
-  }
+  void deallocate(T* p, std::size_t n) noexcept { HugeOrHeapFree(p, n * sizeof(T), alignof(T)); }
   friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
 };
 

@@ -1,5 +1,6 @@
 #include "image/image_alloc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -31,7 +32,12 @@ struct KeptBlocks {
   std::mutex lock;
   int scopes = 0;
   std::vector<std::pair<char*, std::size_t>> blocks;  // start, length
+  // Blocks below kHugeBlockBytes that HugeOrHeapAlloc mapped during a scope, not yet freed.
+  std::vector<void*> smaller;
 };
+
+// Blocks from this size up go to huge pages while a HugeBlockReuse lives.
+constexpr std::size_t kScopedHugeBytes = kHugeBlockBytes / 4;
 
 KeptBlocks& Kept() {
   static KeptBlocks kept;
@@ -83,7 +89,7 @@ HugeBlockReuse::~HugeBlockReuse() {
   k.blocks.clear();
 }
 
-bool HugeBlockSize(std::size_t bytes) { return bytes >= kHugeBlockBytes / 4; }
+bool HugeBlockSize(std::size_t bytes) { return bytes >= kHugeBlockBytes; }
 
 void* HugeBlockAlloc(std::size_t bytes) {
   // Map one huge page more than needed and cut the mapping down to a whole number of huge
@@ -109,6 +115,51 @@ void HugeBlockFree(void* p, std::size_t bytes) noexcept {
   if (!Keep(p, RoundUp(bytes))) munmap(p, RoundUp(bytes));
 }
 
+void* HugeOrHeapAlloc(std::size_t bytes, std::size_t align) {
+  if (HugeBlockSize(bytes)) return HugeBlockAlloc(bytes);
+  if (bytes >= kScopedHugeBytes) {
+    KeptBlocks& k = Kept();
+    bool scoped;
+    {
+      std::lock_guard<std::mutex> hold(k.lock);
+      scoped = k.scopes > 0;
+      if (scoped) k.smaller.reserve(k.smaller.size() + 1);  // the push below cannot throw
+    }
+    if (scoped) {
+      void* p = HugeBlockAlloc(bytes);
+      std::lock_guard<std::mutex> hold(k.lock);
+      k.smaller.push_back(p);
+      return p;
+    }
+  }
+  return ::operator new(bytes, std::align_val_t(align));
+}
+
+void HugeOrHeapFree(void* p, std::size_t bytes, std::size_t align) noexcept {
+  if (HugeBlockSize(bytes)) {
+    HugeBlockFree(p, bytes);
+    return;
+  }
+  if (bytes >= kScopedHugeBytes) {
+    KeptBlocks& k = Kept();
+    bool mapped = false;
+    {
+      std::lock_guard<std::mutex> hold(k.lock);
+      const auto it = std::find(k.smaller.begin(), k.smaller.end(), p);
+      if (it != k.smaller.end()) {
+        *it = k.smaller.back();
+        k.smaller.pop_back();
+        mapped = true;
+      }
+    }
+    if (mapped) {
+      HugeBlockFree(p, bytes);
+      return;
+    }
+  }
+  ::operator delete(p, std::align_val_t(align));
+}
+
 void AdviseHugePages(void* p, std::size_t bytes) noexcept {
   const auto addr = reinterpret_cast<std::uintptr_t>(p);
   const std::uintptr_t first = (addr + kHugeBlockBytes - 1) & ~std::uintptr_t(kHugeBlockBytes - 1);
@@ -122,6 +173,12 @@ void AdviseHugePages(void* p, std::size_t bytes) noexcept {
 bool HugeBlockSize(std::size_t) { return false; }
 void* HugeBlockAlloc(std::size_t bytes) { return ::operator new(bytes); }
 void HugeBlockFree(void* p, std::size_t) noexcept { ::operator delete(p); }
+void* HugeOrHeapAlloc(std::size_t bytes, std::size_t align) {
+  return ::operator new(bytes, std::align_val_t(align));
+}
+void HugeOrHeapFree(void* p, std::size_t, std::size_t align) noexcept {
+  ::operator delete(p, std::align_val_t(align));
+}
 void AdviseHugePages(void*, std::size_t) noexcept {}
 HugeBlockReuse::HugeBlockReuse() = default;
 HugeBlockReuse::~HugeBlockReuse() = default;
