@@ -122,7 +122,6 @@ TEST_F(Cli, OpenAndSaveAgainChangesNothingWithTheDefaults) {
                  "-c", "Twist+", "-c", "Gauss Smooth", "-c", "Octagon"})
                 .code,
             0);
-  gSettings = Settings{};  // the read below is the editor's, with its default settings
   for (const QString& a : {fixture("small_plane.xml"), fixture("groups_5_2.xml"),
                            path("sphere.xml"), path("edited.xml")}) {
     SCOPED_TRACE(a.toStdString());
