@@ -237,8 +237,6 @@ bool SettingsLoad(Settings& settings, const std::string& path) {
   return read;
 }
 
-bool SettingsLoad() { return SettingsLoad(gSettings); }
-
 bool SettingsLoad(const std::string& path) { return SettingsLoad(gSettings, path); }
 
 bool SettingsSave(const Settings& settings, bool maximized, std::string* error) {
@@ -260,10 +258,6 @@ bool SettingsSave(const Settings& settings, const std::string& path, bool maximi
       ini.setValue(def.section, def.key, writeKey(settings, def, separator));
   }
   return ini.save(path, error);
-}
-
-bool SettingsSave(bool maximized, std::string* error) {
-  return SettingsSave(gSettings, maximized, error);
 }
 
 bool SettingsSave(const std::string& path, bool maximized, std::string* error) {

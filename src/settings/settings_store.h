@@ -17,7 +17,6 @@ std::string SettingsDefaultPath();
 // settings folders first.
 bool SettingsLoad(Settings& settings);
 bool SettingsLoad(Settings& settings, const std::string& path);
-bool SettingsLoad();
 bool SettingsLoad(const std::string& path);
 
 // Writes every key (keeping any other content of an existing file), "Maximized Window"
@@ -27,7 +26,6 @@ bool SettingsLoad(const std::string& path);
 bool SettingsSave(const Settings& settings, bool maximized, std::string* error = nullptr);
 bool SettingsSave(const Settings& settings, const std::string& path, bool maximized,
                   std::string* error = nullptr);
-bool SettingsSave(bool maximized, std::string* error = nullptr);
 bool SettingsSave(const std::string& path, bool maximized, std::string* error = nullptr);
 
 // Sets one key, named by its Setup.ini text (ASCII case and surrounding blanks ignored),
