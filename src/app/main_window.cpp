@@ -537,9 +537,12 @@ bool TMainFrm::runIdleNow() {
 void TMainFrm::appIdle() {
   if (isFirst_) return;
   ++idlePasses_;
+  // The preview texture is kept at the size the 3-D view shows it; without a view, at the
+  // smallest, since nothing shows it.
+  session_->SetPreviewMaxSide(preview_ ? preview_->textureMaxSide() : 1);
   const TIdleResult r = session_->Idle();
   if (preview_ && r.meshRebuilt) preview_->setMesh(session_->Mesh());
-  if (preview_ && r.textureChanged) preview_->setTexture(session_->Textures().TexturePreview);
+  if (preview_ && r.textureChanged) preview_->setTexture(session_->PreviewTexture());
   if (r.viewPainted || session_->Page().isImageChanged) {
     session_->Page().isImageChanged = false;
     editView_->imageChanged();

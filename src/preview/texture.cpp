@@ -9,6 +9,7 @@
 #include "image/image_alloc.h"
 #include "model/marks.h"
 #include "preview/texture_raster.h"
+#include "preview/texture_shrink.h"
 #include "preview/texture_sprites.h"
 
 namespace turnel {
@@ -71,9 +72,10 @@ void ensureSize(QImage& img, int w, int h) {
 }
 
 // The labels on a canvas whose first row is texture row `top` (a band of the texture).
-void drawLabels(TextureCanvas& canvas, const TCS& cs, LabelAtlasCache& labels, int top = 0) {
-  const int W = cs.TextureWidth, H = cs.TextureHeight;
-  const int blocksI = (cs.CPMaxI - 1) / 2, blocksJ = (cs.CPMaxJ - 1) / 2;
+void drawLabels(TextureCanvas& canvas, const TextureTemplateSpec& g, LabelAtlasCache& labels,
+                int top = 0) {
+  const int W = g.W, H = g.H;
+  const int blocksI = (g.I - 1) / 2, blocksJ = (g.J - 1) / 2;
   // A grid of one face along a direction has no 2 x 2 block, hence no labels.
   if (blocksI <= 0 || blocksJ <= 0) return;
   const int cw = W / blocksI, ch = H / blocksJ;
@@ -90,19 +92,16 @@ void drawLabels(TextureCanvas& canvas, const TCS& cs, LabelAtlasCache& labels, i
   }
 }
 
-// y of grid row j on the texture.
-int rowY(const TCS& cs, int j) { return kPx * (cs.CPMaxJ - 1 - j); }
+// y of grid row j of a grid of J rows on the texture.
+int rowY(int J, int j) { return kPx * (J - 1 - j); }
 
-}  // namespace
-
-TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction, bool divided) {
-  const int span = cs.PrimSpan;
+TColor lineColor(int span, int topCapRow, int k, int n, GridDirection direction, bool divided) {
   const bool boundary = span > 0 && n - 1 != span && k % span == 0;
   if (direction == GridDirection::Columns) {
     if (boundary && !divided) return kPrimBoundary;
   } else {
     if (boundary && divided) return kPrimBoundary;
-    if (k == cs.TopCapRow) return kTopCap;
+    if (k == topCapRow) return kTopCap;
   }
   if (k % 8 == 0) return kLine8;
   if (k % 4 == 0) return kLine4;
@@ -110,10 +109,25 @@ TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction, bool 
   return kLineEven;
 }
 
+}  // namespace
+
+TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction, bool divided) {
+  return lineColor(cs.PrimSpan, cs.TopCapRow, k, n, direction, divided);
+}
+
+TextureTemplateSpec TemplateSpecOf(const TCS& cs, const PreviewOptions& options) {
+  return {cs.CPMaxI,   cs.CPMaxJ,    cs.TextureWidth,          cs.TextureHeight,
+          cs.PrimSpan, cs.TopCapRow, options.DividedHorizontal};
+}
+
 void TextureSizeSet(TTextures& tx, const TCS& cs) {
   const int w = cs.TextureWidth, h = cs.TextureHeight;
+  if (tx.Deferred && (tx.PreviewMaxSide <= 0 || tx.Deferred->W != w || tx.Deferred->H != h))
+    TextureMaterialise(tx);  // the old template is scaled, as a drawn one would be
+  if (tx.Deferred) return;
   const bool shared = tx.TextureImage.constBits() == tx.TextureWork.constBits();
   for (QImage* img : {&tx.TextureWork, &tx.TextureImage, &tx.TexturePreview}) {
+    if (img == &tx.TexturePreview && tx.PreviewMaxSide > 0) continue;  // not kept
     if (img->width() == w && img->height() == h && img->format() == QImage::Format_ARGB32) continue;
     if (img == &tx.TextureImage && shared && !tx.TextureWork.isNull()) {
       tx.TextureImage = tx.TextureWork;  // scaled once
@@ -134,9 +148,10 @@ namespace {
 
 // Rows [top, top + band.height()) of the template into band, a bitmap as wide as the
 // texture; every pixel is written, and all opaque.
-void templateDrawBand(QImage& band, int top, const TCS& cs, bool divided, LabelAtlasCache& labels) {
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
-  const int W = cs.TextureWidth, H = cs.TextureHeight;
+void templateDrawBand(QImage& band, int top, const TextureTemplateSpec& g,
+                      LabelAtlasCache& labels) {
+  const int I = g.I, J = g.J, W = g.W, H = g.H;
+  const bool divided = g.Divided;
   TextureCanvas canvas(band, true);
   // Background and column lines are the same on every pixel row of a band: build the
   // row once per band colour and copy it down.
@@ -153,7 +168,8 @@ void templateDrawBand(QImage& band, int top, const TCS& cs, bool divided, LabelA
   std::vector<std::uint32_t> greyRow(static_cast<size_t>(W), kBandGrey);
   // Each grid line is the pair of pixel lines that meet at it (one at the edges).
   for (int i = 0; i < I; ++i) {
-    const TColor c = GridLineColor(cs, I - 1 - i, I, GridDirection::Columns, divided);
+    const TColor c =
+        lineColor(g.PrimSpan, g.TopCapRow, I - 1 - i, I, GridDirection::Columns, divided);
     for (int x : {kPx * i - 1, kPx * i}) {
       if (x < 0 || x >= W) continue;
       whiteRow[x] = c;
@@ -167,18 +183,19 @@ void templateDrawBand(QImage& band, int top, const TCS& cs, bool divided, LabelA
     std::memcpy(canvas.row(y), (grey ? greyRow : whiteRow).data(), static_cast<size_t>(W) * 4);
   }
   for (int j = 0; j < J; ++j) {
-    const TColor c = GridLineColor(cs, j, J, GridDirection::Rows, divided);
-    const int y = rowY(cs, j);
+    const int y = rowY(J, j);
+    if (y < top - 1 || y > top + canvas.height()) continue;
+    const TColor c = lineColor(g.PrimSpan, g.TopCapRow, j, J, GridDirection::Rows, divided);
     if (y > 0) canvas.fill(QRect(0, y - 1 - top, W, 1), c);
     if (y < H) canvas.fill(QRect(0, y - top, W, 1), c);
   }
-  drawLabels(canvas, cs, labels, top);
+  drawLabels(canvas, g, labels, top);
 }
 
 // The template into img, brought to the texture size first.
-void templateDrawInto(QImage& img, const TCS& cs, bool divided, LabelAtlasCache& labels) {
-  ensureSize(img, cs.TextureWidth, cs.TextureHeight);
-  templateDrawBand(img, 0, cs, divided, labels);
+void templateDrawInto(QImage& img, const TextureTemplateSpec& g, LabelAtlasCache& labels) {
+  ensureSize(img, g.W, g.H);
+  templateDrawBand(img, 0, g, labels);
 }
 
 // The resolution a new bitmap gets, which the template's PNG carries.
@@ -189,25 +206,41 @@ int newImageDotsPerMeter(bool x) {
 
 }  // namespace
 
-void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options) {
+namespace {
+
+void templateDraw(TTextures& tx, const TextureTemplateSpec& g) {
+  tx.Deferred.reset();
   tx.TextureImage = QImage();  // drop the share, so that the template is drawn in place
-  templateDrawInto(tx.TextureWork, cs, options.DividedHorizontal, tx.Labels);
+  templateDrawInto(tx.TextureWork, g, tx.Labels);
   tx.TextureImage = tx.TextureWork;
   tx.Opaque = true;
+}
+
+}  // namespace
+
+void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options) {
+  templateDraw(tx, TemplateSpecOf(cs, options));
+}
+
+void TextureMaterialise(TTextures& tx) {
+  if (tx.Deferred) templateDraw(tx, *tx.Deferred);
+}
+
+bool TextureIsTemplateOf(const TTextures& tx, const TCS& cs, const PreviewOptions& options) {
+  return tx.Deferred && *tx.Deferred == TemplateSpecOf(cs, options);
 }
 
 QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options) {
   QImage img;
   LabelAtlasCache labels;
-  templateDrawInto(img, cs, options.DividedHorizontal, labels);
+  templateDrawInto(img, TemplateSpecOf(cs, options), labels);
   return img;
 }
 
 TextureTemplateRows::TextureTemplateRows(const TCS& cs, const PreviewOptions& options)
     : PngRows(cs.TextureWidth, cs.TextureHeight, true, newImageDotsPerMeter(true),
               newImageDotsPerMeter(false)),
-      cs_(cs),
-      divided_(options.DividedHorizontal) {}
+      spec_(TemplateSpecOf(cs, options)) {}
 
 const std::uint32_t* TextureTemplateRows::row(int y) {
   const std::size_t bandPixels = std::size_t(width()) * kBandRows;
@@ -219,7 +252,7 @@ const std::uint32_t* TextureTemplateRows::row(int y) {
     rows_ = std::min(kBandRows, height() - y);
     QImage band(reinterpret_cast<uchar*>(bands_.data() + current_ * bandPixels), width(), rows_,
                 qsizetype(width()) * 4, QImage::Format_ARGB32);
-    templateDrawBand(band, top_, cs_, divided_, labels_);
+    templateDrawBand(band, top_, spec_, labels_);
   }
   return bands_.data() + current_ * bandPixels + std::size_t(y - top_) * std::size_t(width());
 }
@@ -233,18 +266,23 @@ void BlockLabels(QImage& bitmap, const TCS& cs) {
   if (bitmap.isNull()) return;
   TextureCanvas canvas(bitmap, allOpaque(bitmap));
   LabelAtlasCache labels;
-  drawLabels(canvas, cs, labels);
+  drawLabels(canvas, TemplateSpecOf(cs, {}), labels);
 }
 
-void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options,
-                     const TLatheMarks& marks) {
-  const bool divided = options.DividedHorizontal;
-  QImage& img = tx.TexturePreview;
-  if (img.isNull()) return;
+namespace {
+
+// The overlay on a canvas whose first row is texture row `top` (the whole texture or a
+// band of it).
+void overlayDrawBand(TextureCanvas& canvas, int top, const TCS& cs, bool divided,
+                     const TLatheMarks& marks, LabelAtlasCache& labels) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
   const int W = cs.TextureWidth, H = cs.TextureHeight;
-  TextureCanvas canvas(img, tx.Opaque);
   const int cw = canvas.width(), chh = canvas.height();
+  // Grid rows whose lines, marks or dots can reach the canvas.
+  auto near = [&](int j, int reach) {
+    const int y = rowY(J, j) - top;
+    return y + reach >= 0 && y - reach < chh;
+  };
 
   // 2-pixel lines centred on the middle of pixel 16·i: that pixel in full colour, the
   // pixels on either side half covered.
@@ -256,7 +294,7 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options
       full[i] = qPremultiply(c);
       side[i] = qPremultiply(half(c));
     }
-    for (int y = 0; y < std::min(H, chh); ++y) {
+    for (int y = 0; y < std::min(H - top, chh); ++y) {
       std::uint32_t* p = canvas.row(y);
       for (int i = 0; i < I; ++i) {
         const int x = kPx * i;
@@ -267,8 +305,9 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options
     }
   }
   for (int j = 0; j < J; ++j) {
+    if (!near(j, 1)) continue;
     const TColor c = GridLineColor(cs, j, J, GridDirection::Rows, divided);
-    const int y = rowY(cs, j);
+    const int y = rowY(J, j) - top;
     canvas.fill(QRect(0, y - 1, W, 1), half(c));
     canvas.fill(QRect(0, y, W, 1), c);
     canvas.fill(QRect(0, y + 1, W, 1), half(c));
@@ -277,42 +316,123 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options
   // 3-pixel lines at ±2.5 around the current column and row.
   for (int i = 0; i < I; ++i) {
     if (marks.ColumnMarks[i] != crCurrent) continue;
-    canvas.fill(QRect(kPx * i - 4, 0, 3, H), kCurrentMark);
-    canvas.fill(QRect(kPx * i + 1, 0, 3, H), kCurrentMark);
+    canvas.fill(QRect(kPx * i - 4, -top, 3, H), kCurrentMark);
+    canvas.fill(QRect(kPx * i + 1, -top, 3, H), kCurrentMark);
   }
   for (int j = 0; j < J; ++j) {
-    if (marks.RowMarks[j] != crCurrent) continue;
-    const int y = rowY(cs, j);
+    if (marks.RowMarks[j] != crCurrent || !near(j, 4)) continue;
+    const int y = rowY(J, j) - top;
     canvas.fill(QRect(0, y - 4, W, 3), kCurrentMark);
     canvas.fill(QRect(0, y + 1, W, 3), kCurrentMark);
   }
 
-  // Dots on locked (cyan) and selected (red) points.
+  // Dots on locked (cyan) and selected (red) points: rows j0..j1 reach the canvas.
+  int j0 = J, j1 = -1;
+  for (int j = 0; j < J; ++j) {
+    if (!near(j, kDotSprite)) continue;
+    j0 = std::min(j0, j);
+    j1 = j;
+  }
   for (int i = 0; i < I; ++i) {
     const auto& locked = cs.RP[i];
     const auto& selected = cs.SP[i];
-    for (int j = 0; j < J; ++j) {
+    for (int j = j0; j <= j1; ++j) {
       const int kind = (locked[j] ? 1 : 0) | (selected[j] ? 2 : 0);
       if (kind == 0) continue;
       canvas.blend(DotSprite(static_cast<DotKind>(kind)),
-                   QPoint(kPx * i - kDotOrigin, rowY(cs, j) - kDotOrigin));
+                   QPoint(kPx * i - kDotOrigin, rowY(J, j) - kDotOrigin - top));
     }
   }
 
-  drawLabels(canvas, cs, tx.Labels);
+  drawLabels(canvas, TemplateSpecOf(cs, {}), labels, top);
+}
+
+// TexturePreviewReduced := the preview picture reduced by factor, made a band of rows at
+// a time from the template or TextureImage, so that the full-size picture never exists.
+void previewReduce(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                   const TLatheMarks& marks, int factor) {
+  const bool deferred = tx.Deferred.has_value();
+  const int W = deferred ? tx.Deferred->W : tx.TextureImage.width();
+  const int H = deferred ? tx.Deferred->H : tx.TextureImage.height();
+  if (W <= 0 || H <= 0) {
+    tx.TexturePreviewReduced = QImage();
+    return;
+  }
+  QImage& dst = tx.TexturePreviewReduced;
+  if (dst.width() != W / factor || dst.height() != H / factor ||
+      dst.format() != QImage::Format_ARGB32 || !dst.isDetached())
+    dst = QImage(W / factor, H / factor, QImage::Format_ARGB32);
+  if (dst.isNull()) return;
+  if (!deferred && !options.DispMesh) {
+    TextureShrinkRows(tx.TextureImage, 0, H, factor, dst, 0);
+    return;
+  }
+  // Bands of 64 rows: a multiple of every factor, and small enough to stay in the cache.
+  constexpr int kBandRows = 64;
+  std::vector<std::uint32_t> pixels(std::size_t(W) * kBandRows);
+  for (int top = 0; top < H; top += kBandRows) {
+    const int rows = std::min(kBandRows, H - top);
+    QImage band(reinterpret_cast<uchar*>(pixels.data()), W, rows, qsizetype(W) * 4,
+                QImage::Format_ARGB32);
+    if (deferred) {
+      templateDrawBand(band, top, *tx.Deferred, tx.Labels);
+    } else {
+      for (int y = 0; y < rows; ++y)
+        std::memcpy(band.scanLine(y), tx.TextureImage.constScanLine(top + y), std::size_t(W) * 4);
+    }
+    if (options.DispMesh) {
+      TextureCanvas canvas(band, deferred || tx.Opaque);
+      overlayDrawBand(canvas, top, cs, options.DividedHorizontal, marks, tx.Labels);
+    }
+    TextureShrinkRows(band, 0, rows, factor, dst, top / factor);
+  }
+}
+
+}  // namespace
+
+void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                     const TLatheMarks& marks) {
+  if (tx.TexturePreview.isNull()) return;
+  TextureCanvas canvas(tx.TexturePreview, tx.Opaque);
+  overlayDrawBand(canvas, 0, cs, options.DividedHorizontal, marks, tx.Labels);
 }
 
 void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                     const TLatheMarks& marks) {
+  if (tx.PreviewMaxSide > 0) {
+    tx.TexturePreview = QImage();
+    const int w = tx.Deferred ? tx.Deferred->W : tx.TextureImage.width();
+    const int h = tx.Deferred ? tx.Deferred->H : tx.TextureImage.height();
+    previewReduce(tx, cs, options, marks, TextureShrinkFactor(w, h, tx.PreviewMaxSide));
+    return;
+  }
+  TextureMaterialise(tx);
   copyInto(tx.TexturePreview, tx.TextureImage);
   if (options.DispMesh) MeshOverlayDraw(tx, cs, options, marks);
 }
 
 QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                      const TLatheMarks& marks) {
-  TextureTemplateDraw(tx, cs, options);
+  if (tx.PreviewMaxSide > 0) {
+    // Drawn where it is shown; the bitmaps are made when something asks for them.
+    tx.Deferred = TemplateSpecOf(cs, options);
+    tx.TextureWork = QImage();
+    tx.TextureImage = QImage();
+    tx.Opaque = true;
+  } else {
+    TextureTemplateDraw(tx, cs, options);
+  }
   TextureRefresh(tx, cs, options, marks);
   return QStringLiteral("Texture:Initial Data");
+}
+
+void TextureComplete(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                     const TLatheMarks& marks) {
+  TextureMaterialise(tx);
+  if (tx.PreviewMaxSide > 0 && tx.TexturePreview.isNull() && !tx.TextureImage.isNull()) {
+    copyInto(tx.TexturePreview, tx.TextureImage);
+    if (options.DispMesh) MeshOverlayDraw(tx, cs, options, marks);
+  }
 }
 
 FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,
@@ -335,6 +455,7 @@ FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,
                          ? std::move(picture.Image)
                          : picture.Image.convertToFormat(QImage::Format_ARGB32);
   }
+  tx.Deferred.reset();
   tx.TextureImage = tx.TextureWork;
   tx.Opaque = allOpaque(tx.TextureImage);
   TextureRefresh(tx, cs, options, marks);

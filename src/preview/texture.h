@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "image/file_result.h"
@@ -19,6 +20,16 @@
 #include "preview/texture_sprites.h"
 
 namespace turnel {
+
+// What the template's pixels depend on: the grid's sizes, where its prims meet, the top
+// cap row and the direction of the prim division.
+struct TextureTemplateSpec {
+  int I = 0, J = 0;  // CPMaxI, CPMaxJ
+  int W = 0, H = 0;  // TextureWidth, TextureHeight
+  int PrimSpan = 0, TopCapRow = 0;
+  bool Divided = false;
+  bool operator==(const TextureTemplateSpec&) const = default;
+};
 
 // The three texture bitmaps, all Format_ARGB32 of TextureWidth x TextureHeight pixels.
 // Grid column i lies at x = 16·i, grid row j at y = 16·(CPMaxJ - 1 - j).
@@ -33,6 +44,16 @@ struct TTextures {
   // faster for QPainter than plain ARGB32.
   bool Opaque = false;
   LabelAtlasCache Labels;  // the block labels, rendered once per cell size
+
+  // Above 0, the preview is kept only as a 3-D view shows it: TexturePreviewReduced, no
+  // side above PreviewMaxSide (TextureShrinkFactor), made band by band, while
+  // TexturePreview stays null. A 257 x 257 grid then never holds a second 64 MB bitmap.
+  int PreviewMaxSide = 0;
+  QImage TexturePreviewReduced;
+  // A template reset in that mode only records what to draw: the bands of the reduced
+  // preview draw it as they go, and TextureWork gets its pixels the first time they are
+  // needed (TextureMaterialise). TextureWork and TextureImage are null meanwhile.
+  std::optional<TextureTemplateSpec> Deferred;
 };
 
 inline constexpr int kTexturePixelsPerFace = 16;
@@ -48,7 +69,9 @@ TColor GridLineColor(const TCS& cs, int k, int n, GridDirection direction, bool 
 // Brings the three bitmaps to cs.TextureWidth x cs.TextureHeight, to be called whenever
 // CSSizeSet may have changed the grid size. A bitmap of another size is scaled to the new
 // one (the template is drawn again only at the next reset); a null bitmap becomes
-// transparent. Bitmaps already of the right size are left untouched.
+// transparent. Bitmaps already of the right size are left untouched. A deferred template
+// of another size is materialised first; TexturePreview is left alone while only the
+// reduced preview is kept.
 void TextureSizeSet(TTextures& tx, const TCS& cs);
 
 // Draws the template (bands, grid lines, labels) into TextureWork, shared by TextureImage.
@@ -58,9 +81,18 @@ void TextureTemplateDraw(TTextures& tx, const TCS& cs, const PreviewOptions& opt
 // texture, without the copies the three bitmaps take. Renders its labels afresh.
 QImage TextureTemplateImage(const TCS& cs, const PreviewOptions& options);
 
+// The template cs and options give.
+TextureTemplateSpec TemplateSpecOf(const TCS& cs, const PreviewOptions& options);
+
+// True when the texture is a deferred template that cs and options would draw the same:
+// a writer may then draw it itself.
+bool TextureIsTemplateOf(const TTextures& tx, const TCS& cs, const PreviewOptions& options);
+
+// Draws a deferred template into TextureWork (shared by TextureImage); nothing otherwise.
+void TextureMaterialise(TTextures& tx);
+
 // The same pixels drawn a band of rows at a time as the PNG encoder asks for them, so
-// that an export writes the template without ever holding the whole bitmap. cs must
-// outlive it.
+// that an export writes the template without ever holding the whole bitmap.
 class TextureTemplateRows : public PngRows {
  public:
   TextureTemplateRows(const TCS& cs, const PreviewOptions& options);
@@ -69,8 +101,7 @@ class TextureTemplateRows : public PngRows {
 
  private:
   static constexpr int kBandRows = 64;
-  const TCS& cs_;
-  bool divided_;
+  TextureTemplateSpec spec_;
   LabelAtlasCache labels_;
   // Two bands of kBandRows rows, taken at the first row: the one drawn and the one before.
   std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> bands_;
@@ -88,12 +119,15 @@ void BlockLabels(QImage& bitmap, const TCS& cs);
 void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                      const TLatheMarks& marks);
 
-// TexturePreview := TextureImage, plus MeshOverlayDraw when options.DispMesh is on.
+// TexturePreview := TextureImage, plus MeshOverlayDraw when options.DispMesh is on. With
+// PreviewMaxSide set, TexturePreviewReduced := that picture reduced, and TexturePreview
+// is dropped.
 void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                     const TLatheMarks& marks);
 
-// Template into TextureWork and TextureImage, TextureRefresh. Returns the status bar text
-// "Texture:Initial Data"; the caller sets isTxPaint.
+// Template into TextureWork and TextureImage (deferred with PreviewMaxSide set),
+// TextureRefresh. Returns the status bar text "Texture:Initial Data"; the caller sets
+// isTxPaint.
 QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                      const TLatheMarks& marks);
 
@@ -106,5 +140,10 @@ QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options
 FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,
                        const PreviewOptions& options, const TLatheMarks& marks,
                        QString* status = nullptr);
+
+// Every bitmap as if PreviewMaxSide were 0: the template materialised, and TexturePreview
+// drawn from the state now when only the reduced preview is kept.
+void TextureComplete(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                     const TLatheMarks& marks);
 
 }  // namespace turnel

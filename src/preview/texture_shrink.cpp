@@ -17,6 +17,12 @@ void TextureShrinkInto(const QImage& src, int factor, QImage& dst) {
   const int w = src.width() / factor, h = src.height() / factor;
   if (dst.width() != w || dst.height() != h || dst.format() != src.format() || !dst.isDetached())
     dst = QImage(w, h, src.format());
+  TextureShrinkRows(src, 0, h * factor, factor, dst, 0);
+}
+
+void TextureShrinkRows(const QImage& src, int srcTop, int rows, int factor, QImage& dst,
+                       int dstTop) {
+  const int w = src.width() / factor, h = rows / factor;
   int shift = 0;
   while ((1 << shift) < factor) ++shift;
   shift *= 2;  // the mean of factor² pixels
@@ -29,13 +35,14 @@ void TextureShrinkInto(const QImage& src, int factor, QImage& dst) {
     std::fill(lo.begin(), lo.end(), 0u);
     std::fill(hi.begin(), hi.end(), 0u);
     for (int r = 0; r < factor; ++r) {
-      const auto* p = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y * factor + r));
+      const auto* p =
+          reinterpret_cast<const std::uint32_t*>(src.constScanLine(srcTop + y * factor + r));
       for (int x = 0; x < sw; ++x) {
         lo[std::size_t(x)] += p[x] & 0x00FF00FFu;
         hi[std::size_t(x)] += (p[x] >> 8) & 0x00FF00FFu;
       }
     }
-    auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
+    auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(dstTop + y));
     for (int x = 0; x < w; ++x) {
       std::uint32_t sl = 0, sh = 0;  // at most 256 x 255 per half
       for (int k = 0; k < factor; ++k) {

@@ -18,4 +18,9 @@ int TextureShrinkFactor(int w, int h, int maxSide);
 // buffer is reused when it has the size already.
 void TextureShrinkInto(const QImage& src, int factor, QImage& dst);
 
+// The same for rows [srcTop, srcTop + rows) of src alone (rows a multiple of factor), into
+// rows from dstTop of dst, which must have the reduced width and the rows already.
+void TextureShrinkRows(const QImage& src, int srcTop, int rows, int factor, QImage& dst,
+                       int dstTop);
+
 }  // namespace turnel

@@ -10,6 +10,7 @@
 #include "files/sculpt_map.h"
 #include "model/object_size.h"
 #include "model/selection.h"
+#include "preview/texture_shrink.h"
 #include "session/read_options.h"
 #include "session/view_options.h"
 #include "settings/settings.h"
@@ -80,7 +81,23 @@ bool TSession::ChangeSetting(const QString& key, const QString& value) {
 
 const TTextures& TSession::Textures() {
   ensureTextures();
+  TextureComplete(textures_, CS(), ViewPreviewOptions(), marks_);
   return textures_;
+}
+
+const QImage& TSession::PreviewTexture() {
+  ensureTextures();
+  return textures_.PreviewMaxSide > 0 ? textures_.TexturePreviewReduced : textures_.TexturePreview;
+}
+
+void TSession::SetPreviewMaxSide(int side) {
+  side = std::max(0, side);
+  const int old = textures_.PreviewMaxSide;
+  if (side == old) return;
+  textures_.PreviewMaxSide = side;
+  const int w = CS().TextureWidth, h = CS().TextureHeight;
+  if (old == 0 || side == 0 || TextureShrinkFactor(w, h, old) != TextureShrinkFactor(w, h, side))
+    RefreshTexture();
 }
 
 const TPreviewMesh& TSession::Mesh() {
@@ -460,10 +477,14 @@ SaveStatus TSession::saveShape(const QString& path, SaveOptions options, QString
                                QString* saved) {
   // What is shown is what is saved: a warp still waiting for "Update" goes in first.
   CommitPendingWarp();
-  // A texture that was never painted is the template, which the writers draw themselves.
+  // A texture that was never painted is the template, which the writers draw themselves;
+  // so is one only recorded, while the grid would still draw it the same.
   if (textureWork_ != TextureWork::Template) {
     ensureTextures();
-    options.texture = &textures_.TextureImage;
+    if (!TextureIsTemplateOf(textures_, CS(), ViewPreviewOptions())) {
+      TextureMaterialise(textures_);
+      options.texture = &textures_.TextureImage;
+    }
   }
   options.settings = &settings_;
   options.objectSize = objectSize_.ObjectSize;

@@ -95,8 +95,15 @@ class TSession {
   const TUBuf& UndoRing() const { return *ubuf_; }
   // The texture bitmaps and the preview mesh are built when first asked for after they
   // went stale, so a session that only reads and writes files never paints them.
+  // Textures() has every bitmap at full size (see TextureComplete).
   const TTextures& Textures();
   const TPreviewMesh& Mesh();
+  // What a 3-D view shows: with SetPreviewMaxSide, the reduced picture, else TexturePreview.
+  const QImage& PreviewTexture();
+  // A 3-D view that shows the texture no larger than `side` pixels (0: none): the preview
+  // is then kept only at that size (TTextures::PreviewMaxSide). A change that reduces the
+  // texture by another factor repaints it.
+  void SetPreviewMaxSide(int side);
 
   // --- settings ---
   const Settings& SettingsRecord() const { return settings_; }

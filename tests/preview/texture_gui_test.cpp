@@ -17,6 +17,7 @@
 #include "model/cs_type.h"
 #include "model/marks.h"
 #include "preview/texture.h"
+#include "preview/texture_shrink.h"
 
 using namespace turnel;
 
@@ -681,4 +682,120 @@ TEST_F(TextureTest, LoadTgaTexture) {
   ASSERT_TRUE(TextureLoad(tx, *cs, path, options, marks));
   ASSERT_EQ(tx.TextureImage.size(), QSize(512, 256));
   EXPECT_EQ(tx.TextureImage.pixel(300, 200), 0xFF336699u);
+}
+
+// --- the preview kept only at the size a 3-D view shows it ---
+
+// The preview a texture keeps at full size, reduced as a view would reduce it.
+QImage shrunkPreview(const TTextures& full, int maxSide) {
+  const QImage& p = full.TexturePreview;
+  QImage out;
+  TextureShrinkInto(p, TextureShrinkFactor(p.width(), p.height(), maxSide), out);
+  return out;
+}
+
+TEST_F(TextureTest, ReducedPreviewIsTheFullOneShrunk) {
+  QTemporaryDir dir;
+  QImage glass(8, 8, QImage::Format_ARGB32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) glass.setPixel(x, y, qRgba(30 * x, 20 * y, 200, 60 + 20 * x));
+  const QString glassPath = dir.filePath(QStringLiteral("glass.png"));
+  ASSERT_TRUE(glass.save(glassPath));
+
+  struct Case {
+    int I, J;
+    bool divided, dispMesh, translucent;
+    int maxSide;  // 4096 and more: factor 1
+  } cases[] = {
+      {33, 33, false, true, false, 100},    {33, 33, false, false, false, 100},
+      {257, 257, false, true, false, 1000}, {257, 257, true, true, false, 300},
+      {17, 65, false, true, false, 64},     {129, 9, true, true, false, 50},
+      {33, 17, false, true, true, 128},     {9, 9, false, true, false, 4096},
+      {65, 65, false, false, true, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.I << "x" << c.J << " side " << c.maxSide << (c.divided ? " divided" : "")
+                 << (c.dispMesh ? " overlay" : "") << (c.translucent ? " translucent" : ""));
+    options.DividedHorizontal = c.divided;
+    options.DispMesh = c.dispMesh;
+    auto cs = shape(c.I, c.J);
+    for (int i = 0; i < c.I; ++i)
+      for (int j = 0; j < c.J; ++j) {
+        cs->SP[i][j] = (i + 3 * j) % 7 == 0;
+        cs->RP[i][j] = (2 * i + j) % 11 == 1;
+      }
+    marks.ColumnMarks.fill(crNone);
+    marks.RowMarks.fill(crNone);
+    marks.ColumnMarks[1] = crCurrent;
+    marks.RowMarks[c.J - 1] = crCurrent;
+    marks.RowMarks[c.J / 2] = crCurrent;
+
+    TTextures full, reduced;
+    reduced.PreviewMaxSide = c.maxSide;
+    TextureReset(full, *cs, options, marks);
+    TextureReset(reduced, *cs, options, marks);
+    // A reset only records the template: no full-size bitmap exists.
+    EXPECT_TRUE(reduced.TexturePreview.isNull());
+    EXPECT_TRUE(reduced.TextureWork.isNull());
+    EXPECT_TRUE(TextureIsTemplateOf(reduced, *cs, options));
+    EXPECT_EQ(reduced.TexturePreviewReduced, shrunkPreview(full, c.maxSide));
+
+    // Marks moved, drawn from the template still only recorded.
+    marks.RowMarks[0] = crCurrent;
+    cs->SP[0][0] = cs->RP[c.I - 1][c.J - 1] = true;
+    TextureRefresh(full, *cs, options, marks);
+    TextureRefresh(reduced, *cs, options, marks);
+    EXPECT_EQ(reduced.TexturePreviewReduced, shrunkPreview(full, c.maxSide));
+
+    // Materialised, the template is the one drawn at once; the preview then comes from it.
+    TextureMaterialise(reduced);
+    EXPECT_FALSE(reduced.Deferred);
+    EXPECT_EQ(reduced.TextureImage, full.TextureImage);
+    TextureRefresh(reduced, *cs, options, marks);
+    EXPECT_EQ(reduced.TexturePreviewReduced, shrunkPreview(full, c.maxSide));
+
+    if (c.translucent) {
+      ASSERT_TRUE(TextureLoad(full, *cs, glassPath, options, marks));
+      ASSERT_TRUE(TextureLoad(reduced, *cs, glassPath, options, marks));
+      ASSERT_FALSE(reduced.Opaque);
+      EXPECT_TRUE(reduced.TexturePreview.isNull());
+      EXPECT_EQ(reduced.TexturePreviewReduced, shrunkPreview(full, c.maxSide));
+    }
+    // Asked for whole, the preview is the one the full texture keeps.
+    TextureComplete(reduced, *cs, options, marks);
+    EXPECT_EQ(reduced.TexturePreview, full.TexturePreview);
+  }
+}
+
+TEST_F(TextureTest, RecordedTemplateKeepsTheGridItWasMadeFor) {
+  // A template recorded for one grid and scaled when the grid changes (an undo to another
+  // size) is the drawn template scaled, as when the texture is kept whole.
+  auto cs = shape(33, 33);
+  TTextures full, reduced;
+  reduced.PreviewMaxSide = 256;
+  TextureReset(full, *cs, options, marks);
+  TextureReset(reduced, *cs, options, marks);
+
+  cs->TopCapRow = 3;  // the shape moved on: a writer would draw another template
+  EXPECT_FALSE(TextureIsTemplateOf(reduced, *cs, options));
+  cs->TopCapRow = 24;
+  options.DividedHorizontal = !options.DividedHorizontal;
+  EXPECT_FALSE(TextureIsTemplateOf(reduced, *cs, options));
+  options.DividedHorizontal = !options.DividedHorizontal;
+  EXPECT_TRUE(TextureIsTemplateOf(reduced, *cs, options));
+
+  TextureSizeSet(full, *cs);  // same size: stays recorded
+  TextureSizeSet(reduced, *cs);
+  EXPECT_TRUE(reduced.Deferred);
+
+  CSNew(*cs, SCTYPE_SPHERE, 17, 65, {});
+  TextureSizeSet(full, *cs);
+  TextureSizeSet(reduced, *cs);
+  EXPECT_FALSE(reduced.Deferred);
+  EXPECT_EQ(reduced.TextureImage, full.TextureImage);
+  EXPECT_TRUE(reduced.TexturePreview.isNull());  // not kept whole
+  TextureRefresh(full, *cs, options, marks);
+  TextureRefresh(reduced, *cs, options, marks);
+  EXPECT_EQ(reduced.TexturePreviewReduced, shrunkPreview(full, 256));
 }

@@ -15,6 +15,7 @@
 
 #include "editor/range_warp.h"
 #include "model/object_size.h"
+#include "preview/texture_shrink.h"
 #include "session/commands.h"
 #include "session/session.h"
 #include "settings/settings.h"
@@ -361,6 +362,54 @@ TEST_F(SessionTest, AnUnpaintedSessionExportsTheSameTexture) {
   ASSERT_FALSE(a.isNull());
   EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32));
   EXPECT_EQ(b.convertToFormat(QImage::Format_ARGB32), shown);
+}
+
+TEST_F(SessionTest, AViewsReducedPreviewChangesNoSavedTexture) {
+  // One session keeps the preview whole, the other only as a 300-pixel view shows it:
+  // their exports carry the same texture, and their previews agree, through a template
+  // never drawn whole, a selection, and an undo to another grid size.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TSession shown(SettingsDefaults());
+  shown.SetPreviewMaxSide(300);
+  shown.Start();
+  s->NewShape(SCTYPE_SPHERE, 64, 32);
+  shown.NewShape(SCTYPE_SPHERE, 64, 32);
+  int n = 0;
+  auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    s->Idle();
+    shown.Idle();
+    const QImage& whole = s->PreviewTexture();
+    QImage expected;
+    TextureShrinkInto(whole, TextureShrinkFactor(whole.width(), whole.height(), 300), expected);
+    EXPECT_EQ(shown.PreviewTexture(), expected);
+    QString error;
+    const QString a = dir.filePath(QStringLiteral("a%1.obj").arg(n));
+    const QString b = dir.filePath(QStringLiteral("b%1.obj").arg(n));
+    ++n;
+    ASSERT_EQ(s->ExportFile(a, false, &error), SaveStatus::Saved) << error.toStdString();
+    ASSERT_EQ(shown.ExportFile(b, false, &error), SaveStatus::Saved) << error.toStdString();
+    QFile fa(QFileInfo(a).path() + "/" + QFileInfo(a).completeBaseName() + ".png");
+    QFile fb(QFileInfo(b).path() + "/" + QFileInfo(b).completeBaseName() + ".png");
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fa.readAll() == fb.readAll());
+  };
+  same("new shape");
+  ASSERT_TRUE(run(TAction::AEditSelectAll));
+  ASSERT_TRUE(ActionExecute(shown, TAction::AEditSelectAll));
+  same("all selected");
+  s->NewShape(SCTYPE_TORUS, 16, 64);
+  shown.NewShape(SCTYPE_TORUS, 16, 64);
+  same("torus");
+  ASSERT_TRUE(run(TAction::AEditUndo));
+  ASSERT_TRUE(ActionExecute(shown, TAction::AEditUndo));
+  ASSERT_EQ(shown.CS().CPMaxI, 65);
+  same("undone to the sphere's grid");
+  // Asked for whole, the texture is the one the other session keeps.
+  EXPECT_EQ(shown.Textures().TextureImage, s->Textures().TextureImage);
+  EXPECT_EQ(shown.Textures().TexturePreview, s->Textures().TexturePreview);
 }
 
 TEST_F(SessionTest, SaveRemembersTheNameAndTheSaveLastCaption) {
