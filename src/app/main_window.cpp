@@ -97,6 +97,13 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
       session_(std::make_unique<TSession>(SettingsDefaults())),
       dialogs_(options.dialogs ? options.dialogs : &DefaultDialogSeam()),
       prompt_(std::make_unique<Prompt>(this)) {
+  Settings loaded = settings();
+  SettingsLoad(loaded);
+  session_->SetSettings(loaded);
+  // The file named on the command line is read while the widgets and the OpenGL context
+  // are made; Start below takes it.
+  session_->PrefetchStart(options.fileArgument);
+
   buildUi();
   session_->SetPrompt(prompt_.get());
 
@@ -105,9 +112,6 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
   session_->Page().Cursor.SetVisible(false);
   showCursor();
 
-  Settings loaded = settings();
-  SettingsLoad(loaded);
-  session_->SetSettings(loaded);
   if (preview_) preview_->setFrameVisible(settings().CubeOfPreview);
   panel_->setCubeDisp(settings().CubeOfPreview);
 

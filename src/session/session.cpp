@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <type_traits>
 
 #include "files/file_naming.h"
@@ -39,6 +40,19 @@ TSession::TSession(const Settings& settings)
     : settings_(settings), cs_(NewTCS()), ubuf_(NewUBuf()), page_(objectSize_, marks_) {
   OptionsRefresh();
 }
+
+// The file named at start, read on a worker thread into records of its own.
+struct TSession::StartRead {
+  QString path;
+  ShapeReadOptions options;
+  TObjectSize objectSize;
+  std::unique_ptr<TCS> start;  // the shape the read began from
+  std::unique_ptr<TCS> shape;  // what the reader filled
+  std::unique_ptr<TCS> backup;
+  LoadInfo info;
+  QString reason;
+  std::future<bool> done;  // joined when dropped
+};
 
 TSession::~TSession() = default;
 
@@ -147,9 +161,12 @@ void TSession::Start(const QString& fileArgument) {
 
   documentPath_.clear();
   warpPending_ = false;
+  startPrefetched_ = false;
   if (!fileArgument.isEmpty() && QFileInfo(fileArgument).isFile()) {
     QString error;
-    if (LoadFile(fileArgument, &error)) {
+    const std::optional<bool> prefetched = takeStartRead(fileArgument, &error);
+    startPrefetched_ = prefetched.has_value();
+    if (prefetched ? *prefetched : LoadFile(fileArgument, &error)) {
       settings_.SclpFile = fileArgument.toStdString();
       documentPath_ = fileArgument;
     } else {
@@ -410,6 +427,53 @@ bool TSession::LoadFile(const QString& path, QString* error, const LoadRequest& 
   QString err;
   const bool ok = LoadShapeFile(*scratch_, path, request.requestedType, &err, &info,
                                 ShapeReadOptionsFrom(settings_));
+  return takeRead(path, ok, err, info, error, request);
+}
+
+void TSession::PrefetchStart(const QString& fileArgument) {
+  startRead_.reset();
+  if (fileArgument.isEmpty() || !QFileInfo(fileArgument).isFile()) return;
+  auto r = std::make_unique<StartRead>();
+  r->path = fileArgument;
+  r->options = ShapeReadOptionsFrom(settings_);
+  r->objectSize = objectSize_;
+  const TGridOptions grid = GridOptionsFrom(settings_);
+  StartRead* read = r.get();
+  // Everything the worker touches is the record's own.
+  r->done = std::async(std::launch::async, [read, grid] {
+    read->start = NewTCS();
+    CSNew(*read->start, SCTYPE_SPHERE, 33, 33, grid);
+    CSSnapshot(*read->start);
+    read->shape = NewTCS();
+    std::memcpy(read->shape.get(), read->start.get(), sizeof(TCS));
+    read->backup = std::make_unique_for_overwrite<TCS>();
+    read->info.objectSize = read->objectSize;
+    read->info.scratch = read->backup.get();
+    return LoadShapeFile(*read->shape, read->path, kDefaultType, &read->reason, &read->info,
+                         read->options);
+  });
+  startRead_ = std::move(r);
+}
+
+std::optional<bool> TSession::takeStartRead(const QString& path, QString* error) {
+  if (!startRead_) return std::nullopt;
+  const std::unique_ptr<StartRead> r = std::move(startRead_);
+  const bool ok = r->done.get();
+  // Only a read that began where LoadFile would begin now stands for it.
+  const ShapeReadOptions now = ShapeReadOptionsFrom(settings_);
+  if (r->path != path || r->options.maximizeWithSymmetry != now.maximizeWithSymmetry ||
+      r->options.fixedToAxis != now.fixedToAxis ||
+      r->options.dividedHorizontal != now.dividedHorizontal ||
+      std::memcmp(&r->objectSize, &objectSize_, sizeof(TObjectSize)) != 0 ||
+      std::memcmp(r->start.get(), cs_.get(), sizeof(TCS)) != 0)
+    return std::nullopt;
+  scratch_ = std::move(r->shape);
+  readBackup_ = std::move(r->backup);
+  return takeRead(path, ok, r->reason, r->info, error, LoadRequest{});
+}
+
+bool TSession::takeRead(const QString& path, bool ok, const QString& err, const LoadInfo& info,
+                        QString* error, const LoadRequest& request) {
   if (!ok) {
     loadReason_ = err;
     if (error)

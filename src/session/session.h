@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "editor/sc_turnel.h"
@@ -151,6 +152,13 @@ class TSession {
   // Creation of the window, after the settings were read: the start sphere, the page,
   // the file named on the command line (when it exists), preview, texture, undo ring.
   void Start(const QString& fileArgument = QString());
+  // Begins reading the file Start will be given on a worker thread, from the start shape
+  // the settings now make, so that the read overlaps the building of the window. Start
+  // takes the result when it began from the same shape and reader settings, and reads
+  // again otherwise.
+  void PrefetchStart(const QString& fileArgument);
+  // Whether the last Start took the read PrefetchStart began.
+  bool StartWasPrefetched() const { return startPrefetched_; }
 
   // --- refresh operations ---
   void Image1Update();
@@ -255,6 +263,12 @@ class TSession {
   // How much of the texture bitmaps is stale, in rising order.
   enum class TextureWork { None, Overlay, Template };
   void textureResetStatus();
+  // What LoadFile does once its reader has run into scratch_.
+  bool takeRead(const QString& path, bool ok, const QString& reason, const LoadInfo& info,
+                QString* error, const LoadRequest& request);
+  // The read PrefetchStart began for path, when Start may take it: the outcome of
+  // takeRead, or nothing.
+  std::optional<bool> takeStartRead(const QString& path, QString* error);
   void ensureTextures();
   void meshChanged();
   // After any change of the settings: hands the page the options it works with (the
@@ -286,6 +300,10 @@ class TSession {
   std::unique_ptr<TCS> scratch_;
   // What a reader may use for its own work (the XML reader's state to go back to).
   std::unique_ptr<TCS> readBackup_;
+  // A read PrefetchStart began (see there).
+  struct StartRead;
+  std::unique_ptr<StartRead> startRead_;
+  bool startPrefetched_ = false;
   bool warpPending_ = false;
   // The state the document holds: its undo-ring number and a copy of it, so that a change
   // of the selection alone (which no file keeps) is not an unsaved change.

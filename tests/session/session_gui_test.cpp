@@ -757,3 +757,58 @@ TEST_F(SessionTest, ALoadedTextureIsRememberedAndAFailedOneIsNot) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(s->SettingsRecord().TxtrFile, good.toStdString());
 }
+
+TEST(SessionStart, AReadBegunEarlyIsTheReadStartWouldMake) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  {
+    TSession maker(SettingsDefaults());
+    maker.Start();
+    maker.NewShape(SCTYPE_TORUS, 64, 16);
+    ActionExecute(maker, TAction::AEditSelectAll);
+    QString error;
+    ASSERT_EQ(maker.SaveFile(dir.filePath("ring.xml"), kSaveXml, &error), SaveStatus::Saved);
+    ASSERT_EQ(maker.SaveFile(dir.filePath("ring.obj"), kSaveObjQuads, &error), SaveStatus::Saved);
+    ASSERT_EQ(maker.SaveFile(dir.filePath("ring.tga"), kSaveTga, &error), SaveStatus::Saved);
+  }
+  QFile bad(dir.filePath("bad.xml"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<document><object width=\"9\"");
+  bad.close();
+
+  Settings other = SettingsDefaults();
+  other.MaximizeWithSymmetry = !other.MaximizeWithSymmetry;
+  struct Case {
+    const char* file;
+    bool settingsChangeBetween;  // the early read no longer stands for Start's
+  } cases[] = {{"ring.xml", false},
+               {"ring.obj", false},
+               {"ring.tga", false},
+               {"bad.xml", false},
+               {"ring.xml", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << (c.settingsChangeBetween ? " settings" : ""));
+    const QString path = dir.filePath(QString::fromLatin1(c.file));
+    const Settings& at = c.settingsChangeBetween ? other : SettingsDefaults();
+    AnswerPrompt plainPrompt, earlyPrompt;
+    TSession plain(at), early(SettingsDefaults());
+    plain.SetPrompt(&plainPrompt);
+    early.SetPrompt(&earlyPrompt);
+    plain.Start(path);
+    early.PrefetchStart(path);
+    if (c.settingsChangeBetween) early.SetSettings(other);
+    early.Start(path);
+    EXPECT_EQ(early.StartWasPrefetched(), !c.settingsChangeBetween);
+    EXPECT_FALSE(plain.StartWasPrefetched());
+    EXPECT_EQ(std::memcmp(&plain.CS(), &early.CS(), sizeof(TCS)), 0);
+    EXPECT_EQ(plain.ObjectSize().ObjectSize, early.ObjectSize().ObjectSize);
+    EXPECT_EQ(plain.Status(), early.Status());
+    EXPECT_EQ(plain.LastFileName(), early.LastFileName());
+    EXPECT_EQ(plain.LoadReason(), early.LoadReason());
+    EXPECT_EQ(plainPrompt.notices, earlyPrompt.notices);
+    EXPECT_EQ(early.IsModified(), false);
+  }
+  // A session dropped before it starts waits for its read.
+  TSession dropped(SettingsDefaults());
+  dropped.PrefetchStart(dir.filePath("ring.xml"));
+}
