@@ -130,4 +130,43 @@ void BM_TextureShrink(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureShrink)->Unit(benchmark::kMillisecond);
 
+// What the window does after an edit at 257 x 257 for a view that shows 1024 x 1024
+// texels: the preview kept reduced, made band by band (arg 0: from the template still
+// only recorded, as after a reset; 1: from a drawn texture), against the full-size
+// refresh and reduction it replaces (arg 2).
+void BM_TexturePreviewReduced(benchmark::State& state) {
+  auto cs = shape(257);
+  const TLatheMarks marks = prepare(*cs, 1);
+  TTextures tx;
+  tx.PreviewMaxSide = state.range(0) == 2 ? 0 : 1024;
+  TextureReset(tx, *cs, kOptions, marks);
+  if (state.range(0) == 1) TextureMaterialise(tx);
+  QImage small;
+  for (auto _ : state) {
+    TextureRefresh(tx, *cs, kOptions, marks);
+    if (state.range(0) == 2) {
+      TextureShrinkInto(tx.TexturePreview, 4, small);
+      benchmark::DoNotOptimize(small.constBits());
+    }
+    benchmark::DoNotOptimize(tx.TexturePreviewReduced.constBits());
+  }
+}
+BENCHMARK(BM_TexturePreviewReduced)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The first reset of a 257 x 257 texture in a fresh record, as at start: arg 0 the full
+// bitmaps (a fresh 64 MB each, cleared by the system as they are first written), 1 the
+// preview kept reduced.
+void BM_TextureFirstReset(benchmark::State& state) {
+  auto cs = shape(257);
+  const TLatheMarks marks = prepare(*cs, 1);
+  for (auto _ : state) {
+    TTextures tx;
+    tx.PreviewMaxSide = state.range(0) == 1 ? 1024 : 0;
+    TextureReset(tx, *cs, kOptions, marks);
+    benchmark::DoNotOptimize(tx.TexturePreviewReduced.constBits());
+    benchmark::DoNotOptimize(tx.TexturePreview.constBits());
+  }
+}
+BENCHMARK(BM_TextureFirstReset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
