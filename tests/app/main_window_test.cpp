@@ -599,6 +599,8 @@ TEST_F(MainWindowTest, TheCommandLineFileIsOpenedBeforeTheWindowShows) {
     EXPECT_EQ(w->session().CS().ScType, SCTYPE_TORUS);
     EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:start.xml"));
     EXPECT_EQ(w->session().LastFileName(), torus);
+    // Read while the window was built.
+    EXPECT_TRUE(w->session().StartWasPrefetched());
     // Opening at start is not an undo step.
     EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
   }
