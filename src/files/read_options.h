@@ -13,6 +13,7 @@ struct ShapeReadOptions {
   // "Divided Horizontal": the prims of a read grid split it by columns (else by rows),
   // which sets its PrimSpan (CSSizeSet).
   bool dividedHorizontal = true;
+  bool operator==(const ShapeReadOptions&) const = default;
 };
 
 }  // namespace turnel

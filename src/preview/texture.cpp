@@ -347,10 +347,11 @@ void overlayDrawBand(TextureCanvas& canvas, int top, const TCS& cs, bool divided
   drawLabels(canvas, TemplateSpecOf(cs, {}), labels, top);
 }
 
-// TexturePreviewReduced := the preview picture reduced by factor, made a band of rows at
-// a time from the template or TextureImage, so that the full-size picture never exists.
+// TexturePreviewReduced := the preview picture reduced to fit PreviewMaxSide, made a band
+// of rows at a time from the template or TextureImage, so that the full-size picture
+// never exists.
 void previewReduce(TTextures& tx, const TCS& cs, const PreviewOptions& options,
-                   const TLatheMarks& marks, int factor) {
+                   const TLatheMarks& marks) {
   const bool deferred = tx.Deferred.has_value();
   const int W = deferred ? tx.Deferred->W : tx.TextureImage.width();
   const int H = deferred ? tx.Deferred->H : tx.TextureImage.height();
@@ -358,6 +359,7 @@ void previewReduce(TTextures& tx, const TCS& cs, const PreviewOptions& options,
     tx.TexturePreviewReduced = QImage();
     return;
   }
+  const int factor = TextureShrinkFactor(W, H, tx.PreviewMaxSide);
   QImage& dst = tx.TexturePreviewReduced;
   if (dst.width() != W / factor || dst.height() != H / factor ||
       dst.format() != QImage::Format_ARGB32 || !dst.isDetached())
@@ -388,6 +390,13 @@ void previewReduce(TTextures& tx, const TCS& cs, const PreviewOptions& options,
   }
 }
 
+// TexturePreview := TextureImage, plus the overlay when options.DispMesh is on.
+void previewWhole(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                  const TLatheMarks& marks) {
+  copyInto(tx.TexturePreview, tx.TextureImage);
+  if (options.DispMesh) MeshOverlayDraw(tx, cs, options, marks);
+}
+
 }  // namespace
 
 void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options,
@@ -401,14 +410,11 @@ void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                     const TLatheMarks& marks) {
   if (tx.PreviewMaxSide > 0) {
     tx.TexturePreview = QImage();
-    const int w = tx.Deferred ? tx.Deferred->W : tx.TextureImage.width();
-    const int h = tx.Deferred ? tx.Deferred->H : tx.TextureImage.height();
-    previewReduce(tx, cs, options, marks, TextureShrinkFactor(w, h, tx.PreviewMaxSide));
+    previewReduce(tx, cs, options, marks);
     return;
   }
   TextureMaterialise(tx);
-  copyInto(tx.TexturePreview, tx.TextureImage);
-  if (options.DispMesh) MeshOverlayDraw(tx, cs, options, marks);
+  previewWhole(tx, cs, options, marks);
 }
 
 QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options,
@@ -429,10 +435,8 @@ QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options
 void TextureComplete(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                      const TLatheMarks& marks) {
   TextureMaterialise(tx);
-  if (tx.PreviewMaxSide > 0 && tx.TexturePreview.isNull() && !tx.TextureImage.isNull()) {
-    copyInto(tx.TexturePreview, tx.TextureImage);
-    if (options.DispMesh) MeshOverlayDraw(tx, cs, options, marks);
-  }
+  if (tx.PreviewMaxSide > 0 && tx.TexturePreview.isNull() && !tx.TextureImage.isNull())
+    previewWhole(tx, cs, options, marks);
 }
 
 FileResult TextureLoad(TTextures& tx, const TCS& cs, const QString& path,

@@ -460,10 +460,7 @@ std::optional<bool> TSession::takeStartRead(const QString& path, QString* error)
   const std::unique_ptr<StartRead> r = std::move(startRead_);
   const bool ok = r->done.get();
   // Only a read that began where LoadFile would begin now stands for it.
-  const ShapeReadOptions now = ShapeReadOptionsFrom(settings_);
-  if (r->path != path || r->options.maximizeWithSymmetry != now.maximizeWithSymmetry ||
-      r->options.fixedToAxis != now.fixedToAxis ||
-      r->options.dividedHorizontal != now.dividedHorizontal ||
+  if (r->path != path || r->options != ShapeReadOptionsFrom(settings_) ||
       std::memcmp(&r->objectSize, &objectSize_, sizeof(TObjectSize)) != 0 ||
       std::memcmp(r->start.get(), cs_.get(), sizeof(TCS)) != 0)
     return std::nullopt;
