@@ -20,10 +20,10 @@
 #include <cmath>
 
 #include "files/collada.h"
-#include "files/collada_check.h"
-#include "files/lod_mesh.h"
+#include "upload/collada_check.h"
+#include "mesh/lod_mesh.h"
 #include "files/obj_file.h"
-#include "files/upload_check.h"
+#include "upload/upload_check.h"
 #include "model/cs_type.h"
 
 using namespace turnel;

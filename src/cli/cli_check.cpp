@@ -19,7 +19,7 @@ int CmdCheck(const Options& o, const Streams& io) {
     }
   } else {
     CliPrompt prompt(o.force, io);
-    auto s = StartSession(prompt);
+    auto s = StartSession(o, prompt);
     if (const int rc = LoadShape(*s, in, o, io); rc != kExitOk) return rc;
     run = UploadCheckShape(s->CS(), s->SettingsRecord(), s->ObjectSize().ObjectSize,
                            QFileInfo(in).fileName());

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "files/file_naming.h"
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
 

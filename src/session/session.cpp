@@ -12,7 +12,7 @@
 #include "model/object_size.h"
 #include "model/selection.h"
 #include "preview/texture_shrink.h"
-#include "session/read_options.h"
+#include "session/reader_settings.h"
 #include "session/view_options.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"

@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "files/collada_check.h"
-#include "files/gltf_check.h"
+#include "upload/collada_check.h"
+#include "upload/gltf_check.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "files/upload_check.h"
+#include "upload/upload_check.h"
 #include "model/cs_type.h"
 #include "settings/settings.h"
 

@@ -2,6 +2,4 @@
 
 namespace turnel {
 
-Settings gSettings;
-
 }  // namespace turnel

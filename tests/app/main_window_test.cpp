@@ -162,7 +162,6 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     // Setup.ini goes to a folder of this test, never to the user's.
     qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
-    SettingsReset();
   }
 
   // A change of settings made where the window keeps them (the Setup dialog's fields,

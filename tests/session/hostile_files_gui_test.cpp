@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "file_result_check.h"
-#include "files/collada_check.h"
-#include "files/gltf_check.h"
+#include "upload/collada_check.h"
+#include "upload/gltf_check.h"
 #include "files/gltf_read.h"
 #include "files/lathe_template.h"
 #include "files/obj_file.h"

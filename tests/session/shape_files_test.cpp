@@ -13,7 +13,7 @@
 #include "profile_file.h"
 #include "qstring_print.h"
 #include "saving.h"
-#include "session/read_options.h"
+#include "session/reader_settings.h"
 #include "settings/settings.h"
 
 using namespace turnel;

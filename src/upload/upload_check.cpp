@@ -1,4 +1,4 @@
-#include "files/upload_check.h"
+#include "upload/upload_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <set>
 
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 
 namespace turnel {
 

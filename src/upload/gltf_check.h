@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "files/upload_check.h"
+#include "upload/upload_check.h"
 #include "image/file_result.h"
 
 namespace turnel {

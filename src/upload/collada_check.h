@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "files/lod_mesh.h"
-#include "files/upload_check.h"
+#include "mesh/lod_mesh.h"
+#include "upload/upload_check.h"
 #include "image/file_result.h"
 #include "model/cs_type.h"
 
