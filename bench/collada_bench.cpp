@@ -20,11 +20,11 @@
 #include <cmath>
 
 #include "files/collada.h"
-#include "upload/collada_check.h"
-#include "mesh/lod_mesh.h"
 #include "files/obj_file.h"
-#include "upload/upload_check.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
+#include "upload/collada_check.h"
+#include "upload/upload_check.h"
 
 using namespace turnel;
 

@@ -1,5 +1,3 @@
 #include "settings/settings.h"
 
-namespace turnel {
-
-}  // namespace turnel
+namespace turnel {}  // namespace turnel

@@ -19,9 +19,8 @@ namespace {
 // of the same rank never include each other: upload and preview both stand on files, app
 // and cli are both on top.
 const std::map<std::string, int> kRank = {
-    {"settings", 0}, {"model", 1},  {"image", 2},   {"mesh", 3},    {"files", 4},
-    {"upload", 5},   {"preview", 5}, {"editor", 6}, {"session", 7}, {"app", 8},
-    {"cli", 8},
+    {"settings", 0}, {"model", 1},  {"image", 2},   {"mesh", 3}, {"files", 4}, {"upload", 5},
+    {"preview", 5},  {"editor", 6}, {"session", 7}, {"app", 8},  {"cli", 8},
 };
 
 struct Include {
