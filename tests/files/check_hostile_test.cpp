@@ -363,7 +363,8 @@ TEST_F(HostileFile, GltfMeshesAndAccessorsReusedManyTimesAreReadOnce) {
       << error.toStdString();
   ASSERT_EQ(set.mesh[kUploadHigh].blocks.size(), 1u);
   EXPECT_EQ(set.mesh[kUploadHigh].blocks[0].repeats.size(), 99u);
-  const UploadMeshReport& high = UploadCheck(set).mesh[kUploadHigh];
+  const UploadReport report = UploadCheck(set);
+  const UploadMeshReport& high = report.mesh[kUploadHigh];
   EXPECT_EQ(high.triangles, 2 * 100 * 10000);
   EXPECT_EQ(high.materials, 2);
   EXPECT_NEAR(high.lo[0], -1, 1e-6);
