@@ -57,47 +57,76 @@ bool Finite(const Matrix& m) {
 
 // Whitespace-separated numbers, fed in pieces as the XML reader hands out the text; a
 // number cut between two pieces is carried over. False on anything that is not one.
+// The text is converted a slice at a time, so that a long list never has a second copy.
 template <typename T>
 class NumberParser {
  public:
   explicit NumberParser(std::vector<T>& out) : out_(out) { out_.clear(); }
   bool feed(QStringView text) {
-    for (const QChar ch : text) {
-      const char16_t c = ch.unicode();
-      if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-        if (!flush()) return false;
-      } else if (c >= 0x80 || carry_.size() >= kMaxNumberChars) {
-        return false;
-      } else {
-        carry_.push_back(char(c));
-      }
+    constexpr qsizetype kSlice = qsizetype(1) << 16;
+    for (qsizetype at = 0; at < text.size(); at += kSlice) {
+      // Anything outside Latin-1 becomes '?', which is no number.
+      const QByteArray slice = text.mid(at, std::min(kSlice, text.size() - at)).toLatin1();
+      if (!parse(slice.constData(), slice.constData() + slice.size())) return false;
     }
     return true;
   }
-  bool finish() { return flush(); }
+  bool finish() {
+    if (carry_.empty()) return true;
+    const std::string last = std::move(carry_);
+    carry_.clear();
+    return number(last.data(), last.data() + last.size()) == last.data() + last.size();
+  }
 
  private:
-  bool flush() {
-    if (carry_.empty()) return true;
-    const char* p = carry_.data();
-    const char* end = p + carry_.size();
-    if (*p == '+') ++p;  // from_chars takes no plus sign
-    bool ok = false;
+  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  bool parse(const char* p, const char* end) {
+    // A number the last piece ended in goes on into this one.
+    if (!carry_.empty()) {
+      while (p < end && !space(*p)) {
+        if (carry_.size() >= std::size_t(kMaxNumberChars)) return false;
+        carry_.push_back(*p++);
+      }
+      if (p == end) return true;
+      if (!finish()) return false;
+    }
+    while (true) {
+      while (p < end && space(*p)) ++p;
+      if (p == end) return true;
+      const char* q = p;
+      while (q < end && !space(*q)) ++q;
+      if (q == end) {
+        // Perhaps cut by the end of the piece: parsed with what follows.
+        if (q - p > kMaxNumberChars) return false;
+        carry_.assign(p, q);
+        return true;
+      }
+      if (number(p, q) != q) return false;
+      p = q;
+    }
+  }
+
+  // Parses one number at p and appends it; where it ends, or nullptr.
+  const char* number(const char* p, const char* end) {
+    if (p < end && *p == '+') ++p;  // from_chars takes no plus sign
     if constexpr (std::is_floating_point_v<T>) {
       T v{};
       const auto r = std::from_chars(p, end, v);
-      ok = r.ec == std::errc() && r.ptr == end && std::isfinite(v);
-      if (ok) out_.push_back(v);
+      if (r.ec != std::errc() || !std::isfinite(v)) return nullptr;
+      out_.push_back(v);
+      return r.ptr;
     } else {
       std::int64_t v = 0;
       const auto r = std::from_chars(p, end, v);
-      ok = r.ec == std::errc() && r.ptr == end && v >= std::numeric_limits<T>::min() &&
-           v <= std::numeric_limits<T>::max();
-      if (ok) out_.push_back(T(v));
+      if (r.ec != std::errc() || v < std::numeric_limits<T>::min() ||
+          v > std::numeric_limits<T>::max())
+        return nullptr;
+      out_.push_back(T(v));
+      return r.ptr;
     }
-    carry_.clear();
-    return ok;
   }
+
   std::vector<T>& out_;
   std::string carry_;
 };
@@ -362,9 +391,9 @@ QString Resolve(const Document& doc, const Geometry& g, const QString& id, int w
 class Budget {
  public:
   explicit Budget(qint64 fileBytes) : limit_(6 * fileBytes + (qint64(32) << 20)), left_(limit_) {}
-  bool take(std::int64_t positions, std::int64_t corners) {
+  bool take(std::int64_t positions, std::int64_t corners, std::int64_t bytes = 0) {
     left_ -= positions * std::int64_t(sizeof(TDbl3D)) +
-             corners * std::int64_t(sizeof(std::int32_t) + sizeof(std::uint64_t));
+             corners * std::int64_t(sizeof(std::int32_t) + sizeof(std::uint64_t)) + bytes;
     return left_ >= 0;
   }
   QString limit() const { return QStringLiteral("%1 MB of geometry at most").arg(limit_ >> 20); }
@@ -384,8 +413,8 @@ bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTrans
   };
   const bool once = placements.size() == 1;
   const std::size_t firstBlock = mesh.blocks.size();
-  // Positions of one source are stored once, however many blocks read them.
-  QHash<QString, std::size_t> stored;
+  // Per position source: its entries -> their positions in the mesh (-1: not yet).
+  QHash<QString, std::vector<std::int32_t>> remaps;
   for (Block& b : g.blocks) {
     Values pos, nor, tex;
     std::int64_t vOff = -1, nOff = -1, tOff = -1, texSet = std::numeric_limits<std::int64_t>::max();
@@ -432,22 +461,18 @@ bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTrans
     }
     if (vOff < 0 || !pos.data)
       return bad(b.line, QStringLiteral("a triangle block has no positions"));
-    std::size_t base = 0;
-    if (const auto at = stored.constFind(posSource); at != stored.cend()) {
-      base = *at;
-    } else {
-      base = mesh.positions.size();
-      if (!budget.take(pos.count, 0) ||
-          std::int64_t(base) + pos.count > std::numeric_limits<std::int32_t>::max())
+    // Positions are stored as corners first use them, once per source however many
+    // blocks read it: a long array that few corners use costs nothing more.
+    auto remap = remaps.find(posSource);
+    if (remap == remaps.end()) {
+      if (!budget.take(0, 0, pos.count * std::int64_t(sizeof(std::int32_t))))
         return bad(b.line,
                    QStringLiteral("the document asks for more positions than its bytes hold (%1)")
                        .arg(budget.limit()));
-      stored.insert(posSource, base);
-      for (std::int64_t i = 0; i < pos.count; ++i) {
-        const TDbl3D p{pos.at(i, 0), pos.at(i, 1), pos.at(i, 2)};
-        mesh.positions.push_back(once ? Apply(placements.front(), p) : p);
-      }
+      remap = remaps.insert(posSource, std::vector<std::int32_t>(std::size_t(pos.count), -1));
     }
+    std::vector<std::int32_t>& number = *remap;
+    bool overBudget = false;
 
     UploadBlock out;
     out.material = b.material;
@@ -466,7 +491,18 @@ bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTrans
         if (!tex.valid(c[tOff])) return false;
         t = {tex.at(c[tOff], 0), tex.at(c[tOff], 1)};
       }
-      index = std::int32_t(base + std::size_t(vi));
+      std::int32_t& stored = number[std::size_t(vi)];
+      if (stored < 0) {
+        if (!budget.take(1, 0) ||
+            mesh.positions.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) {
+          overBudget = true;
+          return false;
+        }
+        stored = std::int32_t(mesh.positions.size());
+        const TDbl3D p{pos.at(vi, 0), pos.at(vi, 1), pos.at(vi, 2)};
+        mesh.positions.push_back(once ? Apply(placements.front(), p) : p);
+      }
+      index = stored;
       key = UploadVertexKey({pos.at(vi, 0), pos.at(vi, 1), pos.at(vi, 2)}, n, t);
       return true;
     };
@@ -490,29 +526,40 @@ bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTrans
       return bad(b.line,
                  QStringLiteral("the document asks for more triangles than its bytes hold (%1)")
                      .arg(budget.limit()));
-    out.corners.reserve(std::size_t(corners));
     out.keys.reserve(std::size_t(corners));
-    std::int64_t at = 0;
-    const auto polygon = [&](std::int64_t n) {
-      // A polygon is a fan round its first corner; fewer than three corners draw nothing.
-      std::int32_t i0 = 0, i1 = 0, i2 = 0;
-      std::uint64_t k0 = 0, k1 = 0, k2 = 0;
-      for (std::int64_t k = 2; k < n; ++k) {
-        if (!corner(at, i0, k0) || !corner(at + k - 1, i1, k1) || !corner(at + k, i2, k2))
-          return false;
-        out.corners.insert(out.corners.end(), {i0, i1, i2});
-        out.keys.insert(out.keys.end(), {k0, k1, k2});
-      }
-      at += n;
-      return true;
-    };
     bool ok = true;
     if (b.polylist) {
-      for (std::int64_t n : b.vcount)
-        if (!(ok = polygon(n))) break;
+      out.corners.reserve(std::size_t(corners));
+      std::int64_t at = 0;
+      for (std::int64_t n : b.vcount) {
+        // A polygon is a fan round its first corner; fewer than three corners draw nothing.
+        std::int32_t i0 = 0, i1 = 0, i2 = 0;
+        std::uint64_t k0 = 0, k1 = 0, k2 = 0;
+        for (std::int64_t k = 2; k < n && ok; ++k) {
+          ok = corner(at, i0, k0) && corner(at + k - 1, i1, k1) && corner(at + k, i2, k2);
+          out.corners.insert(out.corners.end(), {i0, i1, i2});
+          out.keys.insert(out.keys.end(), {k0, k1, k2});
+        }
+        if (!ok) break;
+        at += n;
+      }
     } else {
-      for (std::int64_t k = 0; k < groups / 3 && ok; ++k) ok = polygon(3);
+      // Corner g takes the place of the g-th group of <p>, which has been read by then:
+      // the indices become the corners without a second array.
+      for (std::int64_t g = 0; g < groups && ok; ++g) {
+        std::int32_t index = 0;
+        std::uint64_t key = 0;
+        ok = corner(g, index, key);
+        b.p[std::size_t(g)] = index;
+        out.keys.push_back(key);
+      }
+      b.p.resize(std::size_t(groups));
+      out.corners = std::move(b.p);
     }
+    if (overBudget)
+      return bad(b.line,
+                 QStringLiteral("the document asks for more positions than its bytes hold (%1)")
+                     .arg(budget.limit()));
     if (!ok) return bad(b.line, QStringLiteral("an index lies outside its source"));
     b.p = {};
     b.vcount = {};
@@ -549,10 +596,15 @@ FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh) {
   QFile f;
   if (FileResult r = OpenInputFile(f, path, kMaxDocumentBytes); !r) return r;
   const qint64 fileBytes = f.size();
-  QXmlStreamReader x(&f);
   Document doc;
   QString what;
-  if (!Reader(x, &what).read(doc)) return fail(what);
+  {
+    // The XML reader keeps the text of the longest element; it goes before the meshes
+    // are made.
+    QXmlStreamReader x(&f);
+    if (!Reader(x, &what).read(doc)) return fail(what);
+  }
+  f.close();
   if (doc.geometries.empty()) return fail(QStringLiteral("no <geometry>"));
 
   // The geometries the scene shows, each with its placements in the order the scene first
