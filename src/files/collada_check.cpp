@@ -63,6 +63,10 @@ class NumberParser {
  public:
   explicit NumberParser(std::vector<T>& out) : out_(out) { out_.clear(); }
   bool feed(QStringView text) {
+    // Room for as many numbers as the text can hold (one and a blank each), so that the
+    // list never grows by copying; pages it does not fill are never touched.
+    const std::size_t most = out_.size() + std::size_t(text.size()) / 2 + 1;
+    if (out_.capacity() < most) out_.reserve(std::max(most, 2 * out_.capacity()));
     constexpr qsizetype kSlice = qsizetype(1) << 16;
     for (qsizetype at = 0; at < text.size(); at += kSlice) {
       // Anything outside Latin-1 becomes '?', which is no number.
