@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/upload_check.h"
 #include "settings/settings_store.h"
 
 namespace turnel::fuzz {
@@ -90,5 +91,25 @@ void CheckShape(const TCS& cs) {
 }
 
 bool SameShape(const TCS& a, const TCS& b) { return std::memcmp(&a, &b, sizeof(TCS)) == 0; }
+
+void CheckUploadMesh(const UploadMesh& m) {
+  FUZZ_CHECK(m.present);
+  for (const UploadBlock& b : m.blocks) {
+    FUZZ_CHECK(b.corners.size() % 3 == 0);
+    FUZZ_CHECK(b.corners.size() == b.keys.size());
+    for (std::int32_t c : b.corners) FUZZ_CHECK(c >= 0 && std::size_t(c) < m.positions.size());
+  }
+  for (const UploadPart& p : m.parts) {
+    FUZZ_CHECK(p.placements.size() >= 2);
+    FUZZ_CHECK(p.firstBlock + p.blocks <= m.blocks.size());
+  }
+  UploadSet set;
+  set.mesh[kUploadHigh] = m;
+  const UploadReport r = UploadCheck(set);
+  const UploadMeshReport& high = r.mesh[kUploadHigh];
+  FUZZ_CHECK(high.triangles >= 0 && high.faces >= 0 && high.zeroArea <= high.triangles);
+  for (std::size_t a = 0; a < 3; ++a) FUZZ_CHECK(std::isfinite(high.size[a]) && high.size[a] >= 0);
+  FUZZ_CHECK(!UploadReportText(r, QStringLiteral("fuzz")).isEmpty());
+}
 
 }  // namespace turnel::fuzz

@@ -12,6 +12,10 @@
 
 #include "model/cs_type.h"
 
+namespace turnel {
+struct UploadMesh;
+}
+
 namespace turnel::fuzz {
 
 // The pixel bound the picture targets pass to their readers. The readers' own limit lets a
@@ -46,5 +50,10 @@ std::unique_ptr<TCS> StartShape();
 void CheckShape(const TCS& cs);
 // Byte-for-byte the same record.
 bool SameShape(const TCS& a, const TCS& b);
+
+// A mesh read for the pre-upload check: corners in threes, each naming a position it
+// holds, one key per corner, parts within the blocks and placed at least twice; its
+// check gives counts in range and finite sizes.
+void CheckUploadMesh(const UploadMesh& m);
 
 }  // namespace turnel::fuzz

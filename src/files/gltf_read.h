@@ -25,12 +25,20 @@ struct GltfPrimitive {
   std::size_t triangles = 0;
 };
 
+// One mesh the scene draws, read once however many nodes draw it. Primitives that reuse
+// the same accessors share their vertices, and their triangles too when they reuse the
+// indices as well (their runs then coincide).
 struct GltfMeshData {
-  QString nodeName;
+  QString nodeName;  // of the first node that draws it
   QString meshName;
-  std::vector<std::array<float, 3>> positions;  // in the scene's frame (+Y up)
-  std::vector<std::array<float, 3>> normals;    // empty when the mesh has none
-  std::vector<std::array<float, 2>> uvs;        // empty when the mesh has none
+  // Drawn by one node: positions and normals in the scene's frame (+Y up), the node's
+  // transforms applied; placements is empty. Drawn by several: in the mesh's own frame,
+  // and placements holds each node's world transform (column-major 4 x 4, as glTF
+  // stores it), in the order the scene reaches them.
+  std::vector<std::array<double, 16>> placements;
+  std::vector<std::array<float, 3>> positions;
+  std::vector<std::array<float, 3>> normals;  // empty when the mesh has none
+  std::vector<std::array<float, 2>> uvs;      // empty when the mesh has none
   std::vector<std::array<std::uint32_t, 3>> triangles;
   QStringList materials;  // the names of the materials its primitives use, in order
   std::vector<GltfPrimitive> primitives;
@@ -43,8 +51,15 @@ struct GltfScene {
 };
 
 // Parses the bytes of a .glb document. Fails, saying why, when they are not one this
-// reader can take; scene is then empty. Cost: O(size of the document).
+// reader can take; scene is then empty. Cost: O(size of the document): the data it reads
+// out of the binary chunk may come to at most kGltfDecodeFactor times its size plus
+// kGltfDecodeExtra bytes (accessors read again and again by different meshes are
+// refused beyond that), and the scene may place at most kUploadMaxPlacedTriangles
+// triangles, counting every node and primitive that draws them.
 FileResult GltfParse(const QByteArray& bytes, GltfScene& scene);
+
+inline constexpr std::int64_t kGltfDecodeFactor = 4;
+inline constexpr std::int64_t kGltfDecodeExtra = std::int64_t(16) << 20;
 
 // The largest document read.
 inline constexpr std::int64_t kGltfMaxBytes = std::int64_t(1) << 30;

@@ -24,6 +24,14 @@ using Matrix = std::array<double, 16>;  // row-major 4 x 4
 constexpr Matrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // Documents larger than this are not read whole into memory.
 constexpr qint64 kMaxDocumentBytes = qint64(1) << 30;
+// Elements nested deeper than this are refused: no document needs it, and each level
+// costs the reader a transform and the XML reader a record.
+constexpr int kMaxDepth = 256;
+// The longest number read; longer runs of digits are refused rather than held.
+constexpr qsizetype kMaxNumberChars = 256;
+// Coordinates, after every transform, stay within this: the box, its size and the
+// stretch factors the report prints stay finite.
+constexpr double kMaxCoordinate = 1e300;
 
 Matrix Multiply(const Matrix& a, const Matrix& b) {
   Matrix m{};
@@ -36,34 +44,96 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
   return m;
 }
 
-TDbl3D Apply(const Matrix& m, const TDbl3D& p) {
+TDbl3D Apply(const UploadTransform& m, const TDbl3D& p) {
   TDbl3D q{};
   for (std::size_t r = 0; r < 3; ++r)
     q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
   return q;
 }
 
-// Whitespace-separated numbers; false on anything that is not one.
-template <typename T>
-bool ParseNumbers(QStringView text, std::vector<T>& out) {
-  out.clear();
-  const QByteArray bytes = text.toLatin1();
-  const char* p = bytes.constData();
-  const char* end = p + bytes.size();
-  while (true) {
-    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
-    if (p == end) return true;
-    T v{};
-    if (*p == '+') ++p;  // from_chars takes no plus sign
-    const auto r = std::from_chars(p, end, v);
-    if (r.ec != std::errc()) return false;
-    if constexpr (std::is_floating_point_v<T>) {
-      if (!std::isfinite(v)) return false;
-    }
-    out.push_back(v);
-    p = r.ptr;
-  }
+bool Finite(const Matrix& m) {
+  return std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); });
 }
+
+// Whitespace-separated numbers, fed in pieces as the XML reader hands out the text; a
+// number cut between two pieces is carried over. False on anything that is not one.
+// The text is converted a slice at a time, so that a long list never has a second copy.
+template <typename T>
+class NumberParser {
+ public:
+  explicit NumberParser(std::vector<T>& out) : out_(out) { out_.clear(); }
+  bool feed(QStringView text) {
+    // Room for as many numbers as the text can hold (one and a blank each), so that the
+    // list never grows by copying; pages it does not fill are never touched.
+    const std::size_t most = out_.size() + std::size_t(text.size()) / 2 + 1;
+    if (out_.capacity() < most) out_.reserve(std::max(most, 2 * out_.capacity()));
+    constexpr qsizetype kSlice = qsizetype(1) << 16;
+    for (qsizetype at = 0; at < text.size(); at += kSlice) {
+      // Anything outside Latin-1 becomes '?', which is no number.
+      const QByteArray slice = text.mid(at, std::min(kSlice, text.size() - at)).toLatin1();
+      if (!parse(slice.constData(), slice.constData() + slice.size())) return false;
+    }
+    return true;
+  }
+  bool finish() {
+    if (carry_.empty()) return true;
+    const std::string last = std::move(carry_);
+    carry_.clear();
+    return number(last.data(), last.data() + last.size()) == last.data() + last.size();
+  }
+
+ private:
+  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  bool parse(const char* p, const char* end) {
+    // A number the last piece ended in goes on into this one.
+    if (!carry_.empty()) {
+      while (p < end && !space(*p)) {
+        if (carry_.size() >= std::size_t(kMaxNumberChars)) return false;
+        carry_.push_back(*p++);
+      }
+      if (p == end) return true;
+      if (!finish()) return false;
+    }
+    while (true) {
+      while (p < end && space(*p)) ++p;
+      if (p == end) return true;
+      const char* q = p;
+      while (q < end && !space(*q)) ++q;
+      if (q == end) {
+        // Perhaps cut by the end of the piece: parsed with what follows.
+        if (q - p > kMaxNumberChars) return false;
+        carry_.assign(p, q);
+        return true;
+      }
+      if (number(p, q) != q) return false;
+      p = q;
+    }
+  }
+
+  // Parses one number at p and appends it; where it ends, or nullptr.
+  const char* number(const char* p, const char* end) {
+    if (p < end && *p == '+') ++p;  // from_chars takes no plus sign
+    if constexpr (std::is_floating_point_v<T>) {
+      T v{};
+      const auto r = std::from_chars(p, end, v);
+      if (r.ec != std::errc() || !std::isfinite(v)) return nullptr;
+      out_.push_back(v);
+      return r.ptr;
+    } else {
+      std::int64_t v = 0;
+      const auto r = std::from_chars(p, end, v);
+      if (r.ec != std::errc() || v < std::numeric_limits<T>::min() ||
+          v > std::numeric_limits<T>::max())
+        return nullptr;
+      out_.push_back(T(v));
+      return r.ptr;
+    }
+  }
+
+  std::vector<T>& out_;
+  std::string carry_;
+};
 
 struct Source {
   QString arrayRef;  // the float_array it reads
@@ -79,7 +149,8 @@ struct Block {
   QString material;
   bool polylist = false;
   std::vector<Input> inputs;
-  std::vector<std::int64_t> vcount, p;
+  // Indices are whole numbers within int32: no array can hold more entries.
+  std::vector<std::int32_t> vcount, p;
   qint64 line = 0;
 };
 
@@ -116,9 +187,11 @@ class Reader {
     std::vector<Input>* inputs = nullptr;
     Block* block = nullptr;
     std::vector<double> numbers;
+    int depth = 0;
     while (!x_.atEnd()) {
       const auto token = x_.readNext();
       if (token == QXmlStreamReader::EndElement) {
+        --depth;
         const auto n = x_.name();
         if (n == u"node" && !nodes.empty())
           nodes.pop_back();
@@ -131,24 +204,36 @@ class Reader {
         continue;
       }
       if (token != QXmlStreamReader::StartElement) continue;
-      const auto n = x_.name();
+      if (++depth > kMaxDepth)
+        return fail(QStringLiteral("elements nested deeper than %1").arg(kMaxDepth));
+      // The name is kept: reading an element's text moves the XML reader on, and the
+      // view it hands out then points at memory it has reused.
+      const QString name = x_.name().toString();
+      const QStringView n = name;
       const QXmlStreamAttributes a = x_.attributes();
       if (n == u"unit" && geo == nullptr) {
         bool ok = false;
         const double m = a.value(QLatin1String("meter")).toDouble(&ok);
-        if (ok && m > 0 && std::isfinite(m)) doc.unit = m;
+        if (!ok || !(m > 0) || !std::isfinite(m))
+          return fail(QStringLiteral("<unit meter=\"%1\"> is not a positive finite number")
+                          .arg(a.value(QLatin1String("meter"))));
+        doc.unit = m;
       } else if (n == u"geometry") {
         doc.geometries.emplace_back();
         geo = &doc.geometries.back();
         geo->id = a.value(QLatin1String("id")).toString();
         geo->name = a.value(QLatin1String("name")).toString();
+        // The vector may have moved: nothing of the geometry before is open any more.
+        source = nullptr, inputs = nullptr, block = nullptr;
       } else if (geo && n == u"source") {
         source = &geo->sources[a.value(QLatin1String("id")).toString()];
       } else if (n == u"float_array") {
         const QString id = a.value(QLatin1String("id")).toString();
-        if (!ParseNumbers(x_.readElementText(), numbers))
-          return fail(QStringLiteral("a number in <float_array> is not one"));
-        doc.arrays.insert(id, numbers);
+        if (!readNumbers(name, numbers))
+          return failNumbers(QStringLiteral("a number in <float_array> \"%1\" is not one").arg(id));
+        --depth;
+        doc.arrays.insert(id, std::move(numbers));
+        numbers = {};
         if (source && source->arrayRef.isEmpty()) source->arrayRef = id;
       } else if (source && n == u"accessor") {
         source->arrayRef = Ref(a.value(QLatin1String("source")).toString());
@@ -173,17 +258,21 @@ class Reader {
         in.offset = IntAttr(a, "offset", 0);
         in.set = IntAttr(a, "set", 0);
         if (in.offset < 0 || in.offset > 64)
-          return fail(QStringLiteral("an <input> has a bad offset"));
+          return fail(QStringLiteral("an <input> has a bad offset (at most 64)"));
         inputs->push_back(in);
       } else if (block && (n == u"p" || n == u"vcount")) {
-        if (!ParseNumbers(x_.readElementText(), n == u"p" ? block->p : block->vcount))
-          return fail(QStringLiteral("an index in <%1> is not a whole number").arg(n));
+        if (!readNumbers(name, n == u"p" ? block->p : block->vcount))
+          return failNumbers(QStringLiteral("an index in <%1> is not a whole number within %2")
+                                 .arg(name)
+                                 .arg(std::numeric_limits<std::int32_t>::max()));
+        --depth;
       } else if (n == u"node") {
         nodes.push_back(nodes.empty() ? kIdentity : nodes.back());
       } else if (!nodes.empty() &&
                  (n == u"matrix" || n == u"translate" || n == u"rotate" || n == u"scale")) {
-        if (!ParseNumbers(x_.readElementText(), numbers))
-          return fail(QStringLiteral("a transform is not numbers"));
+        if (!readNumbers(name, numbers))
+          return failNumbers(QStringLiteral("<%1> is not numbers").arg(name));
+        --depth;
         Matrix t = kIdentity;
         if (n == u"matrix" && numbers.size() == 16) {
           std::copy(numbers.begin(), numbers.end(), t.begin());
@@ -213,9 +302,12 @@ class Reader {
                0,
                1};
         } else {
-          return fail(QStringLiteral("<%1> has the wrong number of values").arg(n));
+          return fail(QStringLiteral("<%1> has the wrong number of values").arg(name));
         }
         nodes.back() = Multiply(nodes.back(), t);
+        if (!Finite(nodes.back()))
+          return fail(
+              QStringLiteral("the transform of a <node> is not finite (<%1> overflows)").arg(name));
       } else if (!nodes.empty() && n == u"instance_geometry") {
         doc.instances.emplace_back(Ref(a.value(QLatin1String("url")).toString()), nodes.back());
       }
@@ -225,6 +317,30 @@ class Reader {
   }
 
  private:
+  // The numbers of the element just started, up to its end; false on anything that is
+  // not a number, on an element inside it, or on an XML error (which read() reports).
+  template <typename T>
+  bool readNumbers(const QString& name, std::vector<T>& out) {
+    NumberParser<T> parse(out);
+    while (!x_.atEnd()) {
+      switch (x_.readNext()) {
+        case QXmlStreamReader::Characters:
+          if (!parse.feed(x_.text())) return false;
+          break;
+        case QXmlStreamReader::EndElement:
+          return parse.finish();
+        case QXmlStreamReader::StartElement:
+          x_.raiseError(QStringLiteral("<%1> holds an element <%2>, where only numbers belong")
+                            .arg(name, x_.name()));
+          return false;
+        default:  // comments, processing instructions
+          break;
+      }
+    }
+    return false;
+  }
+  // A failed readNumbers: the XML reader's reason when it has one, else what.
+  bool failNumbers(const QString& what) { return fail(x_.hasError() ? x_.errorString() : what); }
   bool fail(const QString& what) {
     if (error_) *error_ = QStringLiteral("%1 (line %2)").arg(what).arg(x_.lineNumber());
     return false;
@@ -242,34 +358,72 @@ struct Values {
   double at(std::int64_t i, int k) const { return (*data)[std::size_t(offset + i * stride + k)]; }
 };
 
-bool Resolve(const Document& doc, const Geometry& g, const QString& id, int width, Values& v) {
+// Why a source cannot be read, or "" when it can.
+QString Resolve(const Document& doc, const Geometry& g, const QString& id, int width, Values& v) {
   const auto s = g.sources.constFind(id);
-  if (s == g.sources.cend()) return false;
+  if (s == g.sources.cend()) return QStringLiteral("is missing");
   const auto arr = doc.arrays.constFind(s->arrayRef);
-  if (arr == doc.arrays.cend()) return false;
-  if (s->stride < width) return false;
-  // The accessor may not reach past its array.
+  if (arr == doc.arrays.cend())
+    return QStringLiteral("reads <float_array> \"%1\", which is missing").arg(s->arrayRef);
+  if (s->stride < width)
+    return QStringLiteral("has a stride of %1, less than the %2 values it needs")
+        .arg(s->stride)
+        .arg(width);
+  // The accessor may not reach past its array: offset + (count - 1) * stride + width
+  // values, worked out without overflow.
   const std::int64_t n = std::int64_t(arr->size());
-  std::int64_t count = s->count;
-  if (count > 0 && s->offset + (count - 1) * s->stride + width > n) return false;
+  const std::int64_t count = s->count;
+  if (count > 0 && (s->offset > n - width || (count - 1) > (n - width - s->offset) / s->stride))
+    return QStringLiteral(
+               "is too short: its <accessor> (offset %1, count %2, stride %3) reaches past the "
+               "%4 values of its array")
+        .arg(s->offset)
+        .arg(count)
+        .arg(s->stride)
+        .arg(n);
   v.data = &*arr;
   v.count = count;
   v.stride = s->stride;
   v.offset = s->offset;
   v.width = width;
-  return true;
+  return {};
 }
 
-bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, UploadMesh& mesh,
-                 QString* error) {
+// What a document may make: positions and corners in proportion to its bytes (each
+// takes at least two characters of the file), so that data read many times over is
+// refused instead of filling memory.
+class Budget {
+ public:
+  explicit Budget(qint64 fileBytes) : limit_(6 * fileBytes + (qint64(32) << 20)), left_(limit_) {}
+  bool take(std::int64_t positions, std::int64_t corners, std::int64_t bytes = 0) {
+    left_ -= positions * std::int64_t(sizeof(TDbl3D)) +
+             corners * std::int64_t(sizeof(std::int32_t) + sizeof(std::uint64_t)) + bytes;
+    return left_ >= 0;
+  }
+  QString limit() const { return QStringLiteral("%1 MB of geometry at most").arg(limit_ >> 20); }
+
+ private:
+  std::int64_t limit_, left_;
+};
+
+// One geometry into the mesh. Placed once (placements.size() == 1), its positions are
+// stored as placed; placed more often, in its own frame, with a part listing the
+// placements. Its <p> and <vcount> are released as they are used.
+bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTransform>& placements,
+                 UploadMesh& mesh, Budget& budget, QString* error) {
   const auto bad = [&](qint64 line, const QString& what) {
     if (error) *error = QStringLiteral("%1 in geometry \"%2\" (line %3)").arg(what, g.id).arg(line);
     return false;
   };
-  for (const Block& b : g.blocks) {
+  const bool once = placements.size() == 1;
+  const std::size_t firstBlock = mesh.blocks.size();
+  // Per position source: its entries -> their positions in the mesh (-1: not yet).
+  QHash<QString, std::vector<std::int32_t>> remaps;
+  for (Block& b : g.blocks) {
     Values pos, nor, tex;
     std::int64_t vOff = -1, nOff = -1, tOff = -1, texSet = std::numeric_limits<std::int64_t>::max();
     std::int64_t stride = 1;
+    QString posSource;
     for (const Input& in : b.inputs) {
       stride = std::max(stride, in.offset + 1);
       if (in.semantic == u"VERTEX") {
@@ -278,37 +432,57 @@ bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, Upload
           return bad(b.line, QStringLiteral("<vertices> \"%1\" is missing").arg(in.source));
         vOff = in.offset;
         for (const Input& vin : *vi) {
-          if (vin.semantic == u"POSITION" && !Resolve(doc, g, vin.source, 3, pos))
-            return bad(b.line,
-                       QStringLiteral("positions \"%1\" are missing or too short").arg(vin.source));
-          if (vin.semantic == u"NORMAL" && Resolve(doc, g, vin.source, 3, nor)) nOff = in.offset;
-          if (vin.semantic == u"TEXCOORD" && Resolve(doc, g, vin.source, 2, tex)) tOff = in.offset;
+          if (vin.semantic == u"POSITION") {
+            const QString why = Resolve(doc, g, vin.source, 3, pos);
+            if (!why.isEmpty())
+              return bad(b.line,
+                         QStringLiteral("positions \"%1\" are missing or too short: the source %2")
+                             .arg(vin.source, why));
+            posSource = vin.source;
+          }
+          if (vin.semantic == u"NORMAL" && Resolve(doc, g, vin.source, 3, nor).isEmpty())
+            nOff = in.offset;
+          if (vin.semantic == u"TEXCOORD" && Resolve(doc, g, vin.source, 2, tex).isEmpty())
+            tOff = in.offset;
         }
       } else if (in.semantic == u"NORMAL") {
-        if (!Resolve(doc, g, in.source, 3, nor))
+        const QString why = Resolve(doc, g, in.source, 3, nor);
+        if (!why.isEmpty())
           return bad(b.line,
-                     QStringLiteral("normals \"%1\" are missing or too short").arg(in.source));
+                     QStringLiteral("normals \"%1\" are missing or too short: the source %2")
+                         .arg(in.source, why));
         nOff = in.offset;
       } else if (in.semantic == u"TEXCOORD" && in.set < texSet) {
-        if (!Resolve(doc, g, in.source, 2, tex))
+        const QString why = Resolve(doc, g, in.source, 2, tex);
+        if (!why.isEmpty())
           return bad(
               b.line,
-              QStringLiteral("texture coordinates \"%1\" are missing or too short").arg(in.source));
+              QStringLiteral("texture coordinates \"%1\" are missing or too short: the source %2")
+                  .arg(in.source, why));
         tOff = in.offset;
         texSet = in.set;
       }
     }
     if (vOff < 0 || !pos.data)
       return bad(b.line, QStringLiteral("a triangle block has no positions"));
-    const std::size_t base = mesh.positions.size();
-    for (std::int64_t i = 0; i < pos.count; ++i)
-      mesh.positions.push_back(Apply(m, {pos.at(i, 0), pos.at(i, 1), pos.at(i, 2)}));
+    // Positions are stored as corners first use them, once per source however many
+    // blocks read it: a long array that few corners use costs nothing more.
+    auto remap = remaps.find(posSource);
+    if (remap == remaps.end()) {
+      if (!budget.take(0, 0, pos.count * std::int64_t(sizeof(std::int32_t))))
+        return bad(b.line,
+                   QStringLiteral("the document asks for more positions than its bytes hold (%1)")
+                       .arg(budget.limit()));
+      remap = remaps.insert(posSource, std::vector<std::int32_t>(std::size_t(pos.count), -1));
+    }
+    std::vector<std::int32_t>& number = *remap;
+    bool overBudget = false;
 
     UploadBlock out;
     out.material = b.material;
     // Corners of one polygon, checked, as (position index, key).
     const auto corner = [&](std::int64_t at, std::int32_t& index, std::uint64_t& key) {
-      const std::int64_t* c = b.p.data() + at * stride;
+      const std::int32_t* c = b.p.data() + at * stride;
       const std::int64_t vi = c[vOff];
       if (!pos.valid(vi)) return false;
       TDbl3D n{0, 0, 0};
@@ -321,42 +495,96 @@ bool AddGeometry(const Document& doc, const Geometry& g, const Matrix& m, Upload
         if (!tex.valid(c[tOff])) return false;
         t = {tex.at(c[tOff], 0), tex.at(c[tOff], 1)};
       }
-      index = std::int32_t(base + std::size_t(vi));
+      std::int32_t& stored = number[std::size_t(vi)];
+      if (stored < 0) {
+        if (!budget.take(1, 0) ||
+            mesh.positions.size() >= std::size_t(std::numeric_limits<std::int32_t>::max())) {
+          overBudget = true;
+          return false;
+        }
+        stored = std::int32_t(mesh.positions.size());
+        const TDbl3D p{pos.at(vi, 0), pos.at(vi, 1), pos.at(vi, 2)};
+        mesh.positions.push_back(once ? Apply(placements.front(), p) : p);
+      }
+      index = stored;
       key = UploadVertexKey({pos.at(vi, 0), pos.at(vi, 1), pos.at(vi, 2)}, n, t);
       return true;
     };
     const std::int64_t groups = std::int64_t(b.p.size()) / stride;
     if (std::int64_t(b.p.size()) % stride != 0)
       return bad(b.line, QStringLiteral("<p> does not hold whole corners"));
-    std::vector<std::int64_t> sizes;
+    std::int64_t corners = 0;
     if (b.polylist) {
       std::int64_t sum = 0;
       for (std::int64_t v : b.vcount) {
         if (v < 0 || v > groups) return bad(b.line, QStringLiteral("<vcount> does not match <p>"));
         sum += v;
+        corners += 3 * std::max<std::int64_t>(v - 2, 0);
       }
       if (sum != groups) return bad(b.line, QStringLiteral("<vcount> does not match <p>"));
-      sizes = b.vcount;
     } else {
       if (groups % 3 != 0) return bad(b.line, QStringLiteral("<p> does not hold whole triangles"));
-      sizes.assign(std::size_t(groups / 3), 3);
+      corners = groups;
     }
-    std::int64_t at = 0;
-    for (std::int64_t n : sizes) {
-      // A polygon is a fan round its first corner; fewer than three corners draw nothing.
-      std::int32_t i0 = 0, i1 = 0, i2 = 0;
-      std::uint64_t k0 = 0, k1 = 0, k2 = 0;
-      for (std::int64_t k = 2; k < n; ++k) {
-        if (!corner(at, i0, k0) || !corner(at + k - 1, i1, k1) || !corner(at + k, i2, k2))
-          return bad(b.line, QStringLiteral("an index lies outside its source"));
-        out.corners.insert(out.corners.end(), {i0, i1, i2});
-        out.keys.insert(out.keys.end(), {k0, k1, k2});
+    if (!budget.take(0, corners))
+      return bad(b.line,
+                 QStringLiteral("the document asks for more triangles than its bytes hold (%1)")
+                     .arg(budget.limit()));
+    out.keys.reserve(std::size_t(corners));
+    bool ok = true;
+    if (b.polylist) {
+      out.corners.reserve(std::size_t(corners));
+      std::int64_t at = 0;
+      for (std::int64_t n : b.vcount) {
+        // A polygon is a fan round its first corner; fewer than three corners draw nothing.
+        std::int32_t i0 = 0, i1 = 0, i2 = 0;
+        std::uint64_t k0 = 0, k1 = 0, k2 = 0;
+        for (std::int64_t k = 2; k < n && ok; ++k) {
+          ok = corner(at, i0, k0) && corner(at + k - 1, i1, k1) && corner(at + k, i2, k2);
+          out.corners.insert(out.corners.end(), {i0, i1, i2});
+          out.keys.insert(out.keys.end(), {k0, k1, k2});
+        }
+        if (!ok) break;
+        at += n;
       }
-      at += n;
+    } else {
+      // Corner g takes the place of the g-th group of <p>, which has been read by then:
+      // the indices become the corners without a second array.
+      for (std::int64_t g = 0; g < groups && ok; ++g) {
+        std::int32_t index = 0;
+        std::uint64_t key = 0;
+        ok = corner(g, index, key);
+        b.p[std::size_t(g)] = index;
+        out.keys.push_back(key);
+      }
+      b.p.resize(std::size_t(groups));
+      out.corners = std::move(b.p);
     }
+    if (overBudget)
+      return bad(b.line,
+                 QStringLiteral("the document asks for more positions than its bytes hold (%1)")
+                     .arg(budget.limit()));
+    if (!ok) return bad(b.line, QStringLiteral("an index lies outside its source"));
+    b.p = {};
+    b.vcount = {};
     mesh.blocks.push_back(std::move(out));
   }
+  if (!once) mesh.parts.push_back(UploadPart{firstBlock, g.blocks.size(), placements});
   return true;
+}
+
+// The largest coordinate a placement can give a point of the box [lo, hi]: the check
+// that every placed coordinate, and every size, stays finite.
+double Reach(const UploadTransform& m, const TDbl3D& lo, const TDbl3D& hi) {
+  double most = 0;
+  for (std::size_t r = 0; r < 3; ++r) {
+    double s = std::fabs(m[r * 4 + 3]);
+    for (std::size_t c = 0; c < 3; ++c)
+      s += std::fabs(m[r * 4 + c]) * std::max(std::fabs(lo[c]), std::fabs(hi[c]));
+    if (!std::isfinite(s)) return std::numeric_limits<double>::infinity();  // NaN too
+    most = std::max(most, s);
+  }
+  return most;
 }
 
 }  // namespace
@@ -365,31 +593,100 @@ FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh) {
   mesh = UploadMesh{};
   mesh.file = path;
   const auto fail = [&](const QString& what) {
+    mesh = UploadMesh{};
+    mesh.file = path;
     return FileResult::Fail(QStringLiteral("\"%1\": %2").arg(path, what));
   };
   QFile f;
   if (FileResult r = OpenInputFile(f, path, kMaxDocumentBytes); !r) return r;
-  QXmlStreamReader x(&f);
+  const qint64 fileBytes = f.size();
   Document doc;
   QString what;
-  if (!Reader(x, &what).read(doc)) return fail(what);
+  {
+    // The XML reader keeps the text of the longest element; it goes before the meshes
+    // are made.
+    QXmlStreamReader x(&f);
+    if (!Reader(x, &what).read(doc)) return fail(what);
+  }
+  f.close();
   if (doc.geometries.empty()) return fail(QStringLiteral("no <geometry>"));
 
-  // The geometries the scene shows, each with its transform; all of them, untransformed,
-  // when the scene shows none.
-  std::vector<std::pair<const Geometry*, Matrix>> shown;
-  for (const auto& [id, m] : doc.instances)
-    for (const Geometry& g : doc.geometries)
-      if (g.id == id) shown.emplace_back(&g, m);
-  if (shown.empty())
-    for (const Geometry& g : doc.geometries) shown.emplace_back(&g, kIdentity);
-
+  // The geometries the scene shows, each with its placements in the order the scene first
+  // shows them; all of them, untransformed, when the scene shows none. A geometry placed
+  // many times is read once.
   const Matrix unit{doc.unit, 0, 0, 0, 0, doc.unit, 0, 0, 0, 0, doc.unit, 0, 0, 0, 0, 1};
-  for (const auto& [g, m] : shown) {
-    if (!AddGeometry(doc, *g, Multiply(unit, m), mesh, &what)) return fail(what);
+  const auto placement = [&](const Matrix& m) {
+    const Matrix u = Multiply(unit, m);
+    UploadTransform t{};
+    std::copy(u.begin(), u.begin() + 12, t.begin());
+    return t;
+  };
+  QHash<QString, std::size_t> byId;
+  for (std::size_t k = doc.geometries.size(); k-- > 0;) byId.insert(doc.geometries[k].id, k);
+  std::vector<std::size_t> order;
+  std::vector<std::vector<UploadTransform>> placed(doc.geometries.size());
+  for (const auto& [id, m] : doc.instances) {
+    const auto g = byId.constFind(id);
+    if (g == byId.cend()) continue;
+    if (placed[*g].empty()) order.push_back(*g);
+    placed[*g].push_back(placement(m));
   }
-  mesh.geometry =
-      shown.front().first->name.isEmpty() ? shown.front().first->id : shown.front().first->name;
+  doc.instances = {};
+  if (order.empty())
+    for (std::size_t k = 0; k < doc.geometries.size(); ++k) {
+      order.push_back(k);
+      placed[k].push_back(placement(kIdentity));
+    }
+
+  // The triangles placed in all, counted before any is made.
+  std::int64_t total = 0;
+  for (const std::size_t k : order) {
+    std::int64_t triangles = 0;
+    for (const Block& b : doc.geometries[k].blocks) {
+      if (b.polylist) {
+        for (std::int32_t v : b.vcount) triangles += std::max(v - 2, 0);
+      } else {
+        std::int64_t stride = 1;
+        for (const Input& in : b.inputs) stride = std::max(stride, in.offset + 1);
+        triangles += std::int64_t(b.p.size()) / stride / 3;
+      }
+    }
+    total += std::min(triangles, kUploadMaxPlacedTriangles + 1) * std::int64_t(placed[k].size());
+    if (total > kUploadMaxPlacedTriangles)
+      return fail(QStringLiteral("the scene places more than %1 triangles (geometry \"%2\" has "
+                                 "%3, placed %4 times)")
+                      .arg(kUploadMaxPlacedTriangles)
+                      .arg(doc.geometries[k].id)
+                      .arg(triangles)
+                      .arg(placed[k].size()));
+  }
+
+  Budget budget(fileBytes);
+  for (const std::size_t k : order) {
+    const std::size_t firstPosition = mesh.positions.size();
+    if (!AddGeometry(doc, doc.geometries[k], placed[k], mesh, budget, &what)) return fail(what);
+    // Every coordinate as placed, and so every size, stays finite: the positions as
+    // stored, and the box of a geometry's own positions under each of its placements.
+    TDbl3D lo{}, hi{};
+    bool finite = true;
+    for (std::size_t v = firstPosition; v < mesh.positions.size(); ++v)
+      for (std::size_t a = 0; a < 3; ++a) {
+        const double c = mesh.positions[v][a];
+        finite = finite && std::fabs(c) <= kMaxCoordinate;
+        lo[a] = std::min(lo[a], c);
+        hi[a] = std::max(hi[a], c);
+      }
+    if (finite && placed[k].size() > 1)
+      for (const UploadTransform& t : placed[k])
+        finite = finite && Reach(t, lo, hi) <= kMaxCoordinate;
+    if (!finite)
+      return fail(QStringLiteral("geometry \"%1\" is placed beyond %2 m (the unit or a node "
+                                 "transform is too large)")
+                      .arg(doc.geometries[k].id)
+                      .arg(kMaxCoordinate));
+  }
+  const Geometry& first = doc.geometries[order.front()];
+  mesh.geometry = first.name.isEmpty() ? first.id : first.name;
   mesh.present = true;
   return FileResult::Ok();
 }

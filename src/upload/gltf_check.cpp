@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <map>
 
 #include "files/gltf_read.h"
 
@@ -14,12 +15,21 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   if (FileResult r = GltfRead(path, scene); !r) return r;
   mesh.present = true;
   mesh.file = path;
-  for (const GltfMeshData& m : scene.meshes) {
+  for (GltfMeshData& m : scene.meshes) {
     // The uploader matches levels by the name of the (first) mesh.
     if (mesh.geometry.isEmpty()) mesh.geometry = m.meshName;
     const auto base = std::int32_t(mesh.positions.size());
+    const std::size_t firstBlock = mesh.blocks.size();
     for (const auto& p : m.positions) mesh.positions.push_back({p[0], p[1], p[2]});
+    // Primitives that share their triangles are one block, repeated in their materials.
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> blockOf;
     for (const GltfPrimitive& prim : m.primitives) {
+      const auto [at, fresh] =
+          blockOf.try_emplace({prim.firstTriangle, prim.triangles}, mesh.blocks.size());
+      if (!fresh) {
+        mesh.blocks[at->second].repeats.push_back(prim.material);
+        continue;
+      }
       UploadBlock block;
       block.material = prim.material;
       block.corners.reserve(3 * prim.triangles);
@@ -37,6 +47,22 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
       }
       mesh.blocks.push_back(std::move(block));
     }
+    // A mesh several nodes draw is one part, placed once per node.
+    if (!m.placements.empty()) {
+      UploadPart part;
+      part.firstBlock = firstBlock;
+      part.blocks = mesh.blocks.size() - firstBlock;
+      for (const auto& c : m.placements) {
+        UploadTransform t{};
+        for (std::size_t r = 0; r < 3; ++r) {
+          for (std::size_t k = 0; k < 3; ++k) t[r * 4 + k] = c[k * 4 + r];
+          t[r * 4 + 3] = c[12 + r];
+        }
+        part.placements.push_back(t);
+      }
+      mesh.parts.push_back(std::move(part));
+    }
+    m = GltfMeshData{};  // what is made no longer needs it
   }
   return FileResult::Ok();
 }

@@ -3,11 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "mesh/lod_mesh.h"
@@ -55,8 +58,20 @@ class FaceVertices {
  private:
   // Twice a face's vertex limit, a power of two: probes stay short.
   static constexpr std::size_t kSlots = std::size_t(1) << 18;
+  // The slot a key starts at, through a hash seeded once per process: keys are made from
+  // the file's numbers, and an unseeded slot would let a file choose keys that all start
+  // at one slot, which makes every probe walk the whole run.
   std::size_t find(std::uint64_t k) const {
-    std::size_t at = std::size_t(k ^ (k >> 29)) & (kSlots - 1);
+    static const std::array<std::uint64_t, 2> seed = [] {
+      std::array<std::uint64_t, 2> s{QRandomGenerator::system()->generate64(),
+                                     QRandomGenerator::system()->generate64() | 1};
+      return s;
+    }();
+    std::uint64_t h = (k ^ seed[0]) * seed[1];
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    std::size_t at = std::size_t(h) & (kSlots - 1);
     while (gen_[at] == generation_ && key_[at] != k) at = (at + 1) & (kSlots - 1);
     return at;
   }
@@ -90,47 +105,134 @@ int BlockFaces(const UploadBlock& b, FaceVertices& seen) {
   return faces;
 }
 
+TDbl3D Place(const UploadTransform& m, const TDbl3D& p) {
+  TDbl3D q{};
+  for (std::size_t r = 0; r < 3; ++r)
+    q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
+  return q;
+}
+
+// The box of a mesh, grown point by point.
+struct Box {
+  TDbl3D lo{}, hi{};
+  bool any = false;
+  void grow(const TDbl3D& q) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      if (!any || q[a] < lo[a]) lo[a] = q[a];
+      if (!any || q[a] > hi[a]) hi[a] = q[a];
+    }
+    any = true;
+  }
+};
+
+// The further placements of a part (every one but the first, which the triangle pass
+// measures): a placement that keeps the axes moves the part's own box exactly; any
+// other moves each vertex the part uses.
+void GrowByPlacements(const UploadMesh& m, const UploadPart& part, std::vector<std::uint32_t>& mark,
+                      std::uint32_t stamp, Box& box) {
+  const std::size_t np = m.positions.size();
+  std::vector<std::int32_t> used;
+  Box own;
+  const std::size_t last = std::min(m.blocks.size(), part.firstBlock + part.blocks);
+  for (std::size_t bi = std::min(part.firstBlock, last); bi < last; ++bi) {
+    const UploadBlock& b = m.blocks[bi];
+    const std::size_t n = b.corners.size() / 3 * 3;
+    for (std::size_t k = 0; k < n; k += 3) {
+      const std::int32_t c[3] = {b.corners[k], b.corners[k + 1], b.corners[k + 2]};
+      if (std::size_t(c[0]) >= np || std::size_t(c[1]) >= np || std::size_t(c[2]) >= np) continue;
+      for (std::int32_t v : c) {
+        if (mark[std::size_t(v)] == stamp) continue;
+        mark[std::size_t(v)] = stamp;
+        used.push_back(v);
+        own.grow(m.positions[std::size_t(v)]);
+      }
+    }
+  }
+  if (!own.any) return;
+  for (std::size_t k = 1; k < part.placements.size(); ++k) {
+    const UploadTransform& t = part.placements[k];
+    if (t[1] == 0 && t[2] == 0 && t[4] == 0 && t[6] == 0 && t[8] == 0 && t[9] == 0) {
+      box.grow(Place(t, own.lo));
+      box.grow(Place(t, own.hi));
+    } else {
+      for (std::int32_t v : used) box.grow(Place(t, m.positions[std::size_t(v)]));
+    }
+  }
+}
+
 UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
   UploadMeshReport r;
   r.present = m.present;
   r.file = m.file;
   r.geometry = m.geometry;
   if (!m.present) return r;
+  // The part each block belongs to, if any.
+  std::vector<const UploadPart*> partOf(m.blocks.size(), nullptr);
+  for (const UploadPart& part : m.parts) {
+    if (part.placements.empty()) continue;
+    const std::size_t last = std::min(m.blocks.size(), part.firstBlock + part.blocks);
+    for (std::size_t bi = std::min(part.firstBlock, last); bi < last; ++bi) partOf[bi] = &part;
+  }
   std::set<QString> materials;
-  bool any = false;
+  Box box;
+  std::int64_t triangles = 0, faces = 0, zeroArea = 0;
   const std::size_t np = m.positions.size();
-  for (const UploadBlock& b : m.blocks) {
+  for (std::size_t bi = 0; bi < m.blocks.size(); ++bi) {
+    const UploadBlock& b = m.blocks[bi];
+    const UploadPart* part = partOf[bi];
     const std::size_t n = b.corners.size() / 3 * 3;
-    int used = 0;
+    std::int64_t used = 0, zero = 0;
     for (std::size_t k = 0; k < n; k += 3) {
       const std::int32_t c[3] = {b.corners[k], b.corners[k + 1], b.corners[k + 2]};
       // Readers check indices; a builder that did not is not trusted either.
       if (std::size_t(c[0]) >= np || std::size_t(c[1]) >= np || std::size_t(c[2]) >= np) continue;
       ++used;
-      const TDbl3D* p[3] = {&m.positions[std::size_t(c[0])], &m.positions[std::size_t(c[1])],
-                            &m.positions[std::size_t(c[2])]};
-      if (LODZeroArea(*p[0], *p[1], *p[2])) ++r.zeroArea;
-      for (const TDbl3D* q : p) {
-        for (std::size_t a = 0; a < 3; ++a) {
-          if (!any || (*q)[a] < r.lo[a]) r.lo[a] = (*q)[a];
-          if (!any || (*q)[a] > r.hi[a]) r.hi[a] = (*q)[a];
-        }
-        any = true;
+      TDbl3D p[3];
+      for (std::size_t d = 0; d < 3; ++d) {
+        const TDbl3D& q = m.positions[std::size_t(c[d])];
+        p[d] = part ? Place(part->placements.front(), q) : q;
       }
+      if (LODZeroArea(p[0], p[1], p[2])) ++zero;
+      for (const TDbl3D& q : p) box.grow(q);
     }
-    r.triangles += used;
-    if (used > 0) materials.insert(b.material);
-    r.faces += BlockFaces(b, seen);
+    // Every placement and repeat draws the block again.
+    const std::int64_t copies =
+        std::int64_t(1 + b.repeats.size()) * std::int64_t(part ? part->placements.size() : 1);
+    triangles += used * copies;
+    zeroArea += zero * copies;
+    if (used > 0) {
+      materials.insert(b.material);
+      materials.insert(b.repeats.begin(), b.repeats.end());
+    }
+    faces += BlockFaces(b, seen) * copies;
   }
+  std::vector<std::uint32_t> mark;
+  std::uint32_t stamp = 0;
+  for (const UploadPart& part : m.parts) {
+    if (part.placements.size() < 2) continue;
+    if (mark.empty()) mark.assign(np, 0);
+    GrowByPlacements(m, part, mark, ++stamp, box);
+  }
+  const auto count = [](std::int64_t v) {
+    return int(std::min<std::int64_t>(v, std::numeric_limits<int>::max()));
+  };
+  r.triangles = count(triangles);
+  r.faces = count(faces);
+  r.zeroArea = count(zeroArea);
   r.materials = int(materials.size());
+  r.lo = box.lo;
+  r.hi = box.hi;
   for (std::size_t a = 0; a < 3; ++a) r.size[a] = r.hi[a] - r.lo[a];
   return r;
 }
 
 std::set<QString> Materials(const UploadMesh& m) {
   std::set<QString> s;
-  for (const UploadBlock& b : m.blocks)
-    if (b.corners.size() >= 3) s.insert(b.material);
+  for (const UploadBlock& b : m.blocks) {
+    if (b.corners.size() < 3) continue;
+    s.insert(b.material);
+    s.insert(b.repeats.begin(), b.repeats.end());
+  }
   return s;
 }
 
@@ -202,10 +304,16 @@ const char* UploadSeverityName(UploadSeverity s) {
 }
 
 std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal, const TDbl2D& uv) {
+  // Beyond the single range a value rounds to the largest float (nothing there rounds to
+  // infinity: the cast itself would be undefined).
+  const auto single = [](double v) {
+    return std::bit_cast<std::uint32_t>(float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX))) +
+                                        0.0f);
+  };
   std::uint64_t h = 0x243F6A8885A308D3ull;
-  for (double v : position) h = Mix(h, std::bit_cast<std::uint32_t>(float(v) + 0.0f));
-  for (double v : normal) h = Mix(h, std::bit_cast<std::uint32_t>(float(v) + 0.0f));
-  for (double v : uv) h = Mix(h, std::bit_cast<std::uint32_t>(float(v) + 0.0f));
+  for (double v : position) h = Mix(h, single(v));
+  for (double v : normal) h = Mix(h, single(v));
+  for (double v : uv) h = Mix(h, single(v));
   return h;
 }
 

@@ -49,7 +49,27 @@ struct UploadBlock {
   // One per corner: equal keys mean the same (position, normal, texture coordinate)
   // values, i.e. one vertex of the uploaded face. UploadVertexKey makes them.
   std::vector<std::uint64_t> keys;
+  // Further blocks of the same triangles in these materials (glTF primitives that reuse
+  // another's data): analysed once, counted once each.
+  std::vector<QString> repeats;
 };
+
+// Where a part is drawn: p' = M p + t, row-major 3 x 4 (M in columns 0..2, t in column 3).
+using UploadTransform = std::array<double, 12>;
+
+// A geometry drawn more than once: blocks [firstBlock, firstBlock + blocks) of the mesh,
+// their positions in the geometry's own frame, drawn once per placement. The blocks are
+// analysed once and counted as many times as they are placed; only the box is measured
+// per placement.
+struct UploadPart {
+  std::size_t firstBlock = 0, blocks = 0;
+  std::vector<UploadTransform> placements;  // at least one
+};
+
+// The most triangles a set's document may place, counting every placement and repeat:
+// far above anything the uploader takes (8 faces of 65,532 vertices), low enough that
+// the check of a document that asks for more ends in a refusal within seconds.
+inline constexpr std::int64_t kUploadMaxPlacedTriangles = std::int64_t(1) << 24;
 
 struct UploadMesh {
   bool present = false;           // the set has this mesh at all
@@ -57,6 +77,9 @@ struct UploadMesh {
   QString geometry;               // the name the uploader matches levels by
   std::vector<TDbl3D> positions;  // metres, with the document's transform applied
   std::vector<UploadBlock> blocks;
+  // Blocks drawn more than once (their positions are then untransformed); a block in no
+  // part is drawn once, as it is.
+  std::vector<UploadPart> parts;
 };
 
 struct UploadSet {
@@ -106,7 +129,9 @@ struct UploadReport {
 };
 
 // Analyses a set. Cost: one pass over every mesh's corners plus a hash set per face
-// for the vertex split.
+// for the vertex split (seeded per process, so that no input can make it degrade), and
+// for each further placement of a part, its box: 8 corners when the placement keeps the
+// axes, else one transform per vertex the part uses.
 UploadReport UploadCheck(const UploadSet& set);
 
 // The report as readable text (a table of the meshes, then the findings), as JSON, and

@@ -1,0 +1,20 @@
+// The glTF reader (GltfRead) as the pre-upload check uses it (GltfCheckReadDocument), and
+// the check of what it reads: the invariants of the Collada target.
+#include "files/gltf_check.h"
+#include "fuzz_support.h"
+
+using namespace turnel;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Init();
+  const QString path = fuzz::WriteInput("in.glb", data, size);
+  UploadMesh mesh;
+  const FileResult r = GltfCheckReadDocument(path, mesh);
+  if (r) {
+    fuzz::CheckUploadMesh(mesh);
+  } else {
+    FUZZ_CHECK(r.reason().contains(path));
+    FUZZ_CHECK(!mesh.present);
+  }
+  return 0;
+}
