@@ -54,7 +54,7 @@ struct GltfScene {
 // reader can take; scene is then empty. Cost: O(size of the document): the data it reads
 // out of the binary chunk may come to at most kGltfDecodeFactor times its size plus
 // kGltfDecodeExtra bytes (accessors read again and again by different meshes are
-// refused beyond that), and the scene may place at most kUploadMaxPlacedTriangles
+// refused beyond that), and the scene may place at most kMaxPlacedTriangles (set_limits.h)
 // triangles, counting every node and primitive that draws them.
 FileResult GltfParse(const QByteArray& bytes, GltfScene& scene);
 

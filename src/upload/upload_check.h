@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "files/set_limits.h"
 #include "model/dbl3d.h"
 
 namespace turnel {
@@ -66,10 +67,8 @@ struct UploadPart {
   std::vector<UploadTransform> placements;  // at least one
 };
 
-// The most triangles a set's document may place, counting every placement and repeat:
-// far above anything the uploader takes (8 faces of 65,532 vertices), low enough that
-// the check of a document that asks for more ends in a refusal within seconds.
-inline constexpr std::int64_t kUploadMaxPlacedTriangles = std::int64_t(1) << 24;
+// The most triangles a set's document may place (files/set_limits.h).
+inline constexpr std::int64_t kUploadMaxPlacedTriangles = kMaxPlacedTriangles;
 
 struct UploadMesh {
   bool present = false;           // the set has this mesh at all
