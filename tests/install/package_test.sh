@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the build as `make package` does (CPack), into a temporary
-# folder, and checks it: its files (dpkg-deb --contents), its fields and the Depends that
-# dpkg-shlibdeps found, lintian with no errors, and turnel4-cli run from the unpacked tree.
-# usage: package_test.sh BUILD_DIR APP_ID
+# Checks the Debian package: its files (dpkg-deb --contents), its fields and the Depends
+# that dpkg-shlibdeps found, lintian with no errors, and turnel4-cli run from the unpacked
+# tree. Given a build folder, it first builds the package as `make package` does (CPack),
+# into a temporary folder.
+# usage: package_test.sh BUILD_DIR|DEB
 set -euo pipefail
-
-build=$(cd "$1" && pwd -P)
-app_id=$2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/turnel4-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -18,13 +16,22 @@ fail() {
 }
 step() { echo "== [${SECONDS}s] $*"; }
 
-step "cpack"
-(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out") >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
-debs=("$work"/out/turnel4_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: cpack made no single .deb" >&2; exit 1; }
-deb=${debs[0]}
+if [ -f "$1" ]; then
+  deb=$1
+else
+  build=$(cd "$1" && pwd -P)
+  step "cpack"
+  (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/out") >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
+  debs=("$work"/out/turnel4_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: cpack made no single .deb" >&2; exit 1; }
+  deb=${debs[0]}
+fi
 echo "${deb##*/}: $(du -h "$deb" | cut -f1)"
+# The desktop's name for the program, from its desktop entry.
+app_id=$(dpkg-deb --contents "$deb" | grep -o 'usr/share/applications/[^ ]*\.desktop$' |
+  sed 's|.*/||; s|\.desktop$||')
+[ -n "$app_id" ] || { echo "FAIL: the package has no desktop entry" >&2; exit 1; }
 
 step "dpkg-deb --contents"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
@@ -55,7 +62,7 @@ done
 
 step "lintian"
 # Only errors fail; warnings and notes are printed for the reader.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 --display-info "$deb" || fail "lintian reports errors"
 
 step "run from the unpacked package"
 dpkg-deb -x "$deb" "$work/root"
