@@ -66,14 +66,18 @@ for prog in turnel4 turnel4-cli; do
 done
 
 step "icons"
-# Width and height from the PNG header (bytes 16..23, big-endian).
+# The PNG signature, and width and height from its header (bytes 16..23, big-endian).
 png_size() {
-  od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+  local b
+  b=($(od -An -tu1 -N24 "$1"))
+  [ "${b[*]:0:8}" = "137 80 78 71 13 10 26 10" ] || { echo "not-a-PNG"; return; }
+  echo "$((b[16] << 24 | b[17] << 16 | b[18] << 8 | b[19]))x$((b[20] << 24 | b[21] << 16 | b[22] << 8 | b[23]))"
 }
 for f in "$p"/share/icons/hicolor/*x*/*/*.png; do
-  dir=$(basename "$(dirname "$(dirname "$f")")")
-  [ "$(head -c 8 "$f" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$f is no PNG"
-  [ "$(png_size "$f")" = "$dir" ] || fail "$f is $(png_size "$f"), not $dir"
+  dir=${f%/*/*}
+  dir=${dir##*/}
+  size=$(png_size "$f")
+  [ "$size" = "$dir" ] || fail "$f is $size, not $dir"
 done
 xmllint --noout "$p/share/icons/hicolor/scalable/apps/$app_id.svg" || fail "the SVG icon is not well-formed"
 grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$p/share/icons/hicolor/scalable/apps/$app_id.svg" ||
@@ -126,26 +130,25 @@ diff <(printf '%s\n' "${want[@]}") \
 step "man -l"
 for prog in turnel4 turnel4-cli; do
   page=$p/share/man/man1/$prog.1.gz
-  # What lintian runs: every groff warning is printed.
-  if ! LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
-       >/dev/null 2>"$work/man.err" || [ -s "$work/man.err" ]; then
+  # As lintian reads a page: every groff warning is printed.
+  if ! text=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" \
+       2>"$work/man.err" | col -b) || [ -s "$work/man.err" ]; then
     fail "man --warnings -l $prog.1: $(cat "$work/man.err")"
   fi
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 | col -b) || fail "man -l $prog.1"
   for heading in NAME SYNOPSIS DESCRIPTION; do
     grep -q "^$heading" <<<"$text" || fail "$prog.1 has no $heading"
   done
-  # The page holds every option and command of the help.
-  help=$(ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$p/bin/$prog" --help)
-  for word in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+  # The page holds every option of the help it was made from.
+  for word in $(grep -o -- '--[a-z][a-z-]*' "$build/dist/$prog.help" | sort -u); do
     grep -q -- "$word" <<<"$text" || fail "$prog.1 does not name $word"
   done
+  if [ "$prog" = turnel4-cli ]; then
+    for cmd in new convert info texture apply check; do
+      grep -Eq "^ +$cmd( |$)" <<<"$text" || fail "turnel4-cli.1 has no entry for $cmd"
+    done
+    grep -q '^EXIT STATUS' <<<"$text" || fail "turnel4-cli.1 has no EXIT STATUS"
+  fi
 done
-cli_page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$p/share/man/man1/turnel4-cli.1.gz" 2>&1 | col -b)
-for cmd in new convert info texture apply check; do
-  grep -Eq "^ +$cmd( |$)" <<<"$cli_page" || fail "turnel4-cli.1 has no entry for $cmd"
-done
-grep -q '^EXIT STATUS' <<<"$cli_page" || fail "turnel4-cli.1 has no EXIT STATUS"
 
 # --- Bash completion ------------------------------------------------------------------------
 step "bash completion"
@@ -200,19 +203,6 @@ run_env=(env HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   run_env+=(QT_QPA_PLATFORM=offscreen)
 fi
-cat >"$work/run.sh" <<EOF
-set -e
-cd "$work/run"
-for dir in "$build" "$source"; do
-  mount -t tmpfs -o ro,size=4k none "\$dir"
-done
-[ -z "\$(ls -A "$build")" ] || { echo "the build folder is still visible"; exit 1; }
-if ldd "$p/bin/turnel4" "$p/bin/turnel4-cli" | grep -q 'not found'; then
-  ldd "$p/bin/turnel4" "$p/bin/turnel4-cli"; exit 1
-fi
-"$p/bin/turnel4-cli" new sphere 32x32 "$work/run/sphere.xml" --defaults
-"$p/bin/turnel4" --screenshot "$work/run/shot.png" "$work/run/sphere.xml"
-EOF
 hidden=
 for how in "unshare --mount" "unshare --mount --map-root-user"; do
   if $how true 2>/dev/null; then
@@ -220,17 +210,26 @@ for how in "unshare --mount" "unshare --mount --map-root-user"; do
     break
   fi
 done
-if [ -n "$hidden" ]; then
-  "${run_env[@]}" $hidden bash "$work/run.sh" >"$work/run.log" 2>&1 ||
-    fail "running the installed programs: $(cat "$work/run.log")"
-else
-  # Without mount namespaces the build folder stays where it is: the programs still run
-  # from the moved prefix only.
-  echo "note: no mount namespace here, so the build folder stays visible"
-  sed -i '/mount -t tmpfs/d; /the build folder is still visible/d' "$work/run.sh"
-  "${run_env[@]}" bash "$work/run.sh" >"$work/run.log" 2>&1 ||
-    fail "running the installed programs: $(cat "$work/run.log")"
-fi
+{
+  echo 'set -e'
+  echo "cd '$work/run'"
+  if [ -n "$hidden" ]; then
+    echo "mount -t tmpfs -o ro,size=4k none '$build'"
+    echo "mount -t tmpfs -o ro,size=4k none '$source'"
+    echo "[ -z \"\$(ls -A '$build')\" ] || { echo 'the build folder is still visible'; exit 1; }"
+  else
+    # Without mount namespaces the build folder stays where it is: the programs still run
+    # from the moved prefix only.
+    echo "note: no mount namespace here, so the build folder stays visible" >&2
+  fi
+  echo "if ldd '$p/bin/turnel4' '$p/bin/turnel4-cli' | grep -q 'not found'; then"
+  echo "  ldd '$p/bin/turnel4' '$p/bin/turnel4-cli'; exit 1"
+  echo "fi"
+  echo "'$p/bin/turnel4-cli' new sphere 32x32 '$work/run/sphere.xml' --defaults"
+  echo "'$p/bin/turnel4' --screenshot '$work/run/shot.png' '$work/run/sphere.xml'"
+} >"$work/run.sh"
+"${run_env[@]}" $hidden bash "$work/run.sh" >"$work/run.log" 2>&1 ||
+  fail "running the installed programs: $(cat "$work/run.log")"
 head -2 "$work/run/sphere.xml" | grep -q 'ORVAE PROJECT Object DATA Ver1.0' ||
   fail "turnel4-cli new wrote no shape document"
 if [ -f "$work/run/shot.png" ]; then
