@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
 
-.PHONY: all deps build run test bench fuzz format clean
+.PHONY: all deps build run test package bench fuzz format clean
 
 all: build
 
@@ -30,6 +30,13 @@ test: deps
 	else \
 		ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
 	fi
+
+# The Debian package of the release build, checked with dpkg-deb and lintian
+# (tests/install/package_test.sh); it is written to build/turnel4_<version>_<arch>.deb.
+package: deps
+	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release -DTURNEL_TESTS=OFF >/dev/null
+	@cmake --build build -j $(JOBS) --target package
+	@tests/install/package_test.sh build/turnel4_*.deb
 
 bench: deps
 	@cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DTURNEL_TESTS=OFF -DTURNEL_BENCH=ON >/dev/null

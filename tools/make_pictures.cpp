@@ -4,7 +4,11 @@
 //   make_pictures <resources folder>
 // writes <folder>/cursors/<NAME>.png and <folder>/pictures/{splash,icon_<size>}.png.
 // The PNGs are committed; the program only reads them back through the resource file.
+//   make_pictures --hicolor <folder> <name>
+// writes the desktop icon theme's copies of the icon, drawn by the build for installation:
+// <folder>/<N>x<N>/apps/<name>.png at the usual sizes and <folder>/scalable/apps/<name>.svg.
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,10 +19,12 @@
 #include <QRadialGradient>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -247,52 +253,65 @@ double vaseRadius(double t) {
   return 0.20 + belly + lip - 0.06 * t;
 }
 
-// A turned vase as a wire grid: `rings` levels, `meridians` columns; the far side faint.
-void drawVase(QPainter& p, QPointF foot, double height, double width, int rings, int meridians,
-              const QColor& front, const QColor& back, double penWidth) {
+// A turned vase as a wire grid: `rings` levels, `meridians` columns, each line its own path;
+// the far half apart, so that it can be drawn first and fainter.
+struct VaseWire {
+  std::vector<QPainterPath> back;
+  std::vector<QPainterPath> front;
+};
+
+VaseWire vaseWire(QPointF foot, double height, double width, int rings, int meridians) {
   const double tilt = 0.22;  // ellipse height / width: seen from slightly above
   auto point = [&](double t, double angle) {
     const double r = vaseRadius(t) * width * 0.5;
     return QPointF(foot.x() + r * std::cos(angle), foot.y() - t * height + r * std::sin(angle) * tilt);
   };
   const int steps = 72;
-  auto drawRing = [&](double t, bool far) {
+  auto ring = [&](double t, bool far) {
     QPainterPath path;
     const double a0 = far ? kPi : 0.0;
     for (int k = 0; k <= steps / 2; ++k) {
       const QPointF q = point(t, a0 + kPi * k / (steps / 2));
       if (k == 0) path.moveTo(q); else path.lineTo(q);
     }
-    p.drawPath(path);
+    return path;
   };
-  auto drawMeridian = [&](double angle) {
+  auto meridian = [&](double angle) {
     QPainterPath path;
     for (int k = 0; k <= steps; ++k) {
       const QPointF q = point(double(k) / steps, angle);
       if (k == 0) path.moveTo(q); else path.lineTo(q);
     }
-    p.drawPath(path);
+    return path;
   };
+  VaseWire wire;
+  for (int r = 0; r <= rings; ++r) wire.back.push_back(ring(double(r) / rings, true));
+  for (int m = 0; m < meridians; ++m) {
+    const double a = 2 * kPi * m / meridians;
+    if (std::sin(a) < 0) wire.back.push_back(meridian(a));
+  }
+  for (int r = 0; r <= rings; ++r) wire.front.push_back(ring(double(r) / rings, false));
+  for (int m = 0; m < meridians; ++m) {
+    const double a = 2 * kPi * m / meridians;
+    if (std::sin(a) >= 0) wire.front.push_back(meridian(a));
+  }
+  return wire;
+}
+
+void drawVase(QPainter& p, QPointF foot, double height, double width, int rings, int meridians,
+              const QColor& front, const QColor& back, double penWidth) {
+  const VaseWire wire = vaseWire(foot, height, width, rings, meridians);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setBrush(Qt::NoBrush);
   // Far half first, fainter, so the near lines cover it.
   p.setPen(QPen(back, penWidth));
-  for (int r = 0; r <= rings; ++r) drawRing(double(r) / rings, true);
-  for (int m = 0; m < meridians; ++m) {
-    const double a = 2 * kPi * m / meridians;
-    if (std::sin(a) < 0) drawMeridian(a);
-  }
+  for (const QPainterPath& path : wire.back) p.drawPath(path);
   p.setPen(QPen(front, penWidth));
-  for (int r = 0; r <= rings; ++r) drawRing(double(r) / rings, false);
-  for (int m = 0; m < meridians; ++m) {
-    const double a = 2 * kPi * m / meridians;
-    if (std::sin(a) >= 0) drawMeridian(a);
-  }
+  for (const QPainterPath& path : wire.front) p.drawPath(path);
 }
 
-// The vase as a shaded solid: a horizontal gradient fill of its outline.
-void fillVase(QPainter& p, QPointF foot, double height, double width, const QColor& light,
-              const QColor& dark) {
+// The vase's outline, for a shaded fill.
+QPainterPath vaseOutline(QPointF foot, double height, double width) {
   const int steps = 96;
   QPainterPath outline;
   for (int k = 0; k <= steps; ++k) {
@@ -305,41 +324,200 @@ void fillVase(QPainter& p, QPointF foot, double height, double width, const QCol
     outline.lineTo(QPointF(foot.x() - vaseRadius(t) * width * 0.5, foot.y() - t * height));
   }
   outline.closeSubpath();
+  return outline;
+}
+
+// Light in the middle-left, dark at both edges: the vase looks round.
+QLinearGradient vaseShade(QPointF foot, double width, const QColor& light, const QColor& dark) {
   QLinearGradient g(foot.x() - width * 0.5, 0, foot.x() + width * 0.5, 0);
   g.setColorAt(0.0, dark);
   g.setColorAt(0.35, light);
   g.setColorAt(1.0, dark);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.fillPath(outline, g);
+  return g;
 }
 
+// The vase as a shaded solid: a horizontal gradient fill of its outline.
+void fillVase(QPainter& p, QPointF foot, double height, double width, const QColor& light,
+              const QColor& dark) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillPath(vaseOutline(foot, height, width), vaseShade(foot, width, light, dark));
+}
+
+// The icon's parts, in the 256 x 256 frame, shared by the bitmaps and the scalable picture.
+namespace icon {
+const QPointF kVaseFoot(128, 206);
+constexpr double kVaseHeight = 176;
+constexpr double kVaseWidth = 150;
+const QColor kVaseLight(250, 196, 120);
+const QColor kVaseDark(168, 84, 36);
+const QColor kWire(255, 255, 255, 230);
+constexpr double kWirePen = 3.0;
+constexpr int kRings = 8;
+constexpr int kMeridians = 12;
+
+QPainterPath tile() {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
+  return path;
+}
+QLinearGradient tileShade() {
+  QLinearGradient bg(0, 8, 0, 248);
+  bg.setColorAt(0.0, QColor(44, 92, 160));
+  bg.setColorAt(1.0, QColor(14, 30, 66));
+  return bg;
+}
+const QColor kTileEdge(255, 255, 255, 70);
+constexpr double kTileEdgePen = 4;
+
+// The wheel under the vase.
+const QPointF kWheelCentre(128, 212);
+constexpr double kWheelRx = 96;
+constexpr double kWheelRy = 20;
+QPainterPath wheel() {
+  QPainterPath path;
+  path.addEllipse(kWheelCentre, kWheelRx, kWheelRy);
+  return path;
+}
+QRadialGradient wheelShade() {
+  QRadialGradient g(QPointF(128, 214), 100);
+  g.setColorAt(0.0, QColor(200, 200, 210));
+  g.setColorAt(1.0, QColor(110, 110, 125));
+  return g;
+}
+const QColor kWheelEdge(40, 40, 50);
+constexpr double kWheelEdgePen = 3;
+}  // namespace icon
+
 QImage iconPicture(int size) {
-  // Drawn at 256 and scaled down, so that every size has the same proportions.
-  QImage big = blank(256, 256);
+  // Drawn at 256 and scaled down, so that every size has the same proportions; larger
+  // sizes are drawn at their own size.
+  const int canvas = std::max(size, 256);
+  QImage big = blank(canvas, canvas);
   {
     QPainter p(&big);
+    p.scale(canvas / 256.0, canvas / 256.0);
     p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
-    QLinearGradient bg(0, 8, 0, 248);
-    bg.setColorAt(0.0, QColor(44, 92, 160));
-    bg.setColorAt(1.0, QColor(14, 30, 66));
-    p.fillPath(tile, bg);
-    p.setPen(QPen(QColor(255, 255, 255, 70), 4));
+    const QPainterPath tile = icon::tile();
+    p.fillPath(tile, icon::tileShade());
+    p.setPen(QPen(icon::kTileEdge, icon::kTileEdgePen));
     p.drawPath(tile);
-    // The wheel under the vase.
-    QRadialGradient wheel(QPointF(128, 214), 100);
-    wheel.setColorAt(0.0, QColor(200, 200, 210));
-    wheel.setColorAt(1.0, QColor(110, 110, 125));
-    p.setPen(QPen(QColor(40, 40, 50), 3));
-    p.setBrush(wheel);
-    p.drawEllipse(QPointF(128, 212), 96, 20);
-    fillVase(p, QPointF(128, 206), 176, 150, QColor(250, 196, 120), QColor(168, 84, 36));
-    drawVase(p, QPointF(128, 206), 176, 150, 8, 12, QColor(255, 255, 255, 230),
-             QColor(255, 255, 255, 0), 3.0);
+    p.setPen(QPen(icon::kWheelEdge, icon::kWheelEdgePen));
+    p.setBrush(icon::wheelShade());
+    p.drawEllipse(icon::kWheelCentre, icon::kWheelRx, icon::kWheelRy);
+    fillVase(p, icon::kVaseFoot, icon::kVaseHeight, icon::kVaseWidth, icon::kVaseLight,
+             icon::kVaseDark);
+    drawVase(p, icon::kVaseFoot, icon::kVaseHeight, icon::kVaseWidth, icon::kRings,
+             icon::kMeridians, icon::kWire, QColor(255, 255, 255, 0), icon::kWirePen);
   }
-  if (size == 256) return big;
+  if (size == canvas) return big;
   return big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// --- The icon as SVG ------------------------------------------------------------------------
+// The same parts as iconPicture(), written as SVG elements: the scalable icon of the desktop.
+
+QString svgNumber(double v) {
+  QString text = QString::number(v, 'f', 2);
+  while (text.endsWith(u'0')) text.chop(1);
+  if (text.endsWith(u'.')) text.chop(1);
+  return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// A subpath that ends where it began is closed (as closeSubpath() leaves it), so that the
+// stroke joins there instead of ending in two caps.
+QString svgPathData(const QPainterPath& path) {
+  QString d;
+  QPointF start;
+  for (int k = 0; k < path.elementCount(); ++k) {
+    const QPainterPath::Element e = path.elementAt(k);
+    const bool subpathEnds = k + 1 == path.elementCount() || path.elementAt(k + 1).isMoveTo();
+    if (e.isMoveTo()) {
+      start = QPointF(e.x, e.y);
+      d += QStringLiteral("M%1 %2").arg(svgNumber(e.x), svgNumber(e.y));
+    } else if (e.isLineTo() && subpathEnds && QPointF(e.x, e.y) == start) {
+      d += u'Z';
+    } else if (e.isLineTo()) {
+      d += QStringLiteral("L%1 %2").arg(svgNumber(e.x), svgNumber(e.y));
+    } else if (e.isCurveTo() && k + 2 < path.elementCount()) {
+      const QPainterPath::Element c2 = path.elementAt(k + 1);
+      const QPainterPath::Element to = path.elementAt(k + 2);
+      d += QStringLiteral("C%1 %2 %3 %4 %5 %6")
+               .arg(svgNumber(e.x), svgNumber(e.y), svgNumber(c2.x), svgNumber(c2.y),
+                    svgNumber(to.x), svgNumber(to.y));
+      k += 2;
+    }
+  }
+  return d;
+}
+
+// Colour and opacity attributes for `what` ("fill" or "stroke").
+QString svgPaint(const char* what, const QColor& c) {
+  QString text = QStringLiteral("%1=\"%2\"").arg(QLatin1String(what), c.name(QColor::HexRgb));
+  if (c.alpha() != 255)
+    text += QStringLiteral(" %1-opacity=\"%2\"").arg(QLatin1String(what), svgNumber(c.alphaF()));
+  return text;
+}
+
+QString svgStops(const QGradient& g) {
+  QString text;
+  for (const auto& [at, colour] : g.stops()) {
+    text += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"")
+                .arg(svgNumber(at), colour.name(QColor::HexRgb));
+    if (colour.alpha() != 255)
+      text += QStringLiteral(" stop-opacity=\"%1\"").arg(svgNumber(colour.alphaF()));
+    text += QStringLiteral("/>\n");
+  }
+  return text;
+}
+
+QString svgLinear(const char* id, const QLinearGradient& g) {
+  return QStringLiteral(
+             "    <linearGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" x1=\"%2\" "
+             "y1=\"%3\" x2=\"%4\" y2=\"%5\">\n%6    </linearGradient>\n")
+      .arg(QLatin1String(id), svgNumber(g.start().x()), svgNumber(g.start().y()),
+           svgNumber(g.finalStop().x()), svgNumber(g.finalStop().y()), svgStops(g));
+}
+
+QString svgRadial(const char* id, const QRadialGradient& g) {
+  return QStringLiteral(
+             "    <radialGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" cx=\"%2\" "
+             "cy=\"%3\" r=\"%4\">\n%5    </radialGradient>\n")
+      .arg(QLatin1String(id), svgNumber(g.center().x()), svgNumber(g.center().y()),
+           svgNumber(g.radius()), svgStops(g));
+}
+
+QByteArray iconSvg() {
+  // QPen's default ends and joins: square caps, bevel joins.
+  const QString stroke = QStringLiteral(" stroke-linecap=\"square\" stroke-linejoin=\"bevel\"");
+  QString svg = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+      "viewBox=\"0 0 256 256\">\n"
+      "  <defs>\n");
+  svg += svgLinear("tile", icon::tileShade());
+  svg += svgRadial("wheel", icon::wheelShade());
+  svg += svgLinear("vase", vaseShade(icon::kVaseFoot, icon::kVaseWidth, icon::kVaseLight,
+                                     icon::kVaseDark));
+  svg += QStringLiteral("  </defs>\n");
+  const QString tile = svgPathData(icon::tile());
+  svg += QStringLiteral("  <path d=\"%1\" fill=\"url(#tile)\"/>\n").arg(tile);
+  svg += QStringLiteral("  <path d=\"%1\" fill=\"none\" %2 stroke-width=\"%3\"%4/>\n")
+             .arg(tile, svgPaint("stroke", icon::kTileEdge), svgNumber(icon::kTileEdgePen), stroke);
+  svg += QStringLiteral("  <path d=\"%1\" fill=\"url(#wheel)\" %2 stroke-width=\"%3\"%4/>\n")
+             .arg(svgPathData(icon::wheel()), svgPaint("stroke", icon::kWheelEdge),
+                  svgNumber(icon::kWheelEdgePen), stroke);
+  svg += QStringLiteral("  <path d=\"%1\" fill=\"url(#vase)\"/>\n")
+             .arg(svgPathData(vaseOutline(icon::kVaseFoot, icon::kVaseHeight, icon::kVaseWidth)));
+  // The far half of the wire is fully transparent on the icon: only the near half is drawn,
+  // each line on its own as the painter draws it.
+  const VaseWire wire = vaseWire(icon::kVaseFoot, icon::kVaseHeight, icon::kVaseWidth,
+                                 icon::kRings, icon::kMeridians);
+  svg += QStringLiteral("  <g fill=\"none\" %1 stroke-width=\"%2\"%3>\n")
+             .arg(svgPaint("stroke", icon::kWire), svgNumber(icon::kWirePen), stroke);
+  for (const QPainterPath& path : wire.front)
+    svg += QStringLiteral("    <path d=\"%1\"/>\n").arg(svgPathData(path));
+  svg += QStringLiteral("  </g>\n</svg>\n");
+  return svg.toUtf8();
 }
 
 QImage splashPicture() {
@@ -410,13 +588,34 @@ bool save(const QImage& img, const QString& path) {
   return true;
 }
 
+// The icon at the sizes desktops look for, and as SVG.
+int writeHicolor(const char* folder, const char* name) {
+  const QDir out(QString::fromLocal8Bit(folder));
+  const QString base = QString::fromLocal8Bit(name);
+  bool ok = true;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const QString dir = QStringLiteral("%1x%1/apps").arg(size);
+    ok &= out.mkpath(dir) && save(iconPicture(size), out.filePath(dir + u'/' + base + ".png"));
+  }
+  QFile svg(out.filePath(QStringLiteral("scalable/apps/") + base + ".svg"));
+  if (!out.mkpath("scalable/apps") || !svg.open(QIODevice::WriteOnly) ||
+      svg.write(iconSvg()) < 0 || !svg.flush()) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+    ok = false;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  if (argc == 4 && QByteArray(argv[1]) == "--hicolor") return writeHicolor(argv[2], argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_pictures <resources folder>\n");
+    std::fprintf(stderr,
+                 "usage: make_pictures <resources folder>\n"
+                 "       make_pictures --hicolor <icon theme folder> <icon name>\n");
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
