@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -230,10 +231,13 @@ TEST_F(HelpAndTipsTest, EveryControlOfTheWindowAndTheDialogsHasATooltip) {
   }
   EXPECT_GE(controls, 40);
   // One short sentence each.
-  for (const QWidget* root : roots)
-    for (const QWidget* c : root->findChildren<QWidget*>())
-      if (isControl(c) && !c->toolTip().isEmpty())
+  for (const QWidget* root : roots) {
+    for (const QWidget* c : root->findChildren<QWidget*>()) {
+      if (isControl(c) && !c->toolTip().isEmpty()) {
         EXPECT_LE(c->toolTip().size(), 120) << c->toolTip().toStdString();
+      }
+    }
+  }
   help->close();
 }
 
@@ -421,6 +425,22 @@ TEST_F(HelpAndTipsTest, ThePreviewFollowsADragAndTheReleaseIsOneUndoStep) {
   settle(*w);
   EXPECT_TRUE(samePoints(s.CS(), *start));
   EXPECT_TRUE(same(preview->vertices(), before));
+
+  // A warp waits for "Update": no preview frame while its handles are dragged.
+  w->action(TAction::AEditSelectAll)->trigger();
+  w->editModeBox()->setCurrentIndex(1);
+  emit w->editModeBox()->activated(1);
+  settle(*w);
+  const QPointF corner = s.Page().ToScreen(s.CS().R1.r00);
+  mouse(view, QEvent::MouseMove, corner, Qt::NoButton, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+  mouse(view, QEvent::MouseMove, corner + QPointF(15, 10), Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(s.WarpPending());
+  EXPECT_FALSE(w->dragPreviewScheduled());
+  mouse(view, QEvent::MouseButtonRelease, corner + QPointF(15, 10), Qt::LeftButton, Qt::NoButton);
+  w->editModeBox()->setCurrentIndex(0);
+  emit w->editModeBox()->activated(0);
+  settle(*w);
 
   // A pan moves no point: no preview frame.
   view->setFocus();

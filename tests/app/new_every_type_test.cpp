@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -47,6 +48,7 @@ class NewEveryTypeTest : public ::testing::Test {
     auto w = std::make_unique<TMainFrm>(o);
     w->show();
     settle(*w);
+    w_ = w.get();
     return w;
   }
   static void settle(TMainFrm& w) {
@@ -57,9 +59,11 @@ class NewEveryTypeTest : public ::testing::Test {
   }
   // Chooses type and size as a user would: the list to pick from first, then the other.
   void choose(int type, int width, int height) {
-    dialogs_.answer = [=](TNewDlg& d) {
+    dialogs_.answer = [=, this](TNewDlg& d) {
       d.typeBox()->setCurrentIndex(type);
-      const bool byWidth = d.widthBox()->isEnabled() && !d.heightBox()->isEnabled();
+      // "Divided Horizontal" on: the width is picked and the heights follow, else the other
+      // way round.
+      const bool byWidth = w_->settings().DividedHorizontal;
       QComboBox* first = byWidth ? d.widthBox() : d.heightBox();
       const int firstValue = byWidth ? width : height;
       QComboBox* second = byWidth ? d.heightBox() : d.widthBox();
@@ -80,6 +84,7 @@ class NewEveryTypeTest : public ::testing::Test {
 
   QTemporaryDir home_;
   NewDialogAnswers dialogs_;
+  TMainFrm* w_ = nullptr;  // the window shownWindow made last
 };
 
 struct NewCase {
@@ -95,10 +100,10 @@ TEST_F(NewEveryTypeTest, EachTypeAndSizeIsTheGridTheCommandLineMakes) {
   CliRunner cli;
   ASSERT_TRUE(cli.ready()) << cli.program().toStdString();
   const NewCase cases[] = {
-      {0, "sphere", true, 0, 64, 16, true},     {0, "sphere", false, 2, 256, 256, false},
-      {1, "torus", true, 0, 32, 32, true},      {1, "torus", true, 1, 16, 256, false},
+      {0, "sphere", true, 0, 64, 16, true},     {0, "sphere", false, 2, 8, 128, false},
+      {1, "torus", true, 0, 32, 32, false},     {1, "torus", true, 1, 16, 256, false},
       {2, "plane", true, 2, 16, 4, true},       {2, "plane", false, 1, 128, 32, false},
-      {3, "cylinder", true, 1, 64, 128, false}, {3, "cylinder", true, 0, 16, 64, true},
+      {3, "cylinder", true, 1, 64, 128, false}, {3, "cylinder", true, 0, 16, 64, false},
   };
   auto w = shownWindow();
   for (const NewCase& c : cases) {
