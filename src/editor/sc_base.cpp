@@ -162,6 +162,9 @@ void TScBase::FitView(const TCS& CS) {
     Default();
     return;
   }
+  // The view draws the section on both sides of the axis.
+  hi[0] = std::max(std::fabs(lo[0]), std::fabs(hi[0]));
+  lo[0] = -hi[0];
   // A tenth of the view stays free around the shape; a shape without extent along an
   // axis leaves that axis to the other.
   constexpr double kFill = 0.9;

@@ -286,14 +286,17 @@ TEST_F(HelpAndTipsTest, F1OpensTheGuideAndMouseAndKeyboardItsPage) {
   help->close();
 }
 
-// The pixel box of every point of the shape as the edit view draws it.
+// The pixel box of every point of the shape as the edit view draws the section: on both
+// sides of the axis.
 QRectF shapeBox(TSession& s) {
   QRectF box;
   for (int i = 0; i < s.CS().CPMaxI; ++i)
     for (int j = 0; j < s.CS().CPMaxJ; ++j) {
-      const QPointF p = s.Page().ToScreen(s.Page().Project(s.CS().CP[i][j]));
-      box =
-          box.isNull() ? QRectF(p, QSizeF(0.01, 0.01)) : box.united(QRectF(p, QSizeF(0.01, 0.01)));
+      const TDbl2D q = s.Page().Project(s.CS().CP[i][j]);
+      for (const TDbl2D& side : {q, TDbl2D{-q[0], q[1]}}) {
+        const QRectF p(s.Page().ToScreen(side), QSizeF(0.01, 0.01));
+        box = box.isNull() ? p : box.united(p);
+      }
     }
   return box;
 }
