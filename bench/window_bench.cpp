@@ -1,5 +1,6 @@
-// The window on the largest grid (257 x 257 sphere): one mouse release after a drag, from
-// the event to the 3-D preview drawn (GL finished), and the start of the program with and
+// The window on the largest grid (257 x 257 sphere): one step of a drag with the preview
+// following it, one mouse release after a drag, from the event to the 3-D preview drawn
+// (GL finished), and the start of the program with and
 // without a big shape to open (`turnel4 --screenshot`, wall time, as users wait for it).
 // Needs a display; `make bench` runs it on a virtual one with software OpenGL, as the
 // window tests do.
@@ -12,7 +13,10 @@
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "app/edit_view.h"
 #include "app/main_window.h"
@@ -95,6 +99,62 @@ void BM_WindowRelease(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowRelease)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One step of a drag on the 257 x 257 sphere as the window runs it while the preview
+// follows: the mouse move, the edit view's pass and repaint, the preview mesh rebuilt at
+// the current view level, uploaded and drawn until OpenGL has finished. The time is the
+// processor time of the whole process (Mesa's software renderer draws on threads of its
+// own); the counter median_cpu_ms is the median step.
+void BM_WindowDragStep(benchmark::State& state) {
+  if (bigXml().isEmpty()) {
+    state.SkipWithError("could not make big.xml");
+    return;
+  }
+  TMainFrmOptions options;
+  options.fileArgument = bigXml();
+  auto w = std::make_unique<TMainFrm>(options);
+  w->show();
+  settle(*w);
+  PreviewView* preview = w->previewView();
+  if (!preview || !preview->glReady()) {
+    state.SkipWithError("no OpenGL preview on this display");
+    return;
+  }
+  TSession& s = w->session();
+  EditView* view = w->editView();
+  const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
+  mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  settle(*w);
+  std::vector<double> steps;
+  int k = 0;
+  for (auto _ : state) {
+    const std::clock_t c0 = std::clock();
+    ++k;
+    mouse(view, QEvent::MouseMove, at + QPointF((k & 1) ? 8 : 16, 0), Qt::NoButton, Qt::LeftButton);
+    w->runIdleNow();
+    view->repaint();
+    if (!w->runDragPreviewNow()) {
+      state.SkipWithError("the drag asked for no preview frame");
+      break;
+    }
+    preview->repaint();
+    preview->makeCurrent();
+    preview->context()->functions()->glFinish();
+    preview->doneCurrent();
+    steps.push_back(double(std::clock() - c0) * 1e3 / CLOCKS_PER_SEC);
+  }
+  mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  settle(*w);
+  if (!steps.empty()) {
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_cpu_ms"] = steps[steps.size() / 2];
+  }
+}
+BENCHMARK(BM_WindowDragStep)
+    ->Iterations(31)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // `turnel4 --screenshot` without a file (arg 0) and with big.xml (arg 1): wall time, the
 // splash's fixed half second included.

@@ -64,6 +64,7 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   link_->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
   link_->setCursor(Qt::PointingHandCursor);
   link_->installEventFilter(this);
+  link_->setToolTip(QStringLiteral("Opens the maker's web site in your browser."));
   version_ = new QLabel(VersionText(QCoreApplication::applicationVersion()), panel);
   version_->setAlignment(Qt::AlignRight);
 
@@ -84,6 +85,7 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   inner->addWidget(version_);
 
   ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setToolTip(QStringLiteral("Closes this window."));
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   auto* buttons = new QHBoxLayout;

@@ -39,6 +39,19 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   default_ = new QPushButton(QStringLiteral("Default"), this);
   default_->setAutoDefault(false);
+  scale_->setToolTip(QStringLiteral("Metres per unit of the object's box in the mesh written."));
+  hardAngle_->setToolTip(
+      QStringLiteral("Edges whose faces meet at more than this angle (degrees) stay sharp."));
+  saveObj2_->setToolTip(QStringLiteral("Also writes every level of detail as an OBJ file."));
+  saveLod_->setToolTip(QStringLiteral(
+      "Writes your own lower levels of detail instead of leaving them to the uploader."));
+  saveCube_->setToolTip(
+      QStringLiteral("Writes a box as the physics shape, which keeps its cost low."));
+  optimize_->setToolTip(QStringLiteral(
+      "Merges flat, regular areas into fewer triangles, keeping the texture layout or not."));
+  ok_->setToolTip(QStringLiteral("Writes the files with these options."));
+  cancel_->setToolTip(QStringLiteral("Writes nothing."));
+  default_->setToolTip(QStringLiteral("Puts the built-in options back into the dialog."));
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(default_, &QPushButton::clicked, this, &TColladaDlg::loadDefaults);

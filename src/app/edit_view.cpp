@@ -65,11 +65,24 @@ TEditMouse EditView::mouseFrom(const QPointF& pos, Qt::KeyboardModifiers mods) c
   return m;
 }
 
+TEditMouse EditView::moveFromAnywhere(const QPointF& pos) const {
+  TEditMouse m = mouseFrom(pos, Qt::NoModifier);
+  m.Shift.Alt = true;
+  return m;
+}
+
 void EditView::mousePressEvent(QMouseEvent* event) {
   lastPointer_ = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
-    emit leftPressed(mouseFrom(event->position(), event->modifiers()));
-  } else if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+    if (!middleDrag_) emit leftPressed(mouseFrom(event->position(), event->modifiers()));
+  } else if (event->button() == Qt::MiddleButton) {
+    // The middle button drags as the left one does with Alt held, which window managers
+    // take for moving the window.
+    if (!(event->buttons() & Qt::LeftButton)) {
+      middleDrag_ = true;
+      emit leftPressed(moveFromAnywhere(event->position()));
+    }
+  } else if (event->button() == Qt::RightButton) {
     emit popupRequested(event->globalPosition().toPoint());
   }
   event->accept();
@@ -77,14 +90,19 @@ void EditView::mousePressEvent(QMouseEvent* event) {
 
 void EditView::mouseMoveEvent(QMouseEvent* event) {
   lastPointer_ = event->position().toPoint();
-  emit moved(mouseFrom(event->position(), event->modifiers()));
+  emit moved(middleDrag_ ? moveFromAnywhere(event->position())
+                         : mouseFrom(event->position(), event->modifiers()));
   event->accept();
 }
 
 void EditView::mouseReleaseEvent(QMouseEvent* event) {
   lastPointer_ = event->position().toPoint();
-  if (event->button() == Qt::LeftButton)
+  if (event->button() == Qt::LeftButton && !middleDrag_) {
     emit leftReleased(mouseFrom(event->position(), event->modifiers()));
+  } else if (event->button() == Qt::MiddleButton && middleDrag_) {
+    middleDrag_ = false;
+    emit leftReleased(moveFromAnywhere(event->position()));
+  }
   event->accept();
 }
 

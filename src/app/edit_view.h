@@ -1,5 +1,6 @@
 // The 2-D edit view: shows the picture the lathe page paints and the software cursor, and
 // hands mouse, wheel, key-release, enter/leave and file drops to its owner as signals.
+// A middle-button drag comes out as a left-button drag with Alt held (move from anywhere).
 // The system cursor is hidden over the view; the program's own picture follows the pointer.
 #pragma once
 
@@ -75,6 +76,8 @@ class EditView : public QWidget {
 
  private:
   TEditMouse mouseFrom(const QPointF& pos, Qt::KeyboardModifiers mods) const;
+  // What a middle-button drag hands on: a left-button gesture with Alt alone held.
+  TEditMouse moveFromAnywhere(const QPointF& pos) const;
   QRect cursorRect() const;
 
   const QImage* image_ = nullptr;
@@ -82,6 +85,7 @@ class EditView : public QWidget {
   QPoint cursorPos_;
   bool cursorVisible_ = false;
   bool space_ = false;
+  bool middleDrag_ = false;  // a middle-button drag is under way
   QPoint lastPointer_;
 };
 

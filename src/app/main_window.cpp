@@ -27,11 +27,13 @@
 #include "app/collada_dialog.h"
 #include "app/dialog_seam.h"
 #include "app/edit_view.h"
+#include "app/help_window.h"
 #include "app/new_dialog.h"
 #include "app/preview_panel.h"
 #include "app/preview_view.h"
 #include "app/setup_dialog.h"
 #include "app/upload_check_dialog.h"
+#include "app/window_tips.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
@@ -120,6 +122,8 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
   connect(&idleTimer_, &QTimer::timeout, this, &TMainFrm::appIdle);
+  dragPreviewTimer_.setSingleShot(true);
+  connect(&dragPreviewTimer_, &QTimer::timeout, this, &TMainFrm::showDragPreview);
   refreshControls();
   updateActions();
 }
@@ -223,6 +227,7 @@ void TMainFrm::buildUi() {
 
   buildActions();
   buildMenus();
+  ApplyWindowTips(*this);
 
   setMinimumSize(kMinWidth, kMinHeight);
   resize(kMinWidth, kMinHeight);
@@ -407,6 +412,9 @@ void TMainFrm::buildMenus() {
   addSubMenu(view, QStringLiteral("Zoom"),
              {A::AViewZoom2, A::AViewZoom3, A::AViewZoom4, A::AViewZoom5, A::AViewZoom6,
               A::AViewZoom7, A::AViewZoom8});
+  view->addAction(action(A::AViewFit));
+  view->addAction(action(A::APopupResetZoom));
+  view->addAction(action(A::APopupResetPosition));
   addSubMenu(view, QStringLiteral("Grid"),
              {A::AViewGridNone, A::AViewGrid1, A::AViewGrid4, A::AViewGrid8});
   view->addAction(action(A::AViewDispMesh));
@@ -417,6 +425,8 @@ void TMainFrm::buildMenus() {
   view->addAction(action(A::AViewBackgroundLoad));
 
   QMenu* help = menuBar_->addMenu(QStringLiteral("Help"));
+  AddHelpCommands(this, help);
+  help->addSeparator();
   help->addAction(action(A::AHelpAbout));
 
   popup_ = new QMenu(this);
@@ -697,10 +707,35 @@ void TMainFrm::viewMoved(const TEditMouse& m) {
   showCursor();
   if (coord_->text() != session_->CoordLabel()) coord_->setText(session_->CoordLabel());
   if (session_->IdlePending() || session_->Page().isImageChanged) requestIdle();
+  scheduleDragPreview();
+}
+
+void TMainFrm::scheduleDragPreview() {
+  if (!preview_ || !session_->DragMeshPending() || dragPreviewTimer_.isActive()) return;
+  // The first frame of a drag comes at once (after the edit view's pass); later ones wait
+  // out the rest of the interval.
+  const qint64 since =
+      sinceDragPreview_.isValid() ? sinceDragPreview_.elapsed() : kDragPreviewIntervalMs;
+  dragPreviewTimer_.start(int(std::max<qint64>(0, kDragPreviewIntervalMs - since)));
+}
+
+void TMainFrm::showDragPreview() {
+  if (!preview_ || !session_->Page().isDrag || !session_->DragMeshPending()) return;
+  sinceDragPreview_.start();
+  preview_->setMesh(session_->DragMesh());
+}
+
+bool TMainFrm::runDragPreviewNow() {
+  if (!dragPreviewTimer_.isActive()) return false;
+  dragPreviewTimer_.stop();
+  showDragPreview();
+  return true;
 }
 
 void TMainFrm::viewReleased(const TEditMouse& m) {
   if (isFirst_) return;
+  dragPreviewTimer_.stop();
+  sinceDragPreview_.invalidate();
   session_->MouseUp(m);
   showCursor();
   focusEditView();
@@ -785,8 +820,14 @@ void TMainFrm::fileNew() {
   if (!maybeSave()) return;
   CreateDialogs();
   const TCS& cs = session_->CS();
-  if (!dialogs_->RunNew(*newDlg_, settings(), cs.ScType, cs.CPMaxI - 1, cs.CPMaxJ - 1)) return;
+  // The type chosen last, or the current shape's before the first choice.
+  const int last = settings().NewSculptType;
+  const int preselected = last >= 0 ? last : int(cs.ScType);
+  if (!dialogs_->RunNew(*newDlg_, settings(), preselected, cs.CPMaxI - 1, cs.CPMaxJ - 1)) return;
   const int type = std::clamp(newDlg_->SType(), 0, 3);
+  Settings next = settings();
+  next.NewSculptType = type;
+  session_->SetSettings(next);
   session_->NewShape(TScType(type), newDlg_->SWidth() - 1, newDlg_->SHeight() - 1);
   scrollBarUpdate();
 }

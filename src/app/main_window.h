@@ -4,6 +4,7 @@
 // from the action table, and one deferred pass shows whatever the session redrew.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
@@ -96,6 +97,14 @@ class TMainFrm : public QMainWindow {
   // Runs the pending deferred pass now (tests); false when nothing was scheduled.
   bool runIdleNow();
   bool idleScheduled() const { return idleTimer_.isActive(); }
+  // While a drag moves points the preview shows the shape at most every
+  // kDragPreviewIntervalMs, from a timer of its own: mouse moves and the edit view's
+  // repaints go first, and the preview frames that have no time are dropped.
+  static constexpr int kDragPreviewIntervalMs = 33;
+  bool dragPreviewScheduled() const { return dragPreviewTimer_.isActive(); }
+  // Shows the dragged shape in the preview now when a frame is waiting (tests, benchmarks);
+  // false when none was.
+  bool runDragPreviewNow();
   // True from creation until the window is first shown.
   bool isFirst() const { return isFirst_; }
   // How many deferred passes have run.
@@ -157,6 +166,8 @@ class TMainFrm : public QMainWindow {
   void showCursor();
   void focusEditView();
   void afterCommand();
+  void scheduleDragPreview();
+  void showDragPreview();
 
   // Edit view input.
   void viewPressed(const TEditMouse& m);
@@ -186,6 +197,8 @@ class TMainFrm : public QMainWindow {
   bool settingsWritten_ = false;
   int idlePasses_ = 0;
   QTimer idleTimer_;
+  QTimer dragPreviewTimer_;
+  QElapsedTimer sinceDragPreview_;
 
   QSplitter* splitter_ = nullptr;
   QWidget* leftPane_ = nullptr;

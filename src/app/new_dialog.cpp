@@ -45,7 +45,6 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
 
   typeBox_ = new QComboBox(this);
   typeBox_->addItems({"SPHERE", "TORUS", "PLANE", "CYLINDER"});
-  typeBox_->setEnabled(false);  // a new grid keeps the current type
   widthBox_ = new QComboBox(this);
   widthBox_->addItems({"16", "32", "64"});
   heightBox_ = new QComboBox(this);
@@ -56,6 +55,14 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  typeBox_->setToolTip(
+      QStringLiteral("The kind of shape: sphere, torus (ring), plane (sheet) or cylinder (tube)."));
+  widthBox_->setToolTip(QStringLiteral("Faces around the shape; the grid has one point more."));
+  heightBox_->setToolTip(QStringLiteral("Faces up the shape; the grid has one point more."));
+  sizeTypeBox_->setToolTip(
+      QStringLiteral("Whether the sizes offered make one prim or several (\"Mesh Size Type\")."));
+  ok_->setToolTip(QStringLiteral("Replaces the shape by a new one of this type and size."));
+  cancel_->setToolTip(QStringLiteral("Closes the dialog and keeps the shape."));
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 8, 8, 8);

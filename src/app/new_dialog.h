@@ -1,5 +1,5 @@
-// The New dialog: the grid size of a new shape. The sculpt type is shown but kept, and
-// the sizes offered follow the "Divided Horizontal" and "Mesh Size Type" settings.
+// The New dialog: the sculpt type and grid size of a new shape. The sizes offered follow
+// the "Divided Horizontal" and "Mesh Size Type" settings, whatever the type.
 #pragma once
 
 #include <QDialog>
@@ -17,9 +17,9 @@ class TNewDlg : public QDialog {
  public:
   explicit TNewDlg(QWidget* parent = nullptr);
 
-  // Shows the dialog for the current type and face counts, with the sizes that the
-  // settings offer, centred over the parent window, and waits. True on OK; the result is
-  // then in SType, SWidth, SHeight.
+  // Shows the dialog with type PType preselected and the current face counts, with the sizes that
+  // the settings offer, centred over the parent window, and waits. True on OK; the result is then
+  // in SType, SWidth, SHeight.
   bool Execute(const Settings& settings, int PType, int PWidth, int PHeight);
 
   // The first half of Execute without showing anything: fills the lists from the

@@ -32,6 +32,8 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
     // Report a typed value once it is complete (Enter or leaving the box), not at every
     // key: the main window hands the keyboard back to the edit view after a change.
     box->setKeyboardTracking(false);
+    box->setToolTip(QStringLiteral("The object's size along %1; the shape is drawn to fit it.")
+                        .arg(QLatin1String(kNames[tag])));
     label->setBuddy(box);
     connect(box, &QDoubleSpinBox::valueChanged, this,
             [this, tag](double v) { emit objectSizeChanged(tag, v); });
@@ -42,6 +44,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   cube_ = new QCheckBox(QStringLiteral("Disp Frame"), this);
   cube_->setObjectName(QStringLiteral("CBCubeDisp"));
   cube_->setChecked(true);
+  cube_->setToolTip(QStringLiteral("Shows or hides the frame cube around the shape."));
   connect(cube_, &QCheckBox::toggled, this, &PreviewPanel::cubeDispChanged);
   column->addWidget(cube_);
 }

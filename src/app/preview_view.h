@@ -54,6 +54,8 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
   static constexpr int kMinTextureSide = 1024;
   // The texture as the view keeps it (for tests).
   const QImage& texture() const { return texture_; }
+  // The mesh's vertices as the view keeps them (for tests).
+  const std::vector<TPreviewVertex>& vertices() const { return vertices_; }
 
   // The frame cube spans 2 * sizeToMax of the shape's x, y and z, the box of the object
   // as the mesh shows it.

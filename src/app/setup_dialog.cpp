@@ -99,8 +99,29 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent) {
                                                      "The independent Bitmap tab",
                                                      "Smart Scroll",
                                                      "Output text for VASKO"};
-  for (int k = 0; k < kCheckCount; ++k)
+  static const char* const kCheckTips[kCheckCount] = {
+      "Kept for old settings files: sculpt maps are always written opaque.",
+      "Draws a lighter picture while you drag, for slow machines.",
+      "Saves over an existing file under a numbered name instead of asking.",
+      "Keeps the pole points of a sphere on the axis.",
+      "Lets each prim of a multi-prim sculpt map use the full colour range.",
+      "Keeps 0 at the exact centre of the sculpt map's range, so symmetric shapes stay so.",
+      "Splits a large background picture into parts (kept for old settings files).",
+      "Gives the bitmap page a tab of its own (kept for old settings files).",
+      "Lets the scroll bars follow the view's own extent (kept for old settings files).",
+      "Writes the placement list of a multi-prim save as a text file."};
+  for (int k = 0; k < kCheckCount; ++k) {
     checks_[k] = new QCheckBox(QString::fromLatin1(kCaptions[k]), this);
+    checks_[k]->setToolTip(QString::fromLatin1(kCheckTips[k]));
+  }
+  rotation_->setToolTip(QStringLiteral("The angle of Rotate+ and Rotate- in degrees."));
+  twist_->setToolTip(QStringLiteral("The angle of Twist+ and Twist- in degrees."));
+  relocation_->setToolTip(QStringLiteral(
+      "How the levels between the editable ones follow at Edit Level Middle or Far."));
+  shiftRotate_->setToolTip(
+      QStringLiteral("The step in degrees of turning the frame with Shift held."));
+  tgaSize_->setToolTip(QStringLiteral("The size in pixels of each prim of a saved sculpt map."));
+  gauss_->setToolTip(QStringLiteral("How far Gauss Smooth reaches, in points."));
   // Options of pages this program does not show: kept, but not offered.
   for (Check hidden : {AutoSplitBkImage, IndependentBitmapTab, SmartScroll, OutputTextForVASKO})
     checks_[hidden]->setVisible(false);
@@ -109,6 +130,8 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent) {
   horizontal_ = new QRadioButton(QStringLiteral("Horizontal"), this);
   vertical_ = new QRadioButton(QStringLiteral("Vertical"), this);
   horizontal_->setChecked(true);
+  horizontal_->setToolTip(QStringLiteral("Cuts a grid of several prims into rows of prims."));
+  vertical_->setToolTip(QStringLiteral("Cuts a grid of several prims into columns of prims."));
   splitLabel_->setVisible(false);
   horizontal_->setVisible(false);
   vertical_->setVisible(false);
@@ -118,6 +141,7 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent) {
   for (int k = 0; k < 4; ++k) {
     auto* box = new QPushButton(penGroup_);
     box->setIconSize(QSize(24, 14));
+    box->setToolTip(QStringLiteral("Chooses this texture pen colour."));
     connect(box, &QPushButton::clicked, this, [this, k] {
       const QColor c = QColorDialog::getColor(QColor::fromRgba(penColors_[k]), this);
       if (c.isValid()) setPenColor(k, c.rgb());
@@ -132,6 +156,9 @@ TSetupDlg::TSetupDlg(QWidget* parent) : QDialog(parent) {
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   default_ = new QPushButton(QStringLiteral("Default"), this);
   default_->setAutoDefault(false);
+  ok_->setToolTip(QStringLiteral("Keeps these settings."));
+  cancel_->setToolTip(QStringLiteral("Drops the changes made in the dialog."));
+  default_->setToolTip(QStringLiteral("Puts the built-in settings back into the dialog."));
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(default_, &QPushButton::clicked, this, &TSetupDlg::loadDefaults);

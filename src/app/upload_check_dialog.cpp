@@ -19,6 +19,9 @@ TUploadCheckDlg::TUploadCheckDlg(QWidget* parent) : QDialog(parent) {
   text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   close_ = new QPushButton(QStringLiteral("Close"), this);
   close_->setDefault(true);
+  text_->setToolTip(
+      QStringLiteral("The meshes the export would write and what the uploader would say."));
+  close_->setToolTip(QStringLiteral("Closes the report."));
   connect(close_, &QPushButton::clicked, this, &QDialog::accept);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -147,6 +147,36 @@ QRectF TScBase::ViewRect() const {
   return QRectF(QPointF(l, t), QPointF(r + 1, bt + 1));
 }
 
+void TScBase::FitView(const TCS& CS) {
+  double lo[2] = {2, 2}, hi[2] = {-2, -2};
+  for (int i = 0; i < CS.CPMaxI; ++i)
+    for (int j = 0; j < CS.CPMaxJ; ++j) {
+      const TDbl2D q = Project(CS.CP[i][j]);
+      for (int a = 0; a < 2; ++a) {
+        lo[a] = std::min(lo[a], q[a]);
+        hi[a] = std::max(hi[a], q[a]);
+      }
+    }
+  ZOOM_Count = 0;
+  if (lo[0] > hi[0] || Image.isNull()) {
+    Default();
+    return;
+  }
+  // The view draws the section on both sides of the axis.
+  hi[0] = std::max(std::fabs(lo[0]), std::fabs(hi[0]));
+  lo[0] = -hi[0];
+  // A tenth of the view stays free around the shape; a shape without extent along an
+  // axis leaves that axis to the other.
+  constexpr double kFill = 0.9;
+  const double w = (hi[0] - lo[0]) * bx, h = (hi[1] - lo[1]) * by;
+  double zoom = kZoomMax;
+  if (w > 0) zoom = std::min(zoom, Image.width() * kFill / w);
+  if (h > 0) zoom = std::min(zoom, Image.height() * kFill / h);
+  Edit_Zoom = std::clamp(zoom, kZoomMin, kZoomMax);
+  Edit_X = float(std::nearbyint((lo[0] + hi[0]) / 2 * Edit_Zoom * bx));
+  Edit_Y = float(std::nearbyint((lo[1] + hi[1]) / 2 * Edit_Zoom * by));
+}
+
 void TScBase::DispPrepare() {
   Edit_ZX = Image.width() / 2.0;
   Edit_ZY = Image.height() / 2.0;

@@ -49,6 +49,10 @@ class TScBase : public TEditBase {
   TDbl2D ScreenDelta(double x0, double y0, double x1, double y1) const;
   // Pixel rectangle of the unit square (-1..1 on both axes).
   QRectF ViewRect() const;
+  // "Fit": zoom and pan so that every point of the grid, as the page projects it and
+  // mirrored about the axis as the section is drawn, fills the view (Image's size) with a
+  // margin and sits in its middle. Takes effect at the next full paint.
+  void FitView(const TCS& CS);
 
   // --- selection and moves ---
   bool CheckOne(TCS& CS, float x, float y, bool ss);

@@ -95,6 +95,7 @@ constexpr std::array kActions{
     TActionDef{A::APopupResetPosition, "APopupResetPosition", "Reset Position", "", 0, nullptr,
                false},
     TActionDef{A::APopupResetZoom, "APopupResetZoom", "Reset Zoom", "", 0, nullptr, false},
+    TActionDef{A::AViewFit, "AViewFit", "Fit", "", 0, nullptr, false},
     TActionDef{A::AHelpAbout, "AHelpAbout", "About ...", "", 0, nullptr, true},
 };
 
@@ -115,7 +116,7 @@ void layerCommandEnd(TSession& s) {
 // Commands that change only how the edit view looks.
 bool viewOnly(TAction id) {
   return (id >= A::AViewZoom2 && id <= A::AViewGrid8) || id == A::AViewBackgroundDisp ||
-         id == A::APopupResetPosition || id == A::APopupResetZoom;
+         id == A::APopupResetPosition || id == A::APopupResetZoom || id == A::AViewFit;
 }
 
 void updateAllIf(TSession& s, bool changed) {
@@ -399,7 +400,12 @@ bool ActionExecute(TSession& s, TAction id) {
       s.Image1Update();
       return true;
     case A::APopupResetZoom:
-      s.Page().DefaultZoom();
+      // The default zoom, centred.
+      s.Page().Default();
+      s.Image1Update();
+      return true;
+    case A::AViewFit:
+      s.Page().FitView(s.CS());
       s.Image1Update();
       return true;
     default:

@@ -85,6 +85,7 @@ enum class TAction {
   // Pop-up and Help
   APopupResetPosition,
   APopupResetZoom,
+  AViewFit,
   AHelpAbout,
 };
 

@@ -255,16 +255,39 @@ void TSession::MouseDown(const TEditMouse& m) {
   page_.MouseLDown(CS(), m);
 }
 
+namespace {
+// The drag code of the frame's pivot: it moves without moving a point.
+constexpr int kPivotCode = 10;
+}  // namespace
+
 void TSession::MouseMove(const TEditMouse& m) {
   page_.Cursor.MoveTo(int(m.X), int(m.Y));
   if (page_.MouseMove(CS(), m)) {
     RequestView(ViewRedraw::Light);
-    if (page_.RangeMode >= kWarpCodeFirst && page_.RangeMode <= kWarpCodeLast) warpPending_ = true;
+    const int code = page_.RangeMode;
+    if (code >= kWarpCodeFirst && code <= kWarpCodeLast) {
+      warpPending_ = true;
+    } else if (page_.isDrag && code >= 0 && code != kPivotCode) {
+      // The points moved (a pan or the pivot alone leave the shape as it is).
+      meshStale_ = true;
+      dragMeshPending_ = true;
+    }
   }
   coordLabel_ = page_.LBXYCaption(m.X, m.Y);
 }
 
+const TPreviewMesh& TSession::DragMesh() {
+  dragMeshPending_ = false;
+  dragMeshShown_ = true;
+  return Mesh();
+}
+
 void TSession::MouseUp(const TEditMouse& m) {
+  // A preview that showed the drag is brought back to the shape by the idle pass, whatever
+  // the release makes of it.
+  if (dragMeshShown_ || dragMeshPending_) meshChanged();
+  dragMeshShown_ = false;
+  dragMeshPending_ = false;
   if (page_.MouseLUp(CS(), m)) {
     warpPending_ = false;  // the commit below stores the warped points too
     CSSnapshot(CS());

@@ -173,6 +173,13 @@ class TSession {
   bool IdlePending() const { return redraw_.Pending(); }
 
   // --- edit view input ---
+  // While a drag moves points or the frame (not a warp, which waits for "Update"), each
+  // step leaves the preview mesh stale without asking the idle pass for it: the window
+  // shows the shape as it is now with DragMesh whenever it has time for a preview frame,
+  // and the release commits as before.
+  bool DragMeshPending() const { return dragMeshPending_; }
+  // The preview mesh of the shape as the drag has left it; clears DragMeshPending.
+  const TPreviewMesh& DragMesh();
   void MouseDown(const TEditMouse& m);
   void MouseMove(const TEditMouse& m);
   void MouseUp(const TEditMouse& m);
@@ -305,6 +312,8 @@ class TSession {
   std::unique_ptr<StartRead> startRead_;
   bool startPrefetched_ = false;
   bool warpPending_ = false;
+  bool dragMeshPending_ = false;
+  bool dragMeshShown_ = false;  // this drag's shape went to the preview
   // The state the document holds: its undo-ring number and a copy of it, so that a change
   // of the selection alone (which no file keeps) is not an unsaved change.
   std::uint64_t savedSerial_ = 0;

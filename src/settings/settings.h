@@ -34,6 +34,8 @@ struct Settings {
   bool Crystallized = false;         // "Crystallized"
   int MeshSizeType = 0;              // "Mesh Size Type": 0..2
   bool SmartScrollBar = false;       // "Smart ScrollBar"
+  // "New Sculpt Type": the type the New dialog chose last (0..3); -1: the current shape's.
+  int NewSculptType = -1;
 
   // [OldFile]
   std::string SclpFile;  // "SclpFile"

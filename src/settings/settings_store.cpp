@@ -84,6 +84,7 @@ const KeyDef kKeys[] = {
     {"Collada", "Save LOD", &Settings::SaveLOD},
     {"Collada", "Save Cube Phisics", &Settings::SaveCubePhisics},
     {"Setup", "Smart ScrollBar", &Settings::SmartScrollBar},
+    {"Setup", "New Sculpt Type", &Settings::NewSculptType},
 };
 
 std::uint32_t& colour(Settings& s, ColourRef c) {
@@ -202,6 +203,7 @@ void SettingsNormalize(Settings& s) {
   s.EraseWidth = std::clamp(s.EraseWidth, 1, 100);
   if (s.EditLevel != 1 && s.EditLevel != 2 && s.EditLevel != 4) s.EditLevel = 1;
   s.MeshSizeType = std::clamp(s.MeshSizeType, 0, 2);
+  s.NewSculptType = std::clamp(s.NewSculptType, -1, 3);
   s.PenColor = s.PenColors[0];
   s.OutlineAdjustment = false;
   if (!s.TxtrFile.empty()) {

@@ -345,9 +345,10 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
       (QStringList{"Cylinder", "Prism", "Pillar", "Pentagon", "Hexagon", "Heptagon", "Octagon", "-",
                    "Crystallized", "-", "Fill Pillar", "Cushion", "Bevel", "Ball", "Cap", "Cone"}));
   EXPECT_EQ(entries(topMenu(*w, "View")),
-            (QStringList{"Zoom", "Grid", "Disp Mesh", "-", "Level of Detail", "-",
-                         "Disp Background", "Load Background..."}));
-  EXPECT_EQ(entries(topMenu(*w, "Help")), QStringList{"About ..."});
+            (QStringList{"Zoom", "Fit", "Reset Zoom", "Reset Position", "Grid", "Disp Mesh", "-",
+                         "Level of Detail", "-", "Disp Background", "Load Background..."}));
+  EXPECT_EQ(entries(topMenu(*w, "Help")),
+            (QStringList{"TURNEL4 Help", "Mouse and Keyboard", "-", "About ..."}));
   EXPECT_EQ(entries(w->popupMenu()),
             (QStringList{"Lock / Unlock", "Select", "Grouping", "Rotate", "Align",
                          "Equal Intervals", "Equal Distance", "Equal Curves", "Twist", "Smooth",

@@ -32,7 +32,7 @@ TEST_F(NewDialogTest, FixedControlsAndCaptions) {
   EXPECT_EQ(items(dlg.typeBox()), QStringList({"SPHERE", "TORUS", "PLANE", "CYLINDER"}));
   EXPECT_EQ(items(dlg.sizeTypeBox()),
             QStringList({"single prim", "single prim and multiple prims"}));
-  EXPECT_FALSE(dlg.typeBox()->isEnabled());
+  EXPECT_TRUE(dlg.typeBox()->isEnabled());
   EXPECT_FALSE(dlg.sizeTypeBox()->isEnabled());
   EXPECT_EQ(dlg.okButton()->text(), "OK");
   EXPECT_EQ(dlg.cancelButton()->text(), "Cancel");
@@ -127,7 +127,7 @@ TEST_F(NewDialogTest, ResultIsTypeAndPointCounts) {
   EXPECT_EQ(dlg.SWidth(), 33);
   EXPECT_EQ(dlg.SHeight(), 33);
 
-  // The type cannot be changed; it comes back as given.
+  // The type preselected comes back when the list is left alone.
   configure(true, 1);
   dlg.prepare(settings_, 2, 16, 64);
   dlg.heightBox()->setCurrentIndex(2);  // "256": four prims stacked

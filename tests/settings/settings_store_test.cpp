@@ -84,6 +84,7 @@ const char* const kFreshFile =
     "PELMAS Surface=1\r\n"
     "PELMAS Line=0\r\n"
     "Smart ScrollBar=0\r\n"
+    "New Sculpt Type=-1\r\n"
     "[TxDraw]\r\n"
     "PenWdith=3\r\n"
     "EraseWidth=10\r\n"
@@ -147,6 +148,7 @@ TEST_F(SettingsStore, RoundTripOfEveryKey) {
   s.Crystallized = true;
   s.MeshSizeType = 2;
   s.SmartScrollBar = true;
+  s.NewSculptType = 2;
   s.SclpFile = "/home/u/My Shapes/vase 1.xml";
   s.TxtrFile = texture;
   s.BkgdFile = "back=ground.png";
