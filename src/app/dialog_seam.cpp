@@ -1,6 +1,7 @@
 #include "app/dialog_seam.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 
 #include "app/about_dialog.h"
 #include "app/collada_dialog.h"
@@ -119,6 +120,19 @@ bool TDialogSeam::RunCollada(TColladaDlg& dialog, Settings& settings) {
 
 void TDialogSeam::RunAbout(TAboutDlg& dialog) { dialog.Execute(); }
 void TDialogSeam::RunUploadCheck(TUploadCheckDlg& dialog) { dialog.Execute(); }
+
+TDialogSeam::RecoveryAnswer TDialogSeam::AskRecovery(QWidget* parent, const QString& title,
+                                                     const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, DisplayText(text), QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* recover = box.addButton(QStringLiteral("Recover"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+  box.setDefaultButton(recover);
+  box.exec();
+  if (box.clickedButton() == recover) return RecoveryAnswer::Recover;
+  if (box.clickedButton() == discard) return RecoveryAnswer::Discard;
+  return RecoveryAnswer::Keep;
+}
 
 TDialogSeam& DefaultDialogSeam() {
   static TDialogSeam seam;

@@ -140,6 +140,8 @@ int Run(int argc, char** argv) {
   TMainFrmOptions options;
   options.fileArgument = file;
   if (shooting) options.dialogs = &unattended;
+  // A screenshot run edits nothing and must not offer another run's work.
+  options.recovery = !shooting;
   TMainFrm window(options);
   window.CreateDialogs();
 
@@ -154,6 +156,8 @@ int Run(int argc, char** argv) {
   }
   splash->close();
   splash.reset();
+  // The work a window that ended badly left behind, offered once the window is up.
+  if (!shooting) QTimer::singleShot(0, &window, [&window] { window.offerRecovery(); });
 
   int exitCode = 0;
   if (shooting) {

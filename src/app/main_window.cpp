@@ -31,6 +31,8 @@
 #include "app/new_dialog.h"
 #include "app/preview_panel.h"
 #include "app/preview_view.h"
+#include "app/recent_files.h"
+#include "app/recovery.h"
 #include "app/setup_dialog.h"
 #include "app/upload_check_dialog.h"
 #include "app/window_tips.h"
@@ -49,7 +51,13 @@ const char* const TMainFrm::kViewLevelWarning =
 const char* const TMainFrm::kRestartQuestion =
     "A setup of the tab display was updated.\r\nA reboot is required.";
 const char* const TMainFrm::kSaveChangesTitle = "TURNEL4";
-const char* const TMainFrm::kUntitled = "Untitled";
+const char* const TMainFrm::kUntitled = kUntitledName;
+const char* const TMainFrm::kRecoverQuestion =
+    "TURNEL4 was not closed properly. Recover the shape you were editing?";
+const char* const TMainFrm::kRecoveryUnreadable =
+    "The recovery copy \"%1\" cannot be read: %2\rIt is kept where it is.";
+const char* const TMainFrm::kRecentMissing =
+    "\"%1\" no longer exists. It was taken off the recent files.";
 
 namespace {
 
@@ -95,6 +103,7 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
   Settings loaded = settings();
   SettingsLoad(loaded);
   session_->SetSettings(loaded);
+  recent_ = std::make_unique<TRecentFiles>(SettingsDefaultPath());
   // The file named on the command line is read while the widgets and the OpenGL context
   // are made; Start below takes it.
   session_->PrefetchStart(options.fileArgument);
@@ -116,6 +125,13 @@ TMainFrm::TMainFrm(const TMainFrmOptions& options, QWidget* parent)
   session_->Start(options.fileArgument);
   trackBarXYZSet(true);
   session_->TakeObjectSizeChanged();
+  if (!session_->DocumentPath().isEmpty() || !session_->DocumentOrigin().isEmpty())
+    recent_->add(options.fileArgument);
+  if (options.recovery) {
+    recovery_ = std::make_unique<TRecovery>(*session_, options.recoveryIntervalMs);
+    connect(recovery_.get(), &TRecovery::failed, this,
+            [this](const QString& message) { statusBar()->showMessage(message, kSavedMessageMs); });
+  }
   scrollBarSet();
   if (settings().MaximizedWindow) setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -323,7 +339,7 @@ void TMainFrm::buildActions() {
     auto* a = new QAction(QString::fromLatin1(def.caption), this);
     a->setObjectName(QString::fromLatin1(def.name));
     if (def.shortcut[0] != '\0') {
-      a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+      a->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(def.shortcut)));
       a->setShortcutContext(Qt::WindowShortcut);
     }
     const TAction id = def.id;
@@ -346,9 +362,12 @@ void TMainFrm::buildMenus() {
   QMenu* file = menuBar_->addMenu(QStringLiteral("File"));
   file->addAction(action(A::AFileNew));
   file->addAction(action(A::AFileLoad));
+  recentMenu_ = file->addMenu(QStringLiteral("Open Recent"));
+  connect(recentMenu_, &QMenu::aboutToShow, this, &TMainFrm::fillRecentMenu);
   file->addSeparator();
   file->addAction(action(A::AFileSaveLast));
   file->addAction(action(A::AFileSave));
+  file->addAction(action(A::AFileExportAgain));
   file->addAction(action(A::AFileCheckUpload));
   file->addSeparator();
   file->addAction(action(A::AFileSetup));
@@ -499,6 +518,9 @@ void TMainFrm::runAction(TAction id) {
     case A::AFileSave:
       fileSave();
       break;
+    case A::AFileExportAgain:
+      fileExportAgain();
+      break;
     case A::AFileCheckUpload:
       fileCheckUpload();
       break;
@@ -557,6 +579,7 @@ void TMainFrm::appIdle() {
   scrollBarUpdate();
   refreshControls();
   if (!session_->Page().isDrag && (r.meshRebuilt || r.viewPainted)) updateActions();
+  if (recovery_) recovery_->Changed();
   emit idleDone();
 }
 
@@ -615,9 +638,7 @@ void TMainFrm::refreshControls() {
 }
 
 void TMainFrm::updateTitle() {
-  const QString path = session_->DocumentPath();
-  const QString name = path.isEmpty() ? lit(kUntitled) : QFileInfo(path).fileName();
-  const QString title = name + QStringLiteral("[*] \u2014 TURNEL4");
+  const QString title = session_->DocumentTitle() + QStringLiteral("[*] \u2014 TURNEL4");
   if (windowTitle() != title) setWindowTitle(title);
   setWindowModified(session_->IsModified());
 }
@@ -660,6 +681,8 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
     return;
   }
   writeSettings(true);
+  // A clean end: nothing is left to recover.
+  if (recovery_) recovery_->Remove();
   QMainWindow::closeEvent(event);
 }
 
@@ -785,7 +808,7 @@ void TMainFrm::notice(const QString& text) {
 
 void TMainFrm::openFile(const QString& path) {
   QString error;
-  session_->OpenFile(path, &error);
+  if (session_->OpenFile(path, &error)) recent_->add(path);
   if (!error.isEmpty()) notice(error);
   trackBarXYZSet(session_->TakeObjectSizeChanged());
   scrollBarUpdate();
@@ -797,8 +820,7 @@ bool TMainFrm::maybeSave() {
   session_->CommitPendingWarp();
   updateTitle();
   if (!session_->IsModified()) return true;
-  const QString path = session_->DocumentPath();
-  const QString name = path.isEmpty() ? lit(kUntitled) : QFileInfo(path).fileName();
+  const QString name = session_->DocumentTitle();
   const auto answer =
       dialogs_->Message(this, QMessageBox::Warning, lit(kSaveChangesTitle),
                         QStringLiteral("Save changes to %1?").arg(name),
@@ -807,10 +829,9 @@ bool TMainFrm::maybeSave() {
   if (answer == QMessageBox::Discard) {
     goOn = true;
   } else if (answer == QMessageBox::Save) {
-    // As "Save Last" would, or the save dialog before the first save; a failed or
-    // cancelled save cancels the action.
-    goOn =
-        session_->StType() >= 0 ? saveFile(session_->LastFileName(), session_->StType()) : saveAs();
+    // The document file, or the save dialog when there is none; a failed or cancelled
+    // save, or an export chosen there, leaves the changes unsaved and cancels the action.
+    goOn = saveDocument() && !session_->IsModified();
   }
   afterCommand();
   return goOn;
@@ -840,14 +861,27 @@ void TMainFrm::fileOpen() {
   if (!name.isEmpty()) openFile(name);
 }
 
-void TMainFrm::fileSaveLast() {
-  if (session_->StType() < 0) return;
-  saveFile(session_->LastFileName(), session_->StType());
+void TMainFrm::fileSaveLast() { saveDocument(); }
+
+bool TMainFrm::saveDocument() {
+  if (session_->DocumentPath().isEmpty()) return saveAs(kSaveXml);
+  return saveFile(session_->DocumentPath(), session_->DocumentType());
 }
 
 void TMainFrm::fileSave() { saveAs(); }
 
-bool TMainFrm::saveAs() {
+void TMainFrm::fileExportAgain() {
+  QString error;
+  const SaveStatus st = session_->ExportAgain(&error);
+  if (st == SaveStatus::Failed || st == SaveStatus::Unsupported) {
+    notice(error.isEmpty() ? QStringLiteral("Could not export %1.").arg(session_->LastExportPath())
+                           : error);
+  }
+  const QString saved = session_->LastSaveSummary();
+  if (!saved.isEmpty()) statusBar()->showMessage(saved, kSavedMessageMs);
+}
+
+bool TMainFrm::saveAs(int preselect) {
   if (settings().ViewLevel != 1) {
     dialogs_->Message(this, QMessageBox::Warning, lit(kWarningTitle), lit(kViewLevelWarning),
                       QMessageBox::Ok);
@@ -858,16 +892,19 @@ bool TMainFrm::saveAs() {
     const QFileInfo info(last);
     start = info.absolutePath() + u'/' + info.completeBaseName();
   }
-  int index = std::clamp(settings().FilterIndex, 1, int(kSaveGltf));
+  int index = std::clamp(preselect > 0 ? preselect : settings().FilterIndex, 1, int(kSaveGltf));
   // The dialog asks nothing: the save's own question lists every file it would replace.
   const QString name =
       dialogs_->SaveFileName(this, lit(kSaveTitle), start, ShapeSaveFilter(), &index, false);
   if (name.isEmpty()) return false;
   index = std::clamp(index, 1, int(kSaveGltf));
   const bool saved = saveFile(name, index);
-  Settings next = settings();
-  next.FilterIndex = index;
-  session_->SetSettings(next);
+  // A declined question or a failed save leaves the remembered choice as it was.
+  if (saved) {
+    Settings next = settings();
+    next.FilterIndex = index;
+    session_->SetSettings(next);
+  }
   return saved;
 }
 
@@ -893,7 +930,69 @@ bool TMainFrm::saveFile(const QString& path, int type) {
   // Which files were written, a partial save's included.
   const QString saved = session_->LastSaveSummary();
   if (!saved.isEmpty()) statusBar()->showMessage(saved, kSavedMessageMs);
+  if (st == SaveStatus::Saved && !IsExportType(type)) recent_->add(session_->DocumentPath());
   return st == SaveStatus::Saved;
+}
+
+QStringList TMainFrm::recentFiles() const { return recent_->files(); }
+
+void TMainFrm::fillRecentMenu() {
+  recentMenu_->clear();
+  recent_->reload();
+  int k = 0;
+  for (const QString& path : recent_->files()) {
+    QString caption = path;
+    caption.replace(u'&', QStringLiteral("&&"));
+    if (++k < 10) caption = QStringLiteral("&%1 ").arg(k) + caption;
+    QAction* a = recentMenu_->addAction(caption);
+    connect(a, &QAction::triggered, this, [this, path] { openRecent(path); });
+  }
+  if (recent_->files().isEmpty())
+    recentMenu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
+}
+
+void TMainFrm::openRecent(const QString& path) {
+  if (isFirst_) return;
+  if (!QFileInfo(path).isFile()) {
+    recent_->remove(path);
+    notice(lit(kRecentMissing).arg(path));
+    return;
+  }
+  if (maybeSave()) openFile(path);
+}
+
+void TMainFrm::offerRecovery() {
+  if (!recovery_) return;
+  for (TRecoveryCopy& c : TRecovery::Orphans()) {
+    QString reason;
+    if (!TRecovery::Check(c, &reason)) {
+      notice(lit(kRecoveryUnreadable).arg(c.copy, reason));
+      continue;  // kept for a look by hand; its lock goes with it
+    }
+    const auto answer =
+        dialogs_->AskRecovery(this, lit(kSaveChangesTitle),
+                              lit(kRecoverQuestion) + QStringLiteral("\r\n\r\n") + c.Title());
+    if (answer == TDialogSeam::RecoveryAnswer::Discard) {
+      TRecovery::Delete(c);
+      continue;
+    }
+    if (answer != TDialogSeam::RecoveryAnswer::Recover) continue;
+    QString error;
+    if (!session_->OpenRecovered(c.copy, c.documentPath, c.documentType, c.origin, &error)) {
+      notice(lit(kRecoveryUnreadable).arg(c.copy, error));
+      continue;
+    }
+    // This window's own copy takes over before the old one goes.
+    QString failure;
+    if (recovery_->WriteNow(&failure))
+      TRecovery::Delete(c);
+    else
+      statusBar()->showMessage(failure, kSavedMessageMs);
+    trackBarXYZSet(session_->TakeObjectSizeChanged());
+    scrollBarUpdate();
+    afterCommand();
+    break;  // one shape per window; the others wait for the next start
+  }
 }
 
 void TMainFrm::fileCheckUpload() {

@@ -33,6 +33,8 @@ class TAboutDlg;
 class TColladaDlg;
 class TDialogSeam;
 class TNewDlg;
+class TRecentFiles;
+class TRecovery;
 class TSetupDlg;
 class TUploadCheckDlg;
 
@@ -41,6 +43,10 @@ struct TMainFrmOptions {
   QString fileArgument;
   // Where dialogs and message boxes go; null: the real ones.
   TDialogSeam* dialogs = nullptr;
+  // Keep a recovery copy of unsaved changes (the program does; tests that do not look at
+  // recovery leave it off), written this long after an edit.
+  bool recovery = false;
+  int recoveryIntervalMs = 30000;
 };
 
 class TMainFrm : public QMainWindow {
@@ -61,6 +67,10 @@ class TMainFrm : public QMainWindow {
   // The unsaved-changes question: its title, and the name of a document never saved.
   static const char* const kSaveChangesTitle;
   static const char* const kUntitled;
+  // The offer of a recovery copy at start, and the notices about recovery and recent files.
+  static const char* const kRecoverQuestion;
+  static const char* const kRecoveryUnreadable;
+  static const char* const kRecentMissing;
 
   // Reads the settings, builds the start shape (or opens options.fileArgument), the
   // preview and the first undo state.
@@ -84,6 +94,7 @@ class TMainFrm : public QMainWindow {
   void fileSaveLast();
   void fileSave();
   void fileSetup();
+  void fileExportAgain();
   void fileCheckUpload();
   void loadBackground();
   void about();
@@ -93,6 +104,11 @@ class TMainFrm : public QMainWindow {
   // changes to NAME?" (Save, Discard, Cancel). True when the action may go on: nothing to
   // save, Discard, or Save and the save succeeded.
   bool maybeSave();
+  // File > Open Recent: opens path, or takes a file that is gone off the list.
+  void openRecent(const QString& path);
+  // At start: offers each recovery copy left by a window that is gone (Recover, Discard,
+  // or keep it for later); a copy that cannot be read is reported and kept.
+  void offerRecovery();
 
   // Runs the pending deferred pass now (tests); false when nothing was scheduled.
   bool runIdleNow();
@@ -120,6 +136,11 @@ class TMainFrm : public QMainWindow {
   QWidget* rightPane() const { return rightPane_; }
   QMenuBar* mainMenu() const { return menuBar_; }
   QMenu* popupMenu() const { return popup_; }
+  QMenu* recentMenu() const { return recentMenu_; }
+  // The files of Open Recent, newest first.
+  QStringList recentFiles() const;
+  // Null unless the options asked for recovery copies.
+  TRecovery* recovery() const { return recovery_.get(); }
   QScrollBar* horizontalBar() const { return hBar_; }
   QScrollBar* verticalBar() const { return vBar_; }
   QComboBox* editLevelBox() const { return editLevel_; }
@@ -180,8 +201,13 @@ class TMainFrm : public QMainWindow {
 
   // True when the file was written.
   bool saveFile(const QString& path, int type);
-  // "Save ..." returning whether a file was written (false: cancelled or failed).
-  bool saveAs();
+  // "Save ..." returning whether a file was written (false: cancelled or failed); the
+  // dialog preselects `preselect` (0: the setting "FilterIndex").
+  bool saveAs(int preselect = 0);
+  // "Save Last": the document file in its format, or the save dialog (XML preselected)
+  // when there is none. True when the document was written.
+  bool saveDocument();
+  void fillRecentMenu();
   // Title "NAME[*] — TURNEL4" and its modified marker from the session.
   void updateTitle();
   void notice(const QString& text);
@@ -218,6 +244,9 @@ class TMainFrm : public QMainWindow {
   std::vector<QAction*> actions_;
   // Sub-menus that follow an action's enabling rule (Twist, Smooth), with that action.
   std::vector<std::pair<QMenu*, TAction>> ruledMenus_;
+  QMenu* recentMenu_ = nullptr;
+  std::unique_ptr<TRecentFiles> recent_;
+  std::unique_ptr<TRecovery> recovery_;
 
   TColladaDlg* colladaDlg_ = nullptr;
   TNewDlg* newDlg_ = nullptr;

@@ -16,13 +16,15 @@ using A = TAction;
 // Menu order within each menu; the window arranges them into its menus.
 constexpr std::array kActions{
     TActionDef{A::AFileNew, "AFileNew", "New ...", "", 0, nullptr, true},
-    TActionDef{A::AFileLoad, "AFileLoad", "Open ...", "", 0, nullptr, true},
+    TActionDef{A::AFileLoad, "AFileLoad", "Open ...", "Ctrl+O", 0, nullptr, true},
     TActionDef{A::AFileSaveLast, "AFileSaveLast", "Save Last", "Ctrl+S", 0, nullptr, true},
-    TActionDef{A::AFileSave, "AFileSave", "Save ...", "Ctrl+Alt+S", 0, nullptr, true},
+    TActionDef{A::AFileSave, "AFileSave", "Save ...", "Ctrl+Alt+S; Ctrl+Shift+S", 0, nullptr, true},
+    TActionDef{A::AFileExportAgain, "AFileExportAgain", "Export Again", "Ctrl+Shift+E", 0, nullptr,
+               true},
     TActionDef{A::AFileCheckUpload, "AFileCheckUpload", "Check for Upload ...", "", 0, nullptr,
                true},
     TActionDef{A::AFileSetup, "AFileSetup", "Setup ...", "", 0, nullptr, true},
-    TActionDef{A::AFileExit, "AFileExit", "Exit", "Ctrl+X", 0, nullptr, true},
+    TActionDef{A::AFileExit, "AFileExit", "Exit", "Ctrl+X; Ctrl+Q", 0, nullptr, true},
     TActionDef{A::AEditUndo, "AEditUndo", "Undo", "Ctrl+Z", 0, nullptr, false},
     TActionDef{A::AEditRedo, "AEditRedo", "Redo", "Ctrl+Y", 0, nullptr, false},
     TActionDef{A::AEditRotate0, "AEditRotate0", "Rotate+", "Ctrl+R", 1, nullptr, false},
@@ -146,9 +148,14 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
   const int count = cs.Count;
   switch (id) {
     case A::AFileSaveLast:
-      st.visible = s.StType() >= 0;
-      if (st.visible)
-        st.caption = QStringLiteral("Save \"%1\"").arg(ExtractFileName(s.LastFileName()));
+      // Without a document file it asks for a name, so it is always there.
+      if (!s.DocumentPath().isEmpty())
+        st.caption = QStringLiteral("Save \"%1\"").arg(ExtractFileName(s.DocumentPath()));
+      break;
+    case A::AFileExportAgain:
+      st.enabled = s.LastExportType() >= 0;
+      if (st.enabled)
+        st.caption = QStringLiteral("Export Again \"%1\"").arg(ExtractFileName(s.LastExportPath()));
       break;
     case A::AEditUndo:
       st.enabled = UBufCanUndo(s.UndoRing());

@@ -16,6 +16,7 @@ enum class TAction {
   AFileLoad,
   AFileSaveLast,
   AFileSave,
+  AFileExportAgain,
   AFileCheckUpload,
   AFileSetup,
   AFileExit,
@@ -91,9 +92,11 @@ enum class TAction {
 
 struct TActionDef {
   TAction id;
-  const char* name;      // "AEditUndo"
-  const char* caption;   // "Undo"
-  const char* shortcut;  // "Ctrl+Z", or "" for none (QKeySequence text)
+  const char* name;     // "AEditUndo"
+  const char* caption;  // "Undo"
+  // "Ctrl+Z", or "" for none; several separated by "; " (QKeySequence::listFromString),
+  // the first one shown in the menu.
+  const char* shortcut;
   int tag;
   // The name turnel4-cli's `apply` knows it by when the caption is not unique
   // ("Select Reverse", "Grid 1"); nullptr: the caption.

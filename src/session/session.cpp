@@ -25,6 +25,29 @@ QString SaveTypeExtension(int type) {
   return QString::fromLatin1(entries[std::size_t(type - 1)].extension);
 }
 
+bool IsExportType(int type) { return type == kSaveCollada || type == kSaveGltf; }
+
+int DocumentTypeOf(const QString& path, bool objQuads) {
+  const QString ext = ExtractFileExt(path).toUpper();
+  if (ext == QLatin1String(".XML")) return kSaveXml;
+  if (ext == QLatin1String(".TGA")) return kSaveTga;
+  if (ext == QLatin1String(".OBJ")) return objQuads ? kSaveObjQuads : kSaveObjTriangles;
+  return -1;
+}
+
+namespace {
+
+void clearLayers(TCS& cs) {
+  for (int i = 0; i < kGridMax; ++i) {
+    cs.SP[std::size_t(i)].fill(false);
+    cs.RP[std::size_t(i)].fill(false);
+    cs.GP[std::size_t(i)].fill(-1);
+  }
+  cs.Count = 0;
+}
+
+}  // namespace
+
 TSession::TSession(const Settings& settings)
     : settings_(settings), cs_(NewTCS()), ubuf_(NewUBuf()), page_(objectSize_, marks_) {
   OptionsRefresh();
@@ -148,7 +171,7 @@ void TSession::Start(const QString& fileArgument) {
   textureResetStatus();
   StatusTypeSet();
 
-  documentPath_.clear();
+  forgetDocument();
   warpPending_ = false;
   startPrefetched_ = false;
   if (!fileArgument.isEmpty() && QFileInfo(fileArgument).isFile()) {
@@ -157,7 +180,7 @@ void TSession::Start(const QString& fileArgument) {
     startPrefetched_ = prefetched.has_value();
     if (prefetched ? *prefetched : LoadFile(fileArgument, &error)) {
       settings_.SclpFile = fileArgument.toStdString();
-      documentPath_ = fileArgument;
+      takeDocument(fileArgument);
     } else {
       Prompt().Notice(error);
     }
@@ -408,7 +431,7 @@ void TSession::NewShape(TScType type, int width, int height) {
   // both only depend on the new grid, so once is the same.
   UBufPush(*ubuf_, cs);
   EPageDisp1(true);
-  documentPath_.clear();
+  forgetDocument();
   MarkUnmodified();
 }
 
@@ -427,11 +450,14 @@ bool TSession::LoadTexture(const QString& path, QString* error) {
 }
 
 bool TSession::LoadFile(const QString& path, QString* error, const LoadRequest& request) {
-  // The reader fills the scratch record, which starts as a copy of the shape: readers keep
-  // what they do not write (locks, groups), as they did when reading into the shape.
+  // The reader fills the scratch record, which starts as a copy of the shape without its
+  // layers: a reader that fails leaves the shape untouched.
   static_assert(std::is_trivially_copyable_v<TCS>);
   if (!scratch_) scratch_ = NewTCS();
   std::memcpy(scratch_.get(), cs_.get(), sizeof(TCS));
+  // A file brings its own layers: what it does not list is neither selected, locked nor
+  // grouped, whatever the shape before it held.
+  clearLayers(*scratch_);
   if (!readBackup_) readBackup_ = std::make_unique_for_overwrite<TCS>();
   LoadInfo info;
   info.objectSize = objectSize_;
@@ -491,6 +517,7 @@ bool TSession::takeRead(const QString& path, bool ok, const QString& err, const 
     return false;
   }
   loadReason_.clear();
+  loadedObjQuads_ = info.objQuads;
   std::swap(cs_, scratch_);
   if (info.objectSizeRead) objectSize_ = info.objectSize;
   TCS& cs = CS();
@@ -513,17 +540,62 @@ bool TSession::OpenFile(const QString& path, QString* error) {
   CommitPendingWarp();
   if (!LoadFile(path, error)) return false;
   settings_.SclpFile = path.toStdString();
-  documentPath_ = path;
+  takeDocument(path);
   UBufPush(*ubuf_, CS());
   EPageDisp1(true);
   MarkUnmodified();
   return true;
 }
 
+bool TSession::OpenRecovered(const QString& copy, const QString& documentPath, int documentType,
+                             const QString& origin, QString* error) {
+  CommitPendingWarp();
+  if (!LoadFile(copy, error)) return false;
+  status_[2] =
+      QStringLiteral("Sculpted Prim:") +
+      (documentPath.isEmpty() ? QString::fromLatin1(kUntitledName) : ExtractFileName(documentPath));
+  forgetDocument();
+  if (!documentPath.isEmpty() && documentType >= 0 && !IsExportType(documentType)) {
+    documentPath_ = documentPath;
+    documentType_ = documentType;
+  } else {
+    documentOrigin_ = origin;
+  }
+  UBufPush(*ubuf_, CS());
+  EPageDisp1(true);
+  MarkUnmodified();
+  recovered_ = true;  // nothing of it is in the document file yet
+  return true;
+}
+
+void TSession::forgetDocument() {
+  documentPath_.clear();
+  documentOrigin_.clear();
+  documentType_ = -1;
+  recovered_ = false;
+}
+
+void TSession::takeDocument(const QString& path) {
+  forgetDocument();
+  documentType_ = DocumentTypeOf(path, loadedObjQuads_);
+  if (documentType_ >= 0)
+    documentPath_ = path;
+  else
+    documentOrigin_ = path;
+}
+
+QString TSession::DocumentTitle() const {
+  if (!documentPath_.isEmpty()) return ExtractFileName(documentPath_);
+  if (!documentOrigin_.isEmpty())
+    return QStringLiteral("%1 (from %2)")
+        .arg(QString::fromLatin1(kUntitledName), ExtractFileName(documentOrigin_));
+  return QString::fromLatin1(kUntitledName);
+}
+
 QString TSession::LastFileName() const { return QString::fromStdString(settings_.SclpFile); }
 
 bool TSession::IsModified() const {
-  if (warpPending_ || objectSize_.ObjectSize != savedObjectSize_) return true;
+  if (recovered_ || warpPending_ || objectSize_.ObjectSize != savedObjectSize_) return true;
   const std::uint64_t serial = UBufCurrentSerial(*ubuf_);
   if (serial == savedSerial_) return false;
   // Another state of the ring: compare what a file keeps (type, grid, positions, locks,
@@ -540,6 +612,7 @@ bool TSession::IsModified() const {
 }
 
 void TSession::MarkUnmodified() {
+  recovered_ = false;
   savedSerial_ = UBufCurrentSerial(*ubuf_);
   savedState_ = ubuf_->d[std::size_t(ubuf_->p0)];
   checkedSerial_ = 0;
@@ -547,7 +620,7 @@ void TSession::MarkUnmodified() {
 }
 
 SaveStatus TSession::saveShape(const QString& path, SaveOptions options, QString* error,
-                               QString* saved) {
+                               QString* saved, const Settings* writerSettings) {
   // What is shown is what is saved: a warp still waiting for "Update" goes in first.
   CommitPendingWarp();
   // A texture that was never painted is the template, which the writers draw themselves;
@@ -559,7 +632,7 @@ SaveStatus TSession::saveShape(const QString& path, SaveOptions options, QString
       options.texture = &textures_.TextureImage;
     }
   }
-  options.settings = &settings_;
+  options.settings = writerSettings ? writerSettings : &settings_;
   options.objectSize = objectSize_.ObjectSize;
   options.prompt = &Prompt();
   options.notice = &renameNotice_;
@@ -577,14 +650,47 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
   const QString name = ChangeFileExt(path, SaveTypeExtension(type));
   QString saved = name;
   const SaveStatus st = saveShape(name, std::move(options), error, &saved);
+  // A declined question, a cancelled option dialog or a failed write change no name.
+  if (st != SaveStatus::Saved) return st;
   stType_ = type;
-  settings_.SclpFile = (st == SaveStatus::Saved ? saved : name).toStdString();
-  if (st == SaveStatus::Saved) {
+  settings_.SclpFile = saved.toStdString();
+  if (IsExportType(type)) {
+    // An export leaves the document as it was; Export Again repeats it.
+    // The name as chosen: the writer derives the same set from it again.
+    lastExportPath_ = name;
+    lastExportType_ = type;
+    lastExportSettings_ = settings_;
+    uploadStatus_ = UploadStatusLine(CheckForUpload().report);
+  } else {
+    forgetDocument();
     documentPath_ = saved;
+    documentType_ = type;
     MarkUnmodified();
   }
-  if (st == SaveStatus::Saved && (type == kSaveCollada || type == kSaveGltf))
-    uploadStatus_ = UploadStatusLine(CheckForUpload().report);
+  return st;
+}
+
+SaveStatus TSession::SaveDocument(QString* error) {
+  if (documentType_ < 0 || documentPath_.isEmpty()) {
+    if (error) *error = QStringLiteral("The shape has no document file yet.");
+    return SaveStatus::Unsupported;
+  }
+  return SaveFile(documentPath_, documentType_, error);
+}
+
+SaveStatus TSession::ExportAgain(QString* error) {
+  if (lastExportType_ < 0) {
+    if (error) *error = QStringLiteral("Nothing was exported yet.");
+    return SaveStatus::Unsupported;
+  }
+  // The options of the export, and the overwrite rule in force now; the names were
+  // confirmed when the set was first written.
+  Settings writer = lastExportSettings_;
+  writer.FileOverWrite = settings_.FileOverWrite;
+  SaveOptions options;
+  options.confirmOverwrite = false;
+  const SaveStatus st = saveShape(lastExportPath_, std::move(options), error, nullptr, &writer);
+  if (st == SaveStatus::Saved) uploadStatus_ = UploadStatusLine(CheckForUpload().report);
   return st;
 }
 

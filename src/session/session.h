@@ -39,6 +39,13 @@ enum TSaveType : int {
 
 // The extension a save type writes (".tga", ".obj", ".xml", ".dae", ".glb").
 QString SaveTypeExtension(int type);
+// Collada and glTF sets are exports: the program writes them but does not read them back.
+bool IsExportType(int type);
+// The save type that writes a file of path's kind back, for the kinds that are documents
+// (XML, TGA, OBJ in the form it was read); -1 for every other file.
+int DocumentTypeOf(const QString& path, bool objQuads);
+// What the title calls a shape without a document file.
+inline constexpr const char* kUntitledName = "Untitled";
 
 // What one idle pass brought up to date, so that the window knows what to show again.
 struct TIdleResult {
@@ -223,7 +230,9 @@ class TSession {
   bool OpenFile(const QString& path, QString* error = nullptr);
   // Writes the shape with a save type; path's extension is replaced by the type's.
   // beforeWrite (the Collada option dialog) runs before the overwrite question, since it
-  // decides which files are written. LastSave then holds the files of the save.
+  // decides which files are written. LastSave then holds the files of the save. Only a
+  // save that wrote its files changes names: a document type makes the file the document
+  // (and the shape unmodified), an export type makes it the last export.
   SaveStatus SaveFile(const QString& path, int type, QString* error = nullptr,
                       std::function<bool()> beforeWrite = {});
   // Writes the shape to path by its own extension, as turnel4-cli does (no save type, no
@@ -241,13 +250,32 @@ class TSession {
   const QString& UploadStatus() const { return uploadStatus_; }
   // The last file name ("SclpFile").
   QString LastFileName() const;
+  // "Save Last": writes the document file back in its format; Unsupported without one.
+  SaveStatus SaveDocument(QString* error = nullptr);
+  // The last export (Collada or glTF set): its main file as written and its save type;
+  // empty and -1 before the first.
+  const QString& LastExportPath() const { return lastExportPath_; }
+  int LastExportType() const { return lastExportType_; }
+  // "Export Again": the last export once more, to the same names with its options.
+  SaveStatus ExportAgain(QString* error = nullptr);
+  // Opens a recovery copy as the unsaved state of the document it was made from: the
+  // document file (and its save type) or, without one, the file it came from.
+  bool OpenRecovered(const QString& copy, const QString& documentPath, int documentType,
+                     const QString& origin, QString* error = nullptr);
 
   // --- unsaved changes ---
   // True when the shape or the object size differs from what was last opened, created or
   // saved; undo and redo back to that state make it false again.
   bool IsModified() const;
-  // The document's file as opened or saved in this session; empty before the first.
+  // The document file: the file the shape was opened from or last saved to in a format
+  // the program reads back (XML, TGA, OBJ); empty when there is none.
   QString DocumentPath() const { return documentPath_; }
+  // The save type that writes the document file back; -1 without one.
+  int DocumentType() const { return documentType_; }
+  // The file a shape without a document file was read from (a picture, a template).
+  const QString& DocumentOrigin() const { return documentOrigin_; }
+  // What the title names: "vase.xml", "Untitled", "Untitled (from vase.png)".
+  QString DocumentTitle() const;
   // Takes the current state as the one the document holds (after a save, for example).
   void MarkUnmodified();
 
@@ -281,7 +309,12 @@ class TSession {
   // After any change of the settings: hands the page the options it works with (the
   // preview's are built from the record whenever they are used).
   void OptionsRefresh();
-  SaveStatus saveShape(const QString& path, SaveOptions options, QString* error, QString* saved);
+  // writerSettings: the settings the writers follow instead of the session's.
+  SaveStatus saveShape(const QString& path, SaveOptions options, QString* error, QString* saved,
+                       const Settings* writerSettings = nullptr);
+  // The file just read becomes the document file, or the origin of an untitled shape.
+  void takeDocument(const QString& path);
+  void forgetDocument();
 
   Settings settings_;
   std::unique_ptr<TCS> cs_;
@@ -322,6 +355,15 @@ class TSession {
   mutable bool checkedDiffers_ = false;
   std::array<double, 3> savedObjectSize_{};
   QString documentPath_;
+  int documentType_ = -1;
+  QString documentOrigin_;
+  // Set by OpenRecovered: unsaved whatever the undo ring says.
+  bool recovered_ = false;
+  // The last OBJ read was of quadrangles.
+  bool loadedObjQuads_ = false;
+  QString lastExportPath_;
+  int lastExportType_ = -1;
+  Settings lastExportSettings_;
   mutable SilentPrompt silentPrompt_;
   UserPrompt* prompt_ = &silentPrompt_;
   // The files of the current save that got a numbered name.

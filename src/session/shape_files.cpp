@@ -1,5 +1,6 @@
 #include "session/shape_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -119,10 +120,23 @@ FileResult saveGltf(TCS& cs, QString& path, const SaveOptions& options, QStringL
 
 // --- OBJ mesh ------------------------------------------------------------------------------
 
+// Whether the first face of an OBJ file has four corners.
+bool objHasQuads(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  while (!file.atEnd()) {
+    const QByteArray line = file.readLine(4096).trimmed();
+    if (line.startsWith("f ") || line.startsWith("f\t"))
+      return line.mid(2).simplified().split(' ').size() == 4;
+  }
+  return false;
+}
+
 bool loadObj(TCS& cs, const QString& path, int requestedType, const ShapeReadOptions& options,
              QString* error, LoadInfo* info) {
   QString mtlPath;
   const FileResult r = OBJLoad(cs, path, mtlPath, requestedType, options);
+  if (info && r) info->objQuads = objHasQuads(path);
   // The texture its material names, whether or not a grid was found. Both files named
   // inside are read only when they are regular files (MTLTexturePath and the texture
   // reader check again when they open them); a material file that cannot be read names

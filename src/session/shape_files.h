@@ -32,6 +32,7 @@ struct LoadInfo {
   QString formatName;           // the row's name, e.g. "XML File"
   QString textureFile;          // a texture the file names (OBJ material), empty when none
   bool objectSizeRead = false;  // objectSize was set from the file
+  bool objQuads = false;        // an OBJ file of quadrangles (else triangles)
   // In: the current object size; out: the one the file set when objectSizeRead.
   TObjectSize objectSize;
   // In: a scratch record of the caller that a reader may overwrite for its own work (the

@@ -303,9 +303,10 @@ TEST_F(MainWindowTest, StartsWithTheSphereTheLayoutAndTheStatusTexts) {
   EXPECT_EQ(w->editModeBox()->itemText(1), QStringLiteral("Warp"));
   EXPECT_FALSE(w->updateButton()->isVisible());
 
-  // Nothing to undo, no "Save Last" before the first save.
+  // Nothing to undo, nothing to export again; "Save Last" names no file before there is one.
   EXPECT_FALSE(w->action(TAction::AEditUndo)->isEnabled());
-  EXPECT_FALSE(w->action(TAction::AFileSaveLast)->isVisible());
+  EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save Last"));
+  EXPECT_FALSE(w->action(TAction::AFileExportAgain)->isEnabled());
 }
 
 TEST_F(MainWindowTest, ResizingBelowTheMinimumIsSetBack) {
@@ -334,8 +335,8 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
 
   const QStringList file = entries(topMenu(*w, "File"));
   EXPECT_EQ(file.filter(QRegularExpression("^[^-]")),
-            (QStringList{"New ...", "Open ...", "Save Last", "Save ...", "Check for Upload ...",
-                         "Setup ...", "Exit"}));
+            (QStringList{"New ...", "Open ...", "Open Recent", "Save Last", "Save ...",
+                         "Export Again", "Check for Upload ...", "Setup ...", "Exit"}));
   EXPECT_EQ(entries(topMenu(*w, "Edit")),
             (QStringList{"Undo", "Redo", "-", "Align", "Rotate", "Equal Intervals",
                          "Equal Distance", "Twist", "Maximize", "Lock / Unlock", "Select",
@@ -368,6 +369,22 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
   EXPECT_EQ(w->action(TAction::AEditEqDistance)->shortcut(), QKeySequence("Ctrl+Shift+D"));
   EXPECT_EQ(w->action(TAction::AFileSave)->shortcut(), QKeySequence("Ctrl+Alt+S"));
   EXPECT_EQ(w->action(TAction::AEditUndo)->shortcut(), QKeySequence("Ctrl+Z"));
+  // The desktop's own keys beside them.
+  EXPECT_EQ(w->action(TAction::AFileSave)->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+Alt+S"), QKeySequence("Ctrl+Shift+S")}));
+  EXPECT_EQ(w->action(TAction::AFileLoad)->shortcuts(),
+            QList<QKeySequence>{QKeySequence("Ctrl+O")});
+  EXPECT_EQ(w->action(TAction::AFileExit)->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+X"), QKeySequence("Ctrl+Q")}));
+  EXPECT_EQ(w->action(TAction::AFileExportAgain)->shortcuts(),
+            QList<QKeySequence>{QKeySequence("Ctrl+Shift+E")});
+  // No key runs two commands.
+  QList<QKeySequence> keys;
+  for (QAction* a : w->actions())
+    for (const QKeySequence& k : a->shortcuts()) {
+      EXPECT_FALSE(keys.contains(k)) << k.toString().toStdString();
+      keys.push_back(k);
+    }
   EXPECT_FALSE(w->action(TAction::AEditEqCurves)->isEnabled());
 }
 
@@ -857,7 +874,10 @@ TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
                          "mesh.glb"}));
   EXPECT_EQ(w->settings().FilterIndex, 6);
   EXPECT_EQ(w->session().StType(), 6);
-  EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save \"mesh.glb\""));
+  // An export: the shape still has no document file, and Export Again repeats the set.
+  EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save Last"));
+  EXPECT_EQ(w->action(TAction::AFileExportAgain)->text(),
+            QStringLiteral("Export Again \"mesh.glb\""));
 
   // The Collada save type gets its OBJ box back.
   dialogs_.fileAnswers = {dataPath("mesh.dae")};

@@ -107,3 +107,17 @@ TEST_F(ApplyCli, SetTakesTheSetupPath) {
   ASSERT_FALSE(a.isNull());
   EXPECT_EQ(a, b);
 }
+
+// A file opened by the script brings its own layers: the locks, groups and selection made
+// before it are gone, also where the new grid is larger than the old one.
+TEST_F(ApplyCli, OpenStartsWithTheLayersOfTheFile) {
+  ASSERT_EQ(cli.run({"new", "sphere", "64x16", "b.xml", "--defaults"}).code, 0);
+  const CliResult r = cli.run({"apply", "a.xml", "out.xml", "--defaults", "-c", "Select All", "-c",
+                               "Lock", "-c", "Group", "-c", "open b.xml"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  const CliResult info = cli.run({"info", "out.xml", "--defaults"});
+  ASSERT_EQ(info.code, 0) << info.err.toStdString();
+  const QString compact = QString(info.out).remove(u' ');
+  EXPECT_TRUE(compact.contains("\"points\":[65,17],\"selected\":0,\"locked\":0,\"groups\":0,"))
+      << info.out.toStdString();
+}

@@ -74,7 +74,9 @@ TEST_F(SessionTest, StartsWithTheDefaultSphereAndNothingToUndo) {
   EXPECT_EQ(s->Status()[3], "Texture:Initial Data");
   EXPECT_FALSE(ActionUpdate(*s, TAction::AEditUndo).enabled);
   EXPECT_FALSE(ActionUpdate(*s, TAction::AEditRedo).enabled);
-  EXPECT_FALSE(ActionUpdate(*s, TAction::AFileSaveLast).visible);
+  // Without a document file "Save Last" asks for a name; nothing was exported yet.
+  EXPECT_EQ(ActionUpdate(*s, TAction::AFileSaveLast).caption, "Save Last");
+  EXPECT_FALSE(ActionUpdate(*s, TAction::AFileExportAgain).enabled);
   EXPECT_EQ(s->Page().Image.size(), QSize(640, 640));
   EXPECT_EQ(s->Textures().TexturePreview.size(), QSize(512, 512));
   EXPECT_FALSE(s->Mesh().Vertices.empty());

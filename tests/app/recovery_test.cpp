@@ -1,0 +1,275 @@
+// Crash recovery end to end: a real window process killed with SIGKILL after an edit
+// leaves a recovery copy; the next start offers it with the document's name, and Recover
+// gives back the edited shape byte for byte, unsaved, under that name. A clean exit and a
+// save leave none, two windows keep separate copies, no copy is written during a drag, and
+// a copy that cannot be read is reported and kept.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <deque>
+#include <vector>
+
+#include <signal.h>
+
+#include "app/dialog_seam.h"
+#include "app/main_window.h"
+#include "app/recovery.h"
+#include "settings/settings.h"
+#include "settings/settings_store.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace turnel {
+namespace {
+
+const char* const kChildDir = "TURNEL_RECOVERY_CHILD";
+
+class Dialogs : public TDialogSeam {
+ public:
+  QStringList messages;
+  QStringList recoveryQuestions;
+  std::deque<QString> files;
+  int saveFilter = -1;
+  std::deque<QMessageBox::StandardButton> answers;
+  RecoveryAnswer recovery = RecoveryAnswer::Recover;
+
+  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, int* index,
+                       bool) override {
+    if (saveFilter > 0) *index = saveFilter;
+    if (files.empty()) return QString();
+    QString f = files.front();
+    files.pop_front();
+    return f;
+  }
+  QMessageBox::StandardButton Message(QWidget*, QMessageBox::Icon, const QString&,
+                                      const QString& text,
+                                      QMessageBox::StandardButtons buttons) override {
+    messages << text;
+    if (!answers.empty()) {
+      const auto a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
+  }
+  RecoveryAnswer AskRecovery(QWidget*, const QString&, const QString& text) override {
+    recoveryQuestions << text;
+    return recovery;
+  }
+};
+
+QByteArray bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList copies() {
+  return QDir(TRecovery::Folder()).entryList({"*.xml"}, QDir::Files, QDir::Name);
+}
+
+void settle(TMainFrm& w) {
+  for (int k = 0; k < 5; ++k) {
+    QApplication::processEvents();
+    w.runIdleNow();
+  }
+}
+
+// Runs the event loop until `done` or about ten seconds passed.
+template <class Done>
+bool waitFor(Done done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > 10000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+std::unique_ptr<TMainFrm> window(Dialogs& dialogs, int intervalMs = 50) {
+  TMainFrmOptions o;
+  o.dialogs = &dialogs;
+  o.recovery = true;
+  o.recoveryIntervalMs = intervalMs;
+  auto w = std::make_unique<TMainFrm>(o);
+  w->show();
+  settle(*w);
+  return w;
+}
+
+void edit(TMainFrm& w, TAction a = TAction::AShapeOctagon) {
+  w.action(TAction::AEditSelectAll)->trigger();
+  w.action(a)->trigger();
+  settle(w);
+}
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    // Settings and recovery copies go to a folder of this test.
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    SettingsReset();
+  }
+  QString path(const char* name) const { return home.filePath(QString::fromLatin1(name)); }
+
+  QTemporaryDir home;
+  Dialogs dialogs;
+};
+
+}  // namespace
+
+// The window process the test below kills: saves vase.xml, edits it, waits for the
+// recovery copy, writes what it shows to edited.xml, says so and waits to be killed.
+TEST(RecoveryChild, EditsAndWaitsToBeKilled) {
+  const QString dir = qEnvironmentVariable(kChildDir);
+  if (dir.isEmpty()) GTEST_SKIP() << "run by RecoveryTest.AKilledWindowIsRecoveredByteForByte";
+  Dialogs dialogs;
+  auto w = window(dialogs);
+  dialogs.files = {dir + "/vase.xml"};
+  dialogs.saveFilter = kSaveXml;
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  ASSERT_TRUE(QFileInfo::exists(dir + "/vase.xml"));
+  edit(*w);
+  w->session().ObjectSizeChange(0, 2.5);
+  settle(*w);
+  ASSERT_TRUE(waitFor([&] { return w->recovery()->HasCopy(); }));
+  ASSERT_EQ(w->session().ExportFile(dir + "/edited.xml", false), SaveStatus::Saved);
+  QFile ready(dir + "/ready");
+  ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+  ready.close();
+  for (;;) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+  }
+}
+
+TEST_F(RecoveryTest, AKilledWindowIsRecoveredByteForByte) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kChildDir, home.path());
+  env.insert("XDG_DATA_HOME", home.path());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=RecoveryChild.EditsAndWaitsToBeKilled"});
+  ASSERT_TRUE(child.waitForStarted());
+  QElapsedTimer t;
+  t.start();
+  while (!QFileInfo::exists(path("ready")) && child.state() == QProcess::Running &&
+         t.elapsed() < 60000)
+    QThread::msleep(20);
+  ASSERT_TRUE(QFileInfo::exists(path("ready"))) << child.readAllStandardOutput().toStdString();
+  ::kill(pid_t(child.processId()), SIGKILL);
+  ASSERT_TRUE(child.waitForFinished());
+  ASSERT_EQ(copies().size(), 1u);
+  const QByteArray saved = bytes(path("vase.xml"));
+
+  auto w = window(dialogs);
+  w->offerRecovery();
+  settle(*w);
+  ASSERT_EQ(dialogs.recoveryQuestions.size(), 1);
+  EXPECT_EQ(dialogs.recoveryQuestions[0],
+            QStringLiteral("TURNEL4 was not closed properly. Recover the shape you were "
+                           "editing?\r\n\r\nvase.xml"));
+  // Unsaved, under the document's name; the document itself untouched.
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("vase.xml[*] \u2014 TURNEL4"));
+  EXPECT_TRUE(w->isWindowModified());
+  EXPECT_EQ(w->session().DocumentPath(), path("vase.xml"));
+  EXPECT_EQ(bytes(path("vase.xml")), saved);
+  ASSERT_EQ(w->session().ExportFile(path("recovered.xml"), false), SaveStatus::Saved);
+  EXPECT_EQ(bytes(path("recovered.xml")), bytes(path("edited.xml")));
+  // This window's copy took over from the old one.
+  ASSERT_EQ(copies().size(), 1u);
+  EXPECT_EQ(QDir(TRecovery::Folder()).filePath(copies()[0]), w->recovery()->CopyPath());
+
+  // "Save Last" writes vase.xml and the copy goes; a clean exit leaves nothing behind.
+  w->action(TAction::AFileSaveLast)->trigger();
+  settle(*w);
+  EXPECT_FALSE(w->isWindowModified());
+  EXPECT_EQ(bytes(path("vase.xml")), bytes(path("edited.xml")));
+  EXPECT_TRUE(copies().isEmpty());
+  edit(*w, TAction::AShapeCone);
+  ASSERT_TRUE(waitFor([&] { return !copies().isEmpty(); }));
+  dialogs.answers = {QMessageBox::Discard};
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(QDir(TRecovery::Folder()).entryList(QDir::Files).isEmpty());
+}
+
+// Two windows at once keep a copy each, and neither is offered while they run; a copy is
+// not written while a button is held in the edit view; Discard deletes a copy.
+TEST_F(RecoveryTest, TwoWindowsKeepSeparateCopiesAndDiscardDeletes) {
+  auto a = window(dialogs);
+  auto b = window(dialogs);
+  edit(*a);
+  edit(*b, TAction::AShapeCone);
+  ASSERT_TRUE(waitFor([&] { return a->recovery()->HasCopy() && b->recovery()->HasCopy(); }));
+  EXPECT_NE(a->recovery()->CopyPath(), b->recovery()->CopyPath());
+  EXPECT_EQ(copies().size(), 2u);
+  {
+    auto third = window(dialogs);
+    third->offerRecovery();
+    EXPECT_TRUE(dialogs.recoveryQuestions.isEmpty());
+  }
+
+  // While a drag is under way the copy waits for the release.
+  b->session().Page().isDrag = true;
+  edit(*b, TAction::AShapePrism);
+  const QByteArray during = bytes(b->recovery()->CopyPath());
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(bytes(b->recovery()->CopyPath()), during);
+  b->session().Page().isDrag = false;
+  ASSERT_TRUE(waitFor([&] { return bytes(b->recovery()->CopyPath()) != during; }));
+
+  // a ends without a clean exit: its copy stays for the next start, where Discard deletes it.
+  const QString left = a->recovery()->CopyPath();
+  QFile::copy(left, left + ".keep");
+  a.reset();  // removes it (a clean end); put it back as a crash would have left it
+  ASSERT_TRUE(QFile::rename(left + ".keep", left));
+  dialogs.recovery = TDialogSeam::RecoveryAnswer::Discard;
+  auto next = window(dialogs);
+  next->offerRecovery();
+  EXPECT_EQ(dialogs.recoveryQuestions.size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(left));
+  EXPECT_FALSE(next->isWindowModified());
+  EXPECT_TRUE(QFileInfo::exists(b->recovery()->CopyPath()));
+}
+
+// A copy that cannot be read is reported with its name and kept; nothing is asked.
+TEST_F(RecoveryTest, AnUnreadableCopyIsReportedAndKept) {
+  ASSERT_TRUE(QDir().mkpath(TRecovery::Folder()));
+  const QString broken = QDir(TRecovery::Folder()).filePath("shape-999999-1.xml");
+  QFile f(broken);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<?xml version=\"1.0\"?><document><vertex>");
+  f.close();
+  auto w = window(dialogs);
+  w->offerRecovery();
+  EXPECT_TRUE(dialogs.recoveryQuestions.isEmpty());
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains(broken)) << dialogs.messages[0].toStdString();
+  EXPECT_TRUE(QFileInfo::exists(broken));
+  EXPECT_FALSE(w->isWindowModified());
+  // Reported again at the next start: it is never dropped silently.
+  w.reset();
+  auto again = window(dialogs);
+  again->offerRecovery();
+  EXPECT_EQ(dialogs.messages.size(), 2);
+  EXPECT_TRUE(QFileInfo::exists(broken));
+}
+
+}  // namespace turnel
