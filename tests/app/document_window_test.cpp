@@ -102,7 +102,6 @@ class DocumentWindowTest : public ::testing::Test {
     ASSERT_TRUE(home.isValid());
     // Setup.ini goes to a folder of this test, never to the user's.
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-    SettingsReset();
   }
 
   std::unique_ptr<TMainFrm> window() {

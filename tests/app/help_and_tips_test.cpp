@@ -73,7 +73,6 @@ class HelpAndTipsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
     qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
-    SettingsReset();
   }
 
   std::unique_ptr<TMainFrm> shownWindow() {

@@ -40,7 +40,6 @@ class NewEveryTypeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
     qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
-    SettingsReset();
   }
   std::unique_ptr<TMainFrm> shownWindow() {
     TMainFrmOptions o;
@@ -160,7 +159,6 @@ TEST_F(NewEveryTypeTest, TheLastChoiceIsOfferedAgainAndKeptInSetupIni) {
   QFile ini(QString::fromStdString(SettingsDefaultPath()));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_TRUE(ini.readAll().contains("New Sculpt Type=2"));
-  SettingsReset();
   auto w = shownWindow();
   EXPECT_EQ(w->session().CS().ScType, SCTYPE_SPHERE);
   w->action(TAction::AFileNew)->trigger();

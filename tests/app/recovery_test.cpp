@@ -120,7 +120,6 @@ class RecoveryTest : public ::testing::Test {
     ASSERT_TRUE(home.isValid());
     // Settings and recovery copies go to a folder of this test.
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-    SettingsReset();
   }
   QString path(const char* name) const { return home.filePath(QString::fromLatin1(name)); }
 
