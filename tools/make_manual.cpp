@@ -216,7 +216,10 @@ class Writer {
           out_ << ".PP\n";
         }
         std::string text;
-        for (const std::string& l : paragraph) text += (text.empty() ? "" : " ") + trim(l);
+        for (const std::string& l : paragraph) {
+          if (!text.empty()) text += ' ';
+          text += trim(l);
+        }
         out_ << roff(text) << '\n';
       }
       paragraph.clear();
