@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -71,6 +72,9 @@ TRecovery::Key TRecovery::key() const {
   k.serial = UBufCurrentSerial(session_.UndoRing());
   k.size = session_.ObjectSize().ObjectSize;
   k.warp = session_.WarpPending();
+  const TCS& cs = session_.CS();
+  if (k.warp && !session_.Page().isDrag)
+    k.warpShape = qHashBits(&cs.CP[0], sizeof(cs.CP[0]) * std::size_t(cs.CPMaxI));
   return k;
 }
 

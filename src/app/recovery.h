@@ -60,6 +60,8 @@ class TRecovery : public QObject {
   // Removes this window's copy.
   void Remove();
   bool HasCopy() const { return hasCopy_; }
+  // The copy holds the shape as it is now.
+  bool UpToDate() const { return hasCopy_ && key() == copied_; }
   bool Scheduled() const { return timer_.isActive(); }
   QString CopyPath() const;
   QString NotePath() const;
@@ -82,6 +84,8 @@ class TRecovery : public QObject {
     std::uint64_t serial = 0;
     std::array<double, 3> size{};
     bool warp = false;
+    // A warp waiting for "Update" changes the shape but not the undo ring: its positions.
+    std::size_t warpShape = 0;
     bool operator==(const Key&) const = default;
   };
   Key key() const;

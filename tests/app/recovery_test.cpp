@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 
 #include "app/dialog_seam.h"
 #include "app/main_window.h"
+#include "app/preview_panel.h"
 #include "app/recovery.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
@@ -142,9 +144,10 @@ TEST(RecoveryChild, EditsAndWaitsToBeKilled) {
   settle(*w);
   ASSERT_TRUE(QFileInfo::exists(dir + "/vase.xml"));
   edit(*w);
-  w->session().ObjectSizeChange(0, 2.5);
+  w->previewPanel()->spinBox(0)->setValue(2.5);  // the object size is part of the copy
   settle(*w);
-  ASSERT_TRUE(waitFor([&] { return w->recovery()->HasCopy(); }));
+  ASSERT_EQ(w->session().ObjectSize().ObjectSize[0], 2.5);
+  ASSERT_TRUE(waitFor([&] { return w->recovery()->UpToDate(); }));
   ASSERT_EQ(w->session().ExportFile(dir + "/edited.xml", false), SaveStatus::Saved);
   QFile ready(dir + "/ready");
   ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
@@ -217,11 +220,6 @@ TEST_F(RecoveryTest, TwoWindowsKeepSeparateCopiesAndDiscardDeletes) {
   ASSERT_TRUE(waitFor([&] { return a->recovery()->HasCopy() && b->recovery()->HasCopy(); }));
   EXPECT_NE(a->recovery()->CopyPath(), b->recovery()->CopyPath());
   EXPECT_EQ(copies().size(), 2u);
-  {
-    auto third = window(dialogs);
-    third->offerRecovery();
-    EXPECT_TRUE(dialogs.recoveryQuestions.isEmpty());
-  }
 
   // While a drag is under way the copy waits for the release.
   b->session().Page().isDrag = true;
@@ -234,7 +232,8 @@ TEST_F(RecoveryTest, TwoWindowsKeepSeparateCopiesAndDiscardDeletes) {
   b->session().Page().isDrag = false;
   ASSERT_TRUE(waitFor([&] { return bytes(b->recovery()->CopyPath()) != during; }));
 
-  // a ends without a clean exit: its copy stays for the next start, where Discard deletes it.
+  // a ends without a clean exit: its copy stays for the next start, where Discard deletes
+  // it; b's copy is not offered while b runs.
   const QString left = a->recovery()->CopyPath();
   QFile::copy(left, left + ".keep");
   a.reset();  // removes it (a clean end); put it back as a crash would have left it
@@ -242,7 +241,8 @@ TEST_F(RecoveryTest, TwoWindowsKeepSeparateCopiesAndDiscardDeletes) {
   dialogs.recovery = TDialogSeam::RecoveryAnswer::Discard;
   auto next = window(dialogs);
   next->offerRecovery();
-  EXPECT_EQ(dialogs.recoveryQuestions.size(), 1);
+  ASSERT_EQ(dialogs.recoveryQuestions.size(), 1);
+  EXPECT_TRUE(dialogs.recoveryQuestions[0].endsWith(QStringLiteral("\r\n\r\nUntitled")));
   EXPECT_FALSE(QFileInfo::exists(left));
   EXPECT_FALSE(next->isWindowModified());
   EXPECT_TRUE(QFileInfo::exists(b->recovery()->CopyPath()));
