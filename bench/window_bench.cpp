@@ -13,6 +13,7 @@
 #include <QOpenGLFunctions>
 #include <QRegion>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <algorithm>
 #include <ctime>
@@ -116,6 +117,11 @@ void BM_WindowDragStep(benchmark::State& state) {
   options.fileArgument = bigXml();
   auto w = std::make_unique<TMainFrm>(options);
   w->show();
+  // A window that is not on the screen yet paints nothing when asked to.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   settle(*w);
   PreviewView* preview = w->previewView();
   if (!preview || !preview->glReady()) {
