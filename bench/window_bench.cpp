@@ -131,6 +131,8 @@ void BM_WindowDragStep(benchmark::State& state) {
   TSession& s = w->session();
   // Arg 1: the preview frames at the view level (Near) instead of the coarser drag mesh.
   if (state.range(0) == 1) s.SetDragMeshMaxSide(0);
+  // Arg 2: a drag mesh of at most 65 samples a side (every fourth point), for comparison.
+  if (state.range(0) == 2) s.SetDragMeshMaxSide(65);
   EditView* view = w->editView();
   const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
   mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
@@ -174,6 +176,8 @@ void BM_WindowDragStep(benchmark::State& state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
+  // A window the display keeps off the screen paints nothing: no figure then.
+  if (median(draw) < 1) state.SkipWithError("the window painted nothing");
   state.counters["median_cpu_ms"] = median(steps);
   state.counters["edit_view_ms"] = median(edit);
   state.counters["mesh_ms"] = median(mesh);
@@ -182,6 +186,7 @@ void BM_WindowDragStep(benchmark::State& state) {
 BENCHMARK(BM_WindowDragStep)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(31)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
