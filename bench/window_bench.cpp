@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QRegion>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <algorithm>
 #include <ctime>
@@ -101,10 +103,11 @@ void BM_WindowRelease(benchmark::State& state) {
 BENCHMARK(BM_WindowRelease)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // One step of a drag on the 257 x 257 sphere as the window runs it while the preview
-// follows: the mouse move, the edit view's pass and repaint, the preview mesh rebuilt at
-// the current view level, uploaded and drawn until OpenGL has finished. The time is the
+// follows: the mouse move, the edit view's pass, the preview's drag mesh made (arg 0: as
+// the window does, at most 129 samples a side; arg 1: at the view level, Near), and one
+// repaint of the window that shows both, until OpenGL has finished. The time is the
 // processor time of the whole process (Mesa's software renderer draws on threads of its
-// own); the counter median_cpu_ms is the median step.
+// own); the counter median_cpu_ms is the median step, the others its parts.
 void BM_WindowDragStep(benchmark::State& state) {
   if (bigXml().isEmpty()) {
     state.SkipWithError("could not make big.xml");
@@ -114,6 +117,11 @@ void BM_WindowDragStep(benchmark::State& state) {
   options.fileArgument = bigXml();
   auto w = std::make_unique<TMainFrm>(options);
   w->show();
+  // A window that is not on the screen yet paints nothing when asked to.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   settle(*w);
   PreviewView* preview = w->previewView();
   if (!preview || !preview->glReady()) {
@@ -121,37 +129,64 @@ void BM_WindowDragStep(benchmark::State& state) {
     return;
   }
   TSession& s = w->session();
+  // Arg 1: the preview frames at the view level (Near) instead of the coarser drag mesh.
+  if (state.range(0) == 1) s.SetDragMeshMaxSide(0);
+  // Arg 2: a drag mesh of at most 65 samples a side (every fourth point), for comparison.
+  if (state.range(0) == 2) s.SetDragMeshMaxSide(65);
   EditView* view = w->editView();
   const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
   mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
   mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   settle(*w);
-  std::vector<double> steps;
+  // Per step: the whole; the edit view's part (the move and the pass that paints the
+  // picture); the preview mesh made and handed over; the window's one repaint that shows
+  // both (the edit view, the preview's upload and draw, the window composed) until OpenGL
+  // has finished.
+  std::vector<double> steps, edit, mesh, draw;
+  auto ms = [](std::clock_t a, std::clock_t b) { return double(b - a) * 1e3 / CLOCKS_PER_SEC; };
+  // What a step changes on the screen: the edit view and the preview, repainted and
+  // composed together as the event loop does.
+  const QRegion shown = QRegion(QRect(view->mapTo(w.get(), QPoint(0, 0)), view->size())) +
+                        QRect(preview->mapTo(w.get(), QPoint(0, 0)), preview->size());
   int k = 0;
   for (auto _ : state) {
     const std::clock_t c0 = std::clock();
     ++k;
     mouse(view, QEvent::MouseMove, at + QPointF((k & 1) ? 8 : 16, 0), Qt::NoButton, Qt::LeftButton);
     w->runIdleNow();
-    view->repaint();
+    const std::clock_t c1 = std::clock();
     if (!w->runDragPreviewNow()) {
       state.SkipWithError("the drag asked for no preview frame");
       break;
     }
-    preview->repaint();
+    const std::clock_t c2 = std::clock();
+    w->repaint(shown);
     preview->makeCurrent();
     preview->context()->functions()->glFinish();
     preview->doneCurrent();
-    steps.push_back(double(std::clock() - c0) * 1e3 / CLOCKS_PER_SEC);
+    const std::clock_t c3 = std::clock();
+    steps.push_back(ms(c0, c3));
+    edit.push_back(ms(c0, c1));
+    mesh.push_back(ms(c1, c2));
+    draw.push_back(ms(c2, c3));
   }
   mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
   settle(*w);
-  if (!steps.empty()) {
-    std::sort(steps.begin(), steps.end());
-    state.counters["median_cpu_ms"] = steps[steps.size() / 2];
-  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  // A window the display keeps off the screen paints nothing: no figure then.
+  if (median(draw) < 1) state.SkipWithError("the window painted nothing");
+  state.counters["median_cpu_ms"] = median(steps);
+  state.counters["edit_view_ms"] = median(edit);
+  state.counters["mesh_ms"] = median(mesh);
+  state.counters["draw_ms"] = median(draw);
 }
 BENCHMARK(BM_WindowDragStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Iterations(31)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);

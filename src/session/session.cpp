@@ -302,7 +302,15 @@ void TSession::MouseMove(const TEditMouse& m) {
 const TPreviewMesh& TSession::DragMesh() {
   dragMeshPending_ = false;
   dragMeshShown_ = true;
-  return Mesh();
+  PreviewOptions options = ViewPreviewOptions();
+  auto tooFine = [&] {
+    const int limit = dragMeshMaxSide_;
+    return limit > 0 && (PreviewSampling(CS().CPMaxI, options.ViewLevel).n > limit ||
+                         PreviewSampling(CS().CPMaxJ, options.ViewLevel).n > limit);
+  };
+  while (options.ViewLevel < 4 && tooFine()) options.ViewLevel *= 2;
+  PreviewMeshBuild(CS(), options, objectSize_, dragMesh_);
+  return dragMesh_;
 }
 
 void TSession::MouseUp(const TEditMouse& m) {

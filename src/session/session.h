@@ -185,8 +185,15 @@ class TSession {
   // shows the shape as it is now with DragMesh whenever it has time for a preview frame,
   // and the release commits as before.
   bool DragMeshPending() const { return dragMeshPending_; }
-  // The preview mesh of the shape as the drag has left it; clears DragMeshPending.
+  // The preview mesh of the shape as the drag has left it; clears DragMeshPending. It
+  // samples at the view level, coarser when that gives more than DragMeshMaxSide()
+  // samples a side (a software renderer cannot draw a 257 x 257 mesh 30 times a second);
+  // the release brings the preview back to the view level.
   const TPreviewMesh& DragMesh();
+  static constexpr int kDragMeshMaxSide = 129;
+  int DragMeshMaxSide() const { return dragMeshMaxSide_; }
+  // 0: no limit, the view level always (benchmarks).
+  void SetDragMeshMaxSide(int side) { dragMeshMaxSide_ = side; }
   void MouseDown(const TEditMouse& m);
   void MouseMove(const TEditMouse& m);
   void MouseUp(const TEditMouse& m);
@@ -347,6 +354,8 @@ class TSession {
   bool warpPending_ = false;
   bool dragMeshPending_ = false;
   bool dragMeshShown_ = false;  // this drag's shape went to the preview
+  int dragMeshMaxSide_ = kDragMeshMaxSide;
+  TPreviewMesh dragMesh_;
   // The state the document holds: its undo-ring number and a copy of it, so that a change
   // of the selection alone (which no file keeps) is not an unsaved change.
   std::uint64_t savedSerial_ = 0;

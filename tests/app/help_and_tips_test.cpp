@@ -457,5 +457,36 @@ TEST_F(HelpAndTipsTest, ThePreviewFollowsADragAndTheReleaseIsOneUndoStep) {
   settle(*w);
 }
 
+// A drag on a grid of more than 129 points a side draws its preview frames from every
+// second point; the release brings back the view level.
+TEST(DragPreview, AVeryLargeGridIsDrawnCoarserWhileDragged) {
+  TSession s;
+  s.ResizeView(640, 640);
+  s.Start();
+  s.NewShape(SCTYPE_SPHERE, 256, 256);
+  s.Idle();
+  ASSERT_EQ(s.Mesh().nI, 257);
+  const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
+  auto event = [&](double dx) {
+    TEditMouse m;
+    m.X = float(at.x() + dx);
+    m.Y = float(at.y());
+    return m;
+  };
+  s.MouseDown(event(0));
+  s.MouseMove(event(10));
+  ASSERT_TRUE(s.DragMeshPending());
+  EXPECT_EQ(s.DragMesh().nI, 129);
+  EXPECT_EQ(s.DragMesh().nJ, 129);
+  EXPECT_FALSE(s.DragMeshPending());
+  s.SetDragMeshMaxSide(0);
+  s.MouseMove(event(14));
+  EXPECT_EQ(s.DragMesh().nI, 257);
+  s.MouseUp(event(14));
+  EXPECT_TRUE(s.Idle().meshRebuilt);
+  EXPECT_EQ(s.Mesh().nI, 257);
+  EXPECT_EQ(s.Mesh().Vertices[128 * 257 + 64].X, s.DragMesh().Vertices[128 * 257 + 64].X);
+}
+
 }  // namespace
 }  // namespace turnel

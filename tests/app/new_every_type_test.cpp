@@ -99,10 +99,10 @@ TEST_F(NewEveryTypeTest, EachTypeAndSizeIsTheGridTheCommandLineMakes) {
   CliRunner cli;
   ASSERT_TRUE(cli.ready()) << cli.program().toStdString();
   const NewCase cases[] = {
-      {0, "sphere", true, 0, 64, 16, true},     {0, "sphere", false, 2, 8, 128, false},
-      {1, "torus", true, 0, 32, 32, false},     {1, "torus", true, 1, 16, 256, false},
-      {2, "plane", true, 2, 16, 4, true},       {2, "plane", false, 1, 128, 32, false},
-      {3, "cylinder", true, 1, 64, 128, false}, {3, "cylinder", true, 0, 16, 64, false},
+      // Every type, both split directions and the three "Mesh Size Type" rules.
+      {0, "sphere", true, 0, 64, 16, true},   {0, "sphere", false, 2, 8, 128, false},
+      {1, "torus", true, 1, 16, 256, false},  {2, "plane", true, 2, 16, 4, true},
+      {2, "plane", false, 1, 128, 32, false}, {3, "cylinder", true, 1, 64, 128, false},
   };
   auto w = shownWindow();
   for (const NewCase& c : cases) {
