@@ -170,7 +170,11 @@ class TMainFrm : public QMainWindow {
  private:
   class Prompt;
 
+  // main_window_menus.cpp: the panes, the actions and the menus.
   void buildUi();
+  void buildPanes();
+  void buildStatusBar();
+  void wireControls();
   void buildActions();
   void buildMenus();
   QMenu* addSubMenu(QMenu* parent, const QString& title, std::initializer_list<TAction> ids,
