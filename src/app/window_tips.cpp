@@ -26,8 +26,9 @@ constexpr CommandTip kCommandTips[] = {
     // File
     {"AFileNew", "Starts a new shape of the chosen sculpt type and grid size."},
     {"AFileLoad", "Opens a shape, sculpt map, OBJ, XML document or lathe template."},
-    {"AFileSaveLast", "Saves again to the file and type of the last save."},
+    {"AFileSaveLast", "Saves the shape to its document, the file the title names."},
     {"AFileSave", "Saves the shape under a new name as TGA, OBJ, XML, Collada or glTF."},
+    {"AFileExportAgain", "Writes the last Collada or glTF export again with the same options."},
     {"AFileCheckUpload",
      "Checks the shape as the Collada export would write it, before you upload it."},
     {"AFileSetup", "Changes the editor's settings: rotation steps, smoothing, display and more."},
