@@ -22,15 +22,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
-                                               Qt::KeyboardModifiers mods,
-                                               const QString& text = QString(),
-                                               bool autorep = false, ushort count = 1);
+#include "window_harness.h"
 
 namespace turnel {
 namespace {
@@ -96,29 +88,14 @@ QByteArray bytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class DocumentWindowTest : public ::testing::Test {
+class DocumentWindowTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    // Setup.ini goes to a folder of this test, never to the user's.
-    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  }
-
   std::unique_ptr<TMainFrm> window() {
     TMainFrmOptions o;
     o.dialogs = &dialogs;
-    auto w = std::make_unique<TMainFrm>(o);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    settle(*w);
-    return w;
+    return test::ShowWindow(o);
   }
-  static void settle(TMainFrm& w) {
-    for (int k = 0; k < 5; ++k) {
-      QApplication::processEvents();
-      w.runIdleNow();
-    }
-  }
+  static void settle(TMainFrm& w) { test::Settle(w); }
   static void edit(TMainFrm& w, TAction a = TAction::AShapeOctagon) {
     w.action(TAction::AEditSelectAll)->trigger();
     w.action(a)->trigger();
@@ -127,10 +104,7 @@ class DocumentWindowTest : public ::testing::Test {
   }
   // A key press through the shortcut map, as a keyboard would deliver it.
   static bool key(TMainFrm& w, const char* keys) {
-    const QKeyCombination kc = QKeySequence(QString::fromLatin1(keys))[0];
-    QApplication::setActiveWindow(&w);
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
-    const bool taken = qt_sendShortcutOverrideEvent(target, 0, kc.key(), kc.keyboardModifiers());
+    const bool taken = test::PressShortcut(w, QKeySequence(QString::fromLatin1(keys)));
     settle(w);
     return taken;
   }
@@ -153,7 +127,6 @@ class DocumentWindowTest : public ::testing::Test {
         .entryList({"vase*.dae", "vase*.png", "vase*.obj"}, QDir::Files, QDir::Name);
   }
 
-  QTemporaryDir home;
   Dialogs dialogs;
 };
 

@@ -37,12 +37,7 @@
 #include "app/window_tips.h"
 #include "preview/preview_mesh.h"
 #include "settings/settings_store.h"
-
-// What QTest uses to let a key press go through the shortcut map first.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
-                                               Qt::KeyboardModifiers mods,
-                                               const QString& text = QString(),
-                                               bool autorep = false, ushort count = 1);
+#include "window_harness.h"
 
 namespace turnel {
 namespace {
@@ -68,31 +63,15 @@ class SilentDialogs : public TDialogSeam {
   void RunUploadCheck(TUploadCheckDlg&) override {}
 };
 
-class HelpAndTipsTest : public ::testing::Test {
+class HelpAndTipsTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
-  }
-
   std::unique_ptr<TMainFrm> shownWindow() {
     TMainFrmOptions o;
     o.dialogs = &dialogs_;
-    auto w = std::make_unique<TMainFrm>(o);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    settle(*w);
-    return w;
+    return test::ShowWindow(o);
   }
+  static void settle(TMainFrm& w) { test::Settle(w); }
 
-  static void settle(TMainFrm& w) {
-    for (int k = 0; k < 5; ++k) {
-      QApplication::processEvents();
-      w.runIdleNow();
-    }
-  }
-
-  QTemporaryDir home_;
   SilentDialogs dialogs_;
 };
 
@@ -240,13 +219,6 @@ TEST_F(HelpAndTipsTest, EveryControlOfTheWindowAndTheDialogsHasATooltip) {
   help->close();
 }
 
-bool pressShortcut(QWidget& window, const QKeySequence& keys) {
-  const QKeyCombination kc = keys[0];
-  QApplication::setActiveWindow(&window);
-  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-  return qt_sendShortcutOverrideEvent(target, 0, kc.key(), kc.keyboardModifiers());
-}
-
 TEST_F(HelpAndTipsTest, F1OpensTheGuideAndMouseAndKeyboardItsPage) {
   auto w = shownWindow();
   EXPECT_EQ(HelpWindowOf(w.get()), nullptr);
@@ -257,7 +229,7 @@ TEST_F(HelpAndTipsTest, F1OpensTheGuideAndMouseAndKeyboardItsPage) {
   QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &press);
-  EXPECT_TRUE(pressShortcut(*w, QKeySequence(Qt::Key_F1)));
+  EXPECT_TRUE(test::PressShortcut(*w, QKeySequence(Qt::Key_F1)));
   THelpWindow* help = HelpWindowOf(w.get());
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());

@@ -16,6 +16,7 @@
 #include "app/new_dialog.h"
 #include "cli_runner.h"
 #include "settings/settings_store.h"
+#include "window_harness.h"
 
 namespace turnel {
 namespace {
@@ -35,27 +36,16 @@ class NewDialogAnswers : public TDialogSeam {
   }
 };
 
-class NewEveryTypeTest : public ::testing::Test {
+class NewEveryTypeTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
-  }
   std::unique_ptr<TMainFrm> shownWindow() {
     TMainFrmOptions o;
     o.dialogs = &dialogs_;
-    auto w = std::make_unique<TMainFrm>(o);
-    w->show();
-    settle(*w);
+    auto w = test::ShowWindow(o);
     w_ = w.get();
     return w;
   }
-  static void settle(TMainFrm& w) {
-    for (int k = 0; k < 3; ++k) {
-      QApplication::processEvents();
-      w.runIdleNow();
-    }
-  }
+  static void settle(TMainFrm& w) { test::Settle(w); }
   // Chooses type and size as a user would: the list to pick from first, then the other.
   void choose(int type, int width, int height) {
     dialogs_.answer = [=, this](TNewDlg& d) {
@@ -81,7 +71,6 @@ class NewEveryTypeTest : public ::testing::Test {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
-  QTemporaryDir home_;
   NewDialogAnswers dialogs_;
   TMainFrm* w_ = nullptr;  // the window shownWindow made last
 };
@@ -125,7 +114,7 @@ TEST_F(NewEveryTypeTest, EachTypeAndSizeIsTheGridTheCommandLineMakes) {
     for (const char* ext : {".xml", ".tga"}) {
       if (QLatin1String(ext) == QLatin1String(".tga") && !c.alsoTga) continue;
       const QString base = QStringLiteral("%1-%2").arg(QLatin1String(c.cliType), size);
-      const QString mine = home_.filePath(base + ext);
+      const QString mine = home.filePath(base + ext);
       const QString theirs = cli.path(base + ext);
       QString error;
       ASSERT_EQ(w->session().ExportFile(mine, false, &error), SaveStatus::Saved)

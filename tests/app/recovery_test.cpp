@@ -26,10 +26,7 @@
 #include "app/recovery.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "window_harness.h"
 
 namespace turnel {
 namespace {
@@ -79,12 +76,7 @@ QStringList copies() {
   return QDir(TRecovery::Folder()).entryList({"*.xml"}, QDir::Files, QDir::Name);
 }
 
-void settle(TMainFrm& w) {
-  for (int k = 0; k < 5; ++k) {
-    QApplication::processEvents();
-    w.runIdleNow();
-  }
-}
+void settle(TMainFrm& w) { test::Settle(w); }
 
 // Runs the event loop until `done` or about ten seconds passed.
 template <class Done>
@@ -116,16 +108,10 @@ void edit(TMainFrm& w, TAction a = TAction::AShapeOctagon) {
   settle(w);
 }
 
-class RecoveryTest : public ::testing::Test {
+class RecoveryTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home.isValid());
-    // Settings and recovery copies go to a folder of this test.
-    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  }
   QString path(const char* name) const { return home.filePath(QString::fromLatin1(name)); }
 
-  QTemporaryDir home;
   Dialogs dialogs;
 };
 
