@@ -9,6 +9,8 @@
 
 namespace turnel {
 
+static_assert(kGltfMaxPlacedTriangles == kUploadMaxPlacedTriangles);
+
 FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   mesh = UploadMesh{};
   GltfScene scene;

@@ -13,7 +13,6 @@
 #include <tuple>
 
 #include "files/gltf_format.h"
-#include "files/upload_check.h"
 #include "image/input_file.h"
 
 namespace turnel {
@@ -139,10 +138,10 @@ class Reader {
       std::int64_t triangles = 0;
       for (const GltfPrimitive& p : out.primitives) triangles += std::int64_t(p.triangles);
       placed += triangles * std::int64_t(d.placements.size());
-      if (placed > kUploadMaxPlacedTriangles)
+      if (placed > kGltfMaxPlacedTriangles)
         Refuse(QStringLiteral("the scene places more than %1 triangles (mesh %2 has %3, drawn "
                               "by %4 nodes)")
-                   .arg(kUploadMaxPlacedTriangles)
+                   .arg(kGltfMaxPlacedTriangles)
                    .arg(d.mesh)
                    .arg(triangles)
                    .arg(d.placements.size()));

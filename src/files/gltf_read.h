@@ -54,11 +54,13 @@ struct GltfScene {
 // reader can take; scene is then empty. Cost: O(size of the document): the data it reads
 // out of the binary chunk may come to at most kGltfDecodeFactor times its size plus
 // kGltfDecodeExtra bytes (accessors read again and again by different meshes are
-// refused beyond that), and the scene may place at most kUploadMaxPlacedTriangles
+// refused beyond that), and the scene may place at most kGltfMaxPlacedTriangles
 // triangles, counting every node and primitive that draws them.
 FileResult GltfParse(const QByteArray& bytes, GltfScene& scene);
 
 inline constexpr std::int64_t kGltfDecodeFactor = 4;
+// The same limit as the pre-upload check's (kUploadMaxPlacedTriangles).
+inline constexpr std::int64_t kGltfMaxPlacedTriangles = std::int64_t(1) << 24;
 inline constexpr std::int64_t kGltfDecodeExtra = std::int64_t(16) << 20;
 
 // The largest document read.
