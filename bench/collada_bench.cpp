@@ -20,11 +20,11 @@
 #include <cmath>
 
 #include "files/collada.h"
-#include "files/collada_check.h"
-#include "files/lod_mesh.h"
 #include "files/obj_file.h"
-#include "files/upload_check.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
+#include "upload/collada_check.h"
+#include "upload/upload_check.h"
 
 using namespace turnel;
 

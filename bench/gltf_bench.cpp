@@ -14,7 +14,7 @@
 
 #include "files/collada.h"
 #include "files/gltf.h"
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 
 using namespace turnel;

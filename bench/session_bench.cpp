@@ -11,7 +11,6 @@ namespace {
 
 void BM_WholeRelease(benchmark::State& state) {
   const int faces = int(state.range(0));
-  SettingsReset();
   TSession s;
   s.ResizeView(1000, 700);
   s.Start();

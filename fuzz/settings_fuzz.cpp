@@ -20,31 +20,31 @@ std::string fileText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void checkNormalised() {
-  const Settings read = gSettings;
-  SettingsNormalize();
-  FUZZ_CHECK(gSettings == read);
+void checkNormalised(const Settings& settings) {
+  Settings again = settings;
+  SettingsNormalize(again);
+  FUZZ_CHECK(again == settings);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Init();
-  SettingsReset();
+  Settings settings = SettingsDefaults();
   const QString path = fuzz::WriteInput("Setup.ini", data, size);
-  SettingsLoad(path.toStdString());
-  checkNormalised();
-  const bool maximized = gSettings.MaximizedWindow;
+  SettingsLoad(settings, path.toStdString());
+  checkNormalised(settings);
+  const bool maximized = settings.MaximizedWindow;
 
   const std::string once = (path + QStringLiteral(".once")).toStdString();
   const std::string twice = (path + QStringLiteral(".twice")).toStdString();
   std::remove(once.c_str());
   std::remove(twice.c_str());
-  FUZZ_CHECK(SettingsSave(once, maximized));
-  SettingsReset();
-  FUZZ_CHECK(SettingsLoad(once));
-  checkNormalised();
-  FUZZ_CHECK(SettingsSave(twice, maximized));
+  FUZZ_CHECK(SettingsSave(settings, once, maximized));
+  settings = SettingsDefaults();
+  FUZZ_CHECK(SettingsLoad(settings, once));
+  checkNormalised(settings);
+  FUZZ_CHECK(SettingsSave(settings, twice, maximized));
   FUZZ_CHECK(fileText(once) == fileText(twice));
   return 0;
 }

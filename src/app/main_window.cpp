@@ -39,14 +39,7 @@
 namespace turnel {
 
 const char* const TMainFrm::kOpenTitle = "Load Sculped Prim Texture";
-const char* const TMainFrm::kOpenFilter =
-    "All File|*.tga;*.bmp;*.jpg;*.png;*.obj;*.xml|BMP File|*.bmp|TGA File|*.tga|"
-    "JPEG File|*.jpg|PNG File|*.png|OBJ File|*.obj|KILNOR XML File|*.xml|"
-    "TURNEL Template|*.txt";
 const char* const TMainFrm::kSaveTitle = "Save Sclpted Prims";
-const char* const TMainFrm::kSaveFilter =
-    "TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|OBJ File(Mesh of Quadrangles)|*.obj|"
-    "XML File|*.xml|Collada File|*.dae|glTF binary|*.glb";
 const char* const TMainFrm::kBackgroundFilter = "All File|*.jpg;*.png;*.bmp;*.gif;*.psd";
 const char* const TMainFrm::kViewLevelWarning =
     "View Level is not Near.\rPlease set View Level to Near and check the global image of a "
@@ -802,7 +795,7 @@ void TMainFrm::fileOpen() {
   if (!maybeSave()) return;
   const QString last = session_->LastFileName();
   const QString start = QFileInfo(last).isFile() ? last : QString();
-  const QString name = dialogs_->OpenFileName(this, lit(kOpenTitle), start, lit(kOpenFilter));
+  const QString name = dialogs_->OpenFileName(this, lit(kOpenTitle), start, ShapeOpenFilter());
   if (!name.isEmpty()) openFile(name);
 }
 
@@ -827,7 +820,7 @@ bool TMainFrm::saveAs() {
   int index = std::clamp(settings().FilterIndex, 1, int(kSaveGltf));
   // The dialog asks nothing: the save's own question lists every file it would replace.
   const QString name =
-      dialogs_->SaveFileName(this, lit(kSaveTitle), start, lit(kSaveFilter), &index, false);
+      dialogs_->SaveFileName(this, lit(kSaveTitle), start, ShapeSaveFilter(), &index, false);
   if (name.isEmpty()) return false;
   index = std::clamp(index, 1, int(kSaveGltf));
   const bool saved = saveFile(name, index);

@@ -53,9 +53,7 @@ class TMainFrm : public QMainWindow {
 
   // The dialogs' texts.
   static const char* const kOpenTitle;
-  static const char* const kOpenFilter;
   static const char* const kSaveTitle;
-  static const char* const kSaveFilter;
   static const char* const kBackgroundFilter;
   static const char* const kViewLevelWarning;
   static const char* const kRestartQuestion;

@@ -100,7 +100,8 @@ int usageError(const Streams& io, const QString& text) {
 }
 
 // Splits the arguments into options and positional arguments. Options may stand
-// anywhere; "--" ends them.
+// anywhere; "--" ends them. One branch per option, each a few lines: the function reads as
+// the option list, so it stays whole.
 bool parseArgs(const QStringList& args, Options& o, QString& problem) {
   bool optionsEnded = false;
   for (qsizetype k = 0; k < args.size(); ++k) {
@@ -227,11 +228,11 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
 
 // Settings in force for the run: built-in defaults, then the settings file, then --set.
 // Nothing is ever written back.
-int applySettings(const Options& o, const Streams& io) {
-  SettingsReset();
+int applySettings(Options& o, const Streams& io) {
+  o.settings = SettingsDefaults();
   if (!o.settingsFile.isEmpty()) {
     const QFileInfo info(o.settingsFile);
-    if (!info.isFile() || !SettingsLoad(o.settingsFile.toLocal8Bit().toStdString())) {
+    if (!info.isFile() || !SettingsLoad(o.settings, o.settingsFile.toLocal8Bit().toStdString())) {
       PrintLine(
           io.err,
           QStringLiteral("turnel4-cli: cannot read the settings file \"%1\"").arg(o.settingsFile));
@@ -239,11 +240,11 @@ int applySettings(const Options& o, const Streams& io) {
     }
   } else if (!o.defaults) {
     const std::string path = SettingsDefaultPath();
-    if (!path.empty()) SettingsLoad(path);  // a missing file leaves the defaults
+    if (!path.empty()) SettingsLoad(o.settings, path);  // a missing file leaves the defaults
   }
   for (const auto& [key, value] : o.sets) {
     bool valueRead = true;
-    if (!SettingsApply(key.toStdString(), value.toStdString(), &valueRead))
+    if (!SettingsApply(o.settings, key.toStdString(), value.toStdString(), &valueRead))
       return usageError(io, QStringLiteral("unknown setting \"%1\"").arg(key));
     if (!valueRead)
       return usageError(

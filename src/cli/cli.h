@@ -14,6 +14,7 @@
 #include "files/user_prompt.h"
 #include "session/session.h"
 #include "session/shape_files.h"
+#include "settings/settings_store.h"
 
 namespace turnel::cli {
 
@@ -36,6 +37,9 @@ struct Options {
   QStringList script;                             // -c COMMAND and --script FILE lines (apply)
   QStringList scriptOrigins;                      // where each script line came from
   QStringList positional;                         // command and its arguments
+  // The settings in force for the run: the defaults, then the settings file, then --set.
+  // RunCli fills it before the command runs; nothing is ever written back.
+  Settings settings = SettingsDefaults();
 };
 
 // Where the commands write: stdout for results, stderr for messages.
@@ -61,10 +65,10 @@ class CliPrompt final : public UserPrompt {
   const Streams& io_;
 };
 
-// A command's editing session: the settings in force, the start shape as the editor
+// A command's editing session: the settings in force (o.settings), the start shape as the editor
 // starts with it (33 x 33 sphere, nothing selected, locked or grouped, object size 1),
 // questions answered by `prompt`. Nothing is painted until something asks for it.
-std::unique_ptr<TSession> StartSession(CliPrompt& prompt);
+std::unique_ptr<TSession> StartSession(const Options& o, CliPrompt& prompt);
 // Reads in by its extension (with --type) into the session, without a texture the file
 // names; exit status 1 with the reader's message.
 int LoadShape(TSession& s, const QString& in, const Options& o, const Streams& io);

@@ -26,7 +26,7 @@ int CmdTexture(const Options& o, const Streams& io) {
     return kExitUsage;
   }
   CliPrompt prompt(o.force, io);
-  auto session = StartSession(prompt);
+  auto session = StartSession(o, prompt);
   TSession& s = *session;
   if (const int rc = LoadShape(s, in, o, io); rc != kExitOk) return rc;
   if (!o.overlay) return writePng(s.Textures().TextureImage, out, io);
@@ -48,7 +48,7 @@ int CmdApply(const Options& o, const Streams& io) {
     if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
   }
   CliPrompt prompt(o.force, io);
-  TSession s(gSettings);
+  TSession s(o.settings);
   s.SetPrompt(&prompt);
   s.ResizeView(o.viewWidth, o.viewHeight);
   s.Start();

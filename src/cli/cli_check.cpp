@@ -9,9 +9,7 @@ namespace turnel::cli {
 int CmdCheck(const Options& o, const Streams& io) {
   const QString& in = o.positional[0];
   UploadCheckRun run;
-  const QString suffix = QFileInfo(in).suffix();
-  if (suffix.compare(QLatin1String("dae"), Qt::CaseInsensitive) == 0 ||
-      suffix.compare(QLatin1String("glb"), Qt::CaseInsensitive) == 0) {
+  if (UploadCheckReadsSet(in)) {
     run = UploadCheckColladaSet(in);
     if (!run.ok) {
       PrintLine(io.err, QStringLiteral("turnel4-cli: cannot check ") + run.error);
@@ -19,7 +17,7 @@ int CmdCheck(const Options& o, const Streams& io) {
     }
   } else {
     CliPrompt prompt(o.force, io);
-    auto s = StartSession(prompt);
+    auto s = StartSession(o, prompt);
     if (const int rc = LoadShape(*s, in, o, io); rc != kExitOk) return rc;
     run = UploadCheckShape(s->CS(), s->SettingsRecord(), s->ObjectSize().ObjectSize,
                            QFileInfo(in).fileName());

@@ -21,8 +21,8 @@ void CliPrompt::Notice(const QString& text) {
   PrintLine(io_.err, line);
 }
 
-std::unique_ptr<TSession> StartSession(CliPrompt& prompt) {
-  auto s = std::make_unique<TSession>(gSettings);
+std::unique_ptr<TSession> StartSession(const Options& o, CliPrompt& prompt) {
+  auto s = std::make_unique<TSession>(o.settings);
   s->SetPrompt(&prompt);
   s->Start();
   return s;
@@ -111,7 +111,7 @@ int CmdNew(const Options& o, const Streams& io) {
   if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
 
   CliPrompt prompt(o.force, io);
-  auto s = StartSession(prompt);
+  auto s = StartSession(o, prompt);
   s->NewShape(type, w, h);
   return SaveShape(*s, out, o, io);
 }
@@ -121,14 +121,14 @@ int CmdConvert(const Options& o, const Streams& io) {
   const QString& out = o.positional[1];
   if (const int rc = CheckWritable(out, io); rc != kExitOk) return rc;
   CliPrompt prompt(o.force, io);
-  auto s = StartSession(prompt);
+  auto s = StartSession(o, prompt);
   if (const int rc = LoadShape(*s, in, o, io); rc != kExitOk) return rc;
   return SaveShape(*s, out, o, io);
 }
 
 int CmdInfo(const Options& o, const Streams& io) {
   CliPrompt prompt(o.force, io);
-  auto session = StartSession(prompt);
+  auto session = StartSession(o, prompt);
   if (const int rc = LoadShape(*session, o.positional[0], o, io); rc != kExitOk) return rc;
 
   TCS& s = session->CS();

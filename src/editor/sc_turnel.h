@@ -65,7 +65,7 @@ class TScTURNEL : public TScBase {
   void DrawAxes(QPainter& c) override;
   void DrawMesh(const TCS& CS, QPainter& c) override;
 
-  // --- tools (lathe_tools.cpp) ---
+  // --- tools (lathe_tools.cpp; the Shape presets in lathe_presets.cpp) ---
   bool EditTwist(TCS& CS, int degTag) override;
   bool EditTwistCanV(TScType ScType) const override;
   bool EditTwistCanE(const TCS& CS) const override;

@@ -268,23 +268,16 @@ ColladaNames ColladaNamesFor(const QString& basePath, const QString& texturePath
 
 namespace {
 
-void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& author,
-                  const QString& date, double scale, TLODMesh& mesh) {
-  const std::int32_t nv = Number(mesh.V);
-  const std::int32_t nn = Number(mesh.N);
-  const std::int32_t nt = Number(mesh.T);
-  const std::int32_t nf = CountUsed(mesh.F);
-  const std::size_t index = 1 + Digits(std::max({nv, nn, nt}));
-  TextOut o(out,
-            8192 + std::size_t(names.name.size() + author.size()) * 64 +
-                kFixedChars * (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
-                9 * index * std::size_t(nf));
-  const std::string name = Xml(names.name);
-  const std::string mesh_ = Xml(names.mesh);
-  const std::string mat = Xml(names.mat);
-  const std::string tex = Xml(names.tex);
-  const bool textured = !names.tex.isEmpty();
+// The document's names, escaped once for every element that quotes them.
+struct DocumentNames {
+  std::string name;
+  std::string mesh;
+  std::string mat;
+  std::string tex;
+  bool textured = false;
+};
 
+void AssetText(TextOut& o, const QString& author, const QString& date) {
   o << "\xEF\xBB\xBF";
   o.line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
   o.line("<COLLADA  xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.0\">");
@@ -297,20 +290,23 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o << "  <modified>" << Xml(date) << "</modified>" << kCrLf;
   o.line("  <up_axis>Z_UP</up_axis>");
   o.line("</asset>");
+}
 
+// The one phong effect, sampling the texture when there is one.
+void EffectText(TextOut& o, const DocumentNames& n) {
   o.line("<library_effects>");
-  o << "  <effect id=\"" << mat << "-fx\">" << kCrLf;
+  o << "  <effect id=\"" << n.mat << "-fx\">" << kCrLf;
   o.line("    <profile_COMMON>");
-  if (textured) {
-    o << "      <newparam sid=\"" << tex << "-surface\">" << kCrLf;
+  if (n.textured) {
+    o << "      <newparam sid=\"" << n.tex << "-surface\">" << kCrLf;
     o.line("        <surface type=\"2D\">");
-    o << "          <init_from>" << tex << "-img</init_from>" << kCrLf;
+    o << "          <init_from>" << n.tex << "-img</init_from>" << kCrLf;
     o.line("          <format>A8R8G8B8</format>");
     o.line("        </surface>");
     o.line("      </newparam>");
-    o << "      <newparam sid=\"" << tex << "-sampler\">" << kCrLf;
+    o << "      <newparam sid=\"" << n.tex << "-sampler\">" << kCrLf;
     o.line("        <sampler2D>");
-    o << "          <source>" << tex << "-surface</source>" << kCrLf;
+    o << "          <source>" << n.tex << "-surface</source>" << kCrLf;
     o.line("          <minfilter>LINEAR_MIPMAP_LINEAR</minfilter>");
     o.line("          <magfilter>LINEAR</magfilter>");
     o.line("        </sampler2D>");
@@ -320,10 +316,10 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o.line("        <phong>");
   o.line("          <emission><color>0.0 0.0 0.0 1.0</color></emission>");
   o.line("          <ambient><color>1.0 1.0 1.0 1.0</color></ambient>");
-  if (textured) {
+  if (n.textured) {
     o.line("          <diffuse>");
-    o << "             <texture texcoord=\"" << tex << "-ch\" texture=\"" << tex << "-sampler\"/>"
-      << kCrLf;
+    o << "             <texture texcoord=\"" << n.tex << "-ch\" texture=\"" << n.tex
+      << "-sampler\"/>" << kCrLf;
     o.line("          </diffuse>");
   } else {
     o.line("          <diffuse><color>1.0 1.0 1.0 1.0</color></diffuse>");
@@ -335,56 +331,63 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o.line("    </profile_COMMON>");
   o.line("  </effect>");
   o.line("</library_effects>");
+}
 
-  if (textured) {
+// The texture image (when there is one) and the material of the effect.
+void MaterialText(TextOut& o, const DocumentNames& n, const QString& textureRef) {
+  if (n.textured) {
     o.line("<library_images>");
-    o << "  <image id=\"" << tex << "-img\" name=\"" << tex << "-img\">" << kCrLf;
-    o << "    <init_from>" << Xml(names.ref) << "</init_from>" << kCrLf;
+    o << "  <image id=\"" << n.tex << "-img\" name=\"" << n.tex << "-img\">" << kCrLf;
+    o << "    <init_from>" << Xml(textureRef) << "</init_from>" << kCrLf;
     o.line("  </image>");
     o.line("</library_images>");
   }
-
   o.line("<library_materials>");
-  o << "  <material id=\"" << mat << "\">" << kCrLf;
-  o << "    <instance_effect url=\"#" << mat << "-fx\"/>" << kCrLf;
+  o << "  <material id=\"" << n.mat << "\">" << kCrLf;
+  o << "    <instance_effect url=\"#" << n.mat << "-fx\"/>" << kCrLf;
   o.line("  </material>");
   o.line("</library_materials>");
+}
 
+// The mesh: positions, normals and texture coordinates of the vertices in use, then one
+// <triangles> block of the triangles in use.
+void GeometryText(TextOut& o, const DocumentNames& n, const TLODMesh& mesh, std::int32_t nv,
+                  std::int32_t nn, std::int32_t nt, std::int32_t nf) {
   o.line("<library_geometries>");
-  o << "  <geometry id=\"" << mesh_ << "\">" << kCrLf;
+  o << "  <geometry id=\"" << n.mesh << "\">" << kCrLf;
   o.line("    <mesh>");
-  Source(o, mesh_, "positions", nv, 3);
+  Source(o, n.mesh, "positions", nv, 3);
   for (const TVRec& v : mesh.V) {
     if (!v.isUse) continue;
     o.fixed5(v.v[0]);
     o.fixed5(v.v[1]);
     o.fixed5(v.v[2]);
   }
-  SourceEnd(o, mesh_, "positions", nv, 3, {"X", "Y", "Z"});
-  Source(o, mesh_, "normals", nn, 3);
-  for (const TNRec& n : mesh.N) {
-    if (!n.isUse) continue;
-    o.fixed5(n.n);
+  SourceEnd(o, n.mesh, "positions", nv, 3, {"X", "Y", "Z"});
+  Source(o, n.mesh, "normals", nn, 3);
+  for (const TNRec& nr : mesh.N) {
+    if (!nr.isUse) continue;
+    o.fixed5(nr.n);
   }
-  SourceEnd(o, mesh_, "normals", nn, 3, {"X", "Y", "Z"});
-  Source(o, mesh_, "map", nt, 2);
+  SourceEnd(o, n.mesh, "normals", nn, 3, {"X", "Y", "Z"});
+  Source(o, n.mesh, "map", nt, 2);
   for (const TTRec& t : mesh.T) {
     if (!t.isUse) continue;
     o.fixed5(t.t[0]);
     o.fixed5(t.t[1]);
   }
-  SourceEnd(o, mesh_, "map", nt, 2, {"U", "V"});
-  o << "      <vertices id=\"" << mesh_ << "-vertices\">" << kCrLf;
-  o << "        <input semantic=\"POSITION\" source=\"#" << mesh_ << "-positions\"/>" << kCrLf;
+  SourceEnd(o, n.mesh, "map", nt, 2, {"U", "V"});
+  o << "      <vertices id=\"" << n.mesh << "-vertices\">" << kCrLf;
+  o << "        <input semantic=\"POSITION\" source=\"#" << n.mesh << "-positions\"/>" << kCrLf;
   o.line("      </vertices>");
   o << "      <triangles count=\"";
   o.integer(nf);
-  o << "\" material=\"" << mat << "\">" << kCrLf;
-  o << "        <input offset=\"0\" semantic=\"VERTEX\" source=\"#" << mesh_ << "-vertices\"/>"
+  o << "\" material=\"" << n.mat << "\">" << kCrLf;
+  o << "        <input offset=\"0\" semantic=\"VERTEX\" source=\"#" << n.mesh << "-vertices\"/>"
     << kCrLf;
-  o << "        <input offset=\"1\" semantic=\"NORMAL\" source=\"#" << mesh_ << "-normals\"/>"
+  o << "        <input offset=\"1\" semantic=\"NORMAL\" source=\"#" << n.mesh << "-normals\"/>"
     << kCrLf;
-  o << "        <input offset=\"2\" semantic=\"TEXCOORD\" source=\"#" << mesh_ << "-map\"/>"
+  o << "        <input offset=\"2\" semantic=\"TEXCOORD\" source=\"#" << n.mesh << "-map\"/>"
     << kCrLf;
   o << "        <p>";
   for (const TFRec& f : mesh.F) {
@@ -400,10 +403,13 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o.line("    </mesh>");
   o.line("  </geometry>");
   o.line("</library_geometries>");
+}
 
+// The scene: one node at the written scale instancing the mesh with its material.
+void SceneText(TextOut& o, const DocumentNames& n, double scale) {
   o.line("<library_visual_scenes>");
   o.line("  <visual_scene id=\"Scene\">");
-  o << "    <node id=\"" << name << "\">" << kCrLf;
+  o << "    <node id=\"" << n.name << "\">" << kCrLf;
   const double s = ColladaNodeScale(scale);
   o << "      <scale>";
   for (int k = 0; k < 3; ++k) {
@@ -411,14 +417,14 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
     o.fixed(s, 5);
   }
   o << "</scale>" << kCrLf;
-  o << "      <instance_geometry url=\"#" << mesh_ << "\">" << kCrLf;
+  o << "      <instance_geometry url=\"#" << n.mesh << "\">" << kCrLf;
   o.line("        <bind_material>");
   o.line("          <technique_common>");
-  o << "            <instance_material symbol=\"" << mat << "\" target=\"#" << mat << "\">"
+  o << "            <instance_material symbol=\"" << n.mat << "\" target=\"#" << n.mat << "\">"
     << kCrLf;
-  if (textured) {
+  if (n.textured) {
     o << "              <bind_vertex_input input_semantic=\"TEXCOORD\" input_set=\"1\" semantic=\""
-      << tex << "-ch\"/>" << kCrLf;
+      << n.tex << "-ch\"/>" << kCrLf;
   }
   o.line("            </instance_material>");
   o.line("          </technique_common>");
@@ -430,6 +436,26 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o.line("<scene>");
   o.line("  <instance_visual_scene url=\"#Scene\"/>");
   o.line("</scene>");
+}
+
+void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& author,
+                  const QString& date, double scale, TLODMesh& mesh) {
+  const std::int32_t nv = Number(mesh.V);
+  const std::int32_t nn = Number(mesh.N);
+  const std::int32_t nt = Number(mesh.T);
+  const std::int32_t nf = CountUsed(mesh.F);
+  const std::size_t index = 1 + Digits(std::max({nv, nn, nt}));
+  TextOut o(out,
+            8192 + std::size_t(names.name.size() + author.size()) * 64 +
+                kFixedChars * (3 * std::size_t(nv) + 3 * std::size_t(nn) + 2 * std::size_t(nt)) +
+                9 * index * std::size_t(nf));
+  const DocumentNames n{Xml(names.name), Xml(names.mesh), Xml(names.mat), Xml(names.tex),
+                        !names.tex.isEmpty()};
+  AssetText(o, author, date);
+  EffectText(o, n);
+  MaterialText(o, n, names.ref);
+  GeometryText(o, n, mesh, nv, nn, nt, nf);
+  SceneText(o, n, scale);
   o.line("</COLLADA>");
 }
 

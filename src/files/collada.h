@@ -12,9 +12,9 @@
 #include <QStringList>
 
 #include "files/file_naming.h"
-#include "files/lod_mesh.h"
 #include "image/file_result.h"
 #include "image/png_encode.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 
 namespace turnel {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "files/file_naming.h"
-#include "files/lod_mesh.h"
 #include "image/file_result.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 
 namespace turnel {

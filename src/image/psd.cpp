@@ -48,6 +48,52 @@ bool UnpackRow(const std::uint8_t* s, std::int64_t n, std::uint8_t* row, std::in
 // Where plane k goes in a B, G, R, A pixel: 0 red, 1 green, 2 blue, 3 alpha.
 constexpr int kRgbTarget[4] = {2, 1, 0, 3};
 
+// How the decoded planes of a picture lie in its data.
+struct PlaneLayout {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t rowSize = 0;  // bytes of an unpacked row
+  int decoded = 0;           // planes that reach the picture
+  bool packed = false;       // rows are PackBits runs
+  bool bitmapMode = false;   // one bit per pixel
+  int colorMode = 0;
+};
+
+// Unpacks the decoded planes from data (row byte counts in counts, plane by plane) into
+// bitmap (ARGB32, filled white). False on a row that does not unpack to its size.
+bool DecodePlanes(const std::uint8_t* data, const std::vector<std::uint32_t>& counts,
+                  const PlaneLayout& l, QImage& bitmap) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(l.rowSize));
+  const std::uint8_t* s = data;
+  const std::int64_t w = l.width, ht = l.height;
+  for (int k = 0; k < l.decoded; ++k) {
+    for (std::int64_t y = 0; y < ht; ++y) {
+      const std::int64_t n = counts[std::size_t(k * ht + y)];
+      const std::uint8_t* r = s;
+      if (l.packed) {
+        if (!UnpackRow(s, n, row.data(), l.rowSize)) return false;
+        r = row.data();
+      }
+      s += n;
+      std::uint8_t* d = bitmap.scanLine(int(y));
+      if (l.bitmapMode) {
+        for (std::int64_t x = 0; x < w; ++x) {
+          const bool black = (r[x >> 3] >> (7 - (x & 7))) & 1;
+          const std::uint8_t v = black ? 0 : 255;
+          d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = v;
+        }
+      } else if (l.colorMode == 1 && k == 0) {
+        for (std::int64_t x = 0; x < w; ++x) d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = r[x];
+      } else {
+        // RGB planes, or the alpha plane of a grayscale picture.
+        const int target = l.colorMode == 1 ? 3 : kRgbTarget[k];
+        for (std::int64_t x = 0; x < w; ++x) d[4 * x + target] = r[x];
+      }
+    }
+  }
+  return true;
+}
+
 // 1 for a read. 0 for a refusal; a size beyond maxPixels or the image limits says why in
 // *reason.
 int Read(ByteSource& src, QImage& bitmap, std::int64_t maxPixels, QString* reason) {
@@ -145,33 +191,8 @@ int Read(ByteSource& src, QImage& bitmap, std::int64_t maxPixels, QString* reaso
   if (layer.Bitmap.isNull()) return 0;
   layer.Bitmap.fill(0xFFFFFFFFu);
 
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(rowSize));
-  const std::uint8_t* s = data;
-  for (int k = 0; k < decoded; ++k) {
-    for (std::int64_t y = 0; y < ht; ++y) {
-      const std::int64_t n = counts[std::size_t(k * ht + y)];
-      const std::uint8_t* r = s;
-      if (compression == 1) {
-        if (!UnpackRow(s, n, row.data(), rowSize)) return 0;
-        r = row.data();
-      }
-      s += n;
-      std::uint8_t* d = layer.Bitmap.scanLine(int(y));
-      if (bitmapMode) {
-        for (std::int64_t x = 0; x < w; ++x) {
-          const bool black = (r[x >> 3] >> (7 - (x & 7))) & 1;
-          const std::uint8_t v = black ? 0 : 255;
-          d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = v;
-        }
-      } else if (file.ColorMode == 1 && k == 0) {
-        for (std::int64_t x = 0; x < w; ++x) d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = r[x];
-      } else {
-        // RGB planes, or the alpha plane of a grayscale picture.
-        const int target = file.ColorMode == 1 ? 3 : kRgbTarget[k];
-        for (std::int64_t x = 0; x < w; ++x) d[4 * x + target] = r[x];
-      }
-    }
-  }
+  const PlaneLayout layout{w, ht, rowSize, decoded, compression == 1, bitmapMode, file.ColorMode};
+  if (!DecodePlanes(data, counts, layout, layer.Bitmap)) return 0;
   bitmap = layer.Bitmap;
   return 1;
 }

@@ -235,6 +235,8 @@ TActionState ActionUpdate(const TSession& s, TAction id) {
   return st;
 }
 
+// One case per command, each a few lines that call the session: the switch reads as the
+// command list itself, so it stays one function however long the list grows.
 bool ActionExecute(TSession& s, TAction id) {
   const TActionDef& def = ActionDef(id);
   if (def.needsWindow) return false;

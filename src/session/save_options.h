@@ -5,9 +5,9 @@
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/gltf.h"
-#include "files/lod_mesh.h"
 #include "files/obj_file.h"
 #include "files/sculpt_map.h"
+#include "mesh/lod_mesh.h"
 #include "settings/settings.h"
 
 namespace turnel {

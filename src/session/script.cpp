@@ -82,6 +82,8 @@ TScriptResult TScriptRunner::Run(const QString& line) {
   return r;
 }
 
+// One branch per word of the script language, each a few lines: the function reads as the
+// language's reference, so it stays whole.
 TScriptResult TScriptRunner::runWords(const QStringList& w, const QString& line) {
   const QString cmd = w[0].toLower();
   const auto bad = [&](const QString& why) { return fail(2, why + QStringLiteral(": ") + line); };

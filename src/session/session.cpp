@@ -12,7 +12,7 @@
 #include "model/object_size.h"
 #include "model/selection.h"
 #include "preview/texture_shrink.h"
-#include "session/read_options.h"
+#include "session/reader_settings.h"
 #include "session/view_options.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
@@ -20,20 +20,9 @@
 namespace turnel {
 
 QString SaveTypeExtension(int type) {
-  switch (type) {
-    case kSaveTga:
-      return QStringLiteral(".tga");
-    case kSaveObjTriangles:
-    case kSaveObjQuads:
-      return QStringLiteral(".obj");
-    case kSaveXml:
-      return QStringLiteral(".xml");
-    case kSaveCollada:
-      return QStringLiteral(".dae");
-    case kSaveGltf:
-      return QStringLiteral(".glb");
-  }
-  return QString();
+  const auto entries = ShapeSaveEntries();
+  if (type < 1 || type > int(entries.size())) return QString();
+  return QString::fromLatin1(entries[std::size_t(type - 1)].extension);
 }
 
 TSession::TSession(const Settings& settings)

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/file_set.h"
@@ -14,6 +16,8 @@
 #include "preview/texture.h"
 #include "session/save_options.h"
 #include "session/view_options.h"
+#include "upload/collada_check.h"
+#include "upload/gltf_check.h"
 
 namespace turnel {
 
@@ -154,8 +158,8 @@ const ShapeFileFormat kFormats[] = {
     {"XML File", ".XML", kDetectType, loadXml, xmlFiles, saveXml},
     {"TGA File", ".TGA;.PNG", SCTYPE_SPHERE, loadSculptMap, sculptMapFiles, saveSculptMap},
     {"Image File", ".JPG;.JPEG;.BMP;.PSD", SCTYPE_SPHERE, loadSculptMap, nullptr, nullptr},
-    {"Collada File", ".DAE", kDetectType, nullptr, colladaFiles, saveCollada},
-    {"glTF binary", ".GLB", kDetectType, nullptr, gltfFiles, saveGltf},
+    {"Collada File", ".DAE", kDetectType, nullptr, colladaFiles, saveCollada, ColladaCheckReadSet},
+    {"glTF binary", ".GLB", kDetectType, nullptr, gltfFiles, saveGltf, GltfCheckReadSet},
     {"OBJ File", ".OBJ", kDetectType, loadObj, objFiles, saveObj},
     {"TURNEL Template", ".TXT", kDetectType, loadTemplate, nullptr, nullptr},
 };
@@ -164,6 +168,29 @@ const ShapeFileFormat kFormats[] = {
 // and the command-line tool alike. For a name it cannot decode, it says why.
 const ShapeFileFormat kAnyOtherExtension = {"Image File",  "",      SCTYPE_SPHERE,
                                             loadSculptMap, nullptr, nullptr};
+
+const ShapeDialogEntry kOpenEntries[] = {
+    {"BMP File", ".bmp"},
+    {"TGA File", ".tga"},
+    {"JPEG File", ".jpg"},
+    {"PNG File", ".png"},
+    {"OBJ File", ".obj"},
+    {"KILNOR XML File", ".xml"},
+    {"TURNEL Template", ".txt", false},
+};
+
+const ShapeDialogEntry kSaveEntries[] = {
+    {"TGA File", ".tga"},
+    {"OBJ File(Mesh of Triangles)", ".obj"},
+    {"OBJ File(Mesh of Quadrangles)", ".obj"},
+    {"XML File", ".xml"},
+    {"Collada File", ".dae"},
+    {"glTF binary", ".glb"},
+};
+
+QString filterEntry(const ShapeDialogEntry& e) {
+  return QLatin1String(e.caption) + QStringLiteral("|*") + QLatin1String(e.extension);
+}
 
 bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
   if (ext.isEmpty()) return false;
@@ -174,6 +201,28 @@ bool hasExtension(const ShapeFileFormat& f, const QString& ext) {
 }  // namespace
 
 std::span<const ShapeFileFormat> ShapeFileFormats() { return kFormats; }
+
+std::span<const ShapeDialogEntry> ShapeOpenEntries() { return kOpenEntries; }
+
+std::span<const ShapeDialogEntry> ShapeSaveEntries() { return kSaveEntries; }
+
+QString ShapeOpenFilter() {
+  QStringList all, entries;
+  for (const auto& e : kOpenEntries) {
+    if (e.inAllFiles) all << QStringLiteral("*") + QLatin1String(e.extension);
+    entries << filterEntry(e);
+  }
+  // The first entry lists the sculpt maps before the BMP pictures, as it always has.
+  std::stable_partition(all.begin(), all.end(),
+                        [](const QString& p) { return p == QStringLiteral("*.tga"); });
+  return QStringLiteral("All File|") + all.join(u';') + u'|' + entries.join(u'|');
+}
+
+QString ShapeSaveFilter() {
+  QStringList entries;
+  for (const auto& e : kSaveEntries) entries << filterEntry(e);
+  return entries.join(u'|');
+}
 
 const ShapeFileFormat* FindShapeFormat(const QString& path) {
   const QString ext = ExtractFileExt(path);

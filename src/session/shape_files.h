@@ -17,6 +17,7 @@
 #include "model/cs_type.h"
 #include "model/object_size.h"
 #include "settings/settings.h"
+#include "upload/upload_check.h"
 
 namespace turnel {
 
@@ -88,10 +89,31 @@ struct ShapeFileFormat {
   // Writes cs to path; may change path (the main file's name as written). Appends each
   // file to *written as it is written.
   FileResult (*save)(TCS& cs, QString& path, const SaveOptions& options, QStringList* written);
+  // Reads a written set of this format back into neutral meshes for the upload check
+  // (the exports); null for the other formats. *title names the set.
+  FileResult (*readUploadSet)(const QString& path, UploadSet& set, QString* title) = nullptr;
 };
 
 // Every row, in search order.
 std::span<const ShapeFileFormat> ShapeFileFormats();
+
+// One entry of the window's Open or Save dialog: a caption and one extension that a row of
+// the table reads (Open) or writes (Save). The dialogs' filters are made from these lists
+// alone, and a test holds every entry to its row.
+struct ShapeDialogEntry {
+  const char* caption;    // "PNG File"
+  const char* extension;  // ".png", as the filter shows it
+  // Open: listed in the first entry, "All File" (the template is not).
+  bool inAllFiles = true;
+};
+// The Open dialog's entries after "All File", in the dialog's order.
+std::span<const ShapeDialogEntry> ShapeOpenEntries();
+// The Save dialog's entries: entry k is save type k + 1 (TSaveType, "FilterIndex").
+std::span<const ShapeDialogEntry> ShapeSaveEntries();
+// The filters as the dialogs take them: "All File|*.tga;...|BMP File|*.bmp|..." and
+// "TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|...".
+QString ShapeOpenFilter();
+QString ShapeSaveFilter();
 
 // The row whose extensions hold path's extension (any letter case), or null.
 const ShapeFileFormat* FindShapeFormat(const QString& path);

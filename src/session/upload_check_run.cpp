@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 
-#include "files/collada_check.h"
-#include "files/gltf_check.h"
 #include "model/object_size.h"
+#include "session/shape_files.h"
 #include "settings/settings.h"
+#include "upload/collada_check.h"
 
 namespace turnel {
 
@@ -34,14 +34,21 @@ UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const T
 UploadCheckRun UploadCheckColladaSet(const QString& path) {
   UploadCheckRun run;
   UploadSet set;
-  const bool gltf =
-      QFileInfo(path).suffix().compare(QLatin1String("glb"), Qt::CaseInsensitive) == 0;
-  const FileResult read =
-      gltf ? GltfCheckReadSet(path, set, &run.title) : ColladaCheckReadSet(path, set, &run.title);
+  const ShapeFileFormat* format = FindShapeFormat(path);
+  if (!format || !format->readUploadSet) {
+    run.error = QStringLiteral("\"%1\" is not a Collada or glTF set").arg(path);
+    return run;
+  }
+  const FileResult read = format->readUploadSet(path, set, &run.title);
   run.ok = read.ok();
   run.error = read.reason();
   if (run.ok) run.report = UploadCheck(set);
   return run;
+}
+
+bool UploadCheckReadsSet(const QString& path) {
+  const ShapeFileFormat* format = FindShapeFormat(path);
+  return format && format->readUploadSet;
 }
 
 }  // namespace turnel

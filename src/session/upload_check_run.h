@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "files/upload_check.h"
 #include "model/cs_type.h"
 #include "settings/settings.h"
+#include "upload/upload_check.h"
 
 namespace turnel {
 
@@ -25,5 +25,7 @@ UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const T
 // A written set, found from any of its documents: Collada (ColladaCheckReadSet) or, for a
 // .glb path, glTF (GltfCheckReadSet).
 UploadCheckRun UploadCheckColladaSet(const QString& path);
+// Whether path names a written set UploadCheckColladaSet reads (by its extension).
+bool UploadCheckReadsSet(const QString& path);
 
 }  // namespace turnel

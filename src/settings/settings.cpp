@@ -1,7 +1,3 @@
 #include "settings/settings.h"
 
-namespace turnel {
-
-Settings gSettings;
-
-}  // namespace turnel
+namespace turnel {}  // namespace turnel

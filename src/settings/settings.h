@@ -73,7 +73,4 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// The program's one settings record.
-extern Settings gSettings;
-
 }  // namespace turnel

@@ -182,8 +182,6 @@ std::string SettingsDefaultPath() {
   return base + "/ORVAE PROJECT/turnel4/Setup.ini";
 }
 
-void SettingsNormalize() { SettingsNormalize(gSettings); }
-
 void SettingsNormalize(Settings& s) {
   if (s.ViewLevel < 1) s.ViewLevel = 1;
   if (s.ViewLevel == 3) s.ViewLevel = 2;
@@ -237,8 +235,6 @@ bool SettingsLoad(Settings& settings, const std::string& path) {
   return read;
 }
 
-bool SettingsLoad(const std::string& path) { return SettingsLoad(gSettings, path); }
-
 bool SettingsSave(const Settings& settings, bool maximized, std::string* error) {
   return SettingsSave(settings, SettingsDefaultPath(), maximized, error);
 }
@@ -260,14 +256,6 @@ bool SettingsSave(const Settings& settings, const std::string& path, bool maximi
   return ini.save(path, error);
 }
 
-bool SettingsSave(const std::string& path, bool maximized, std::string* error) {
-  return SettingsSave(gSettings, path, maximized, error);
-}
-
-bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead) {
-  return SettingsApply(gSettings, key, value, valueRead);
-}
-
 bool SettingsApply(Settings& settings, const std::string& key, const std::string& value,
                    bool* valueRead) {
   // Blanks around the key are ignored, as in the file.
@@ -285,8 +273,6 @@ bool SettingsApply(Settings& settings, const std::string& key, const std::string
   if (valueRead) *valueRead = false;
   return false;
 }
-
-void SettingsReset() { gSettings = SettingsDefaults(); }
 
 Settings SettingsDefaults() {
   Settings s;

@@ -1,5 +1,5 @@
-// Reading and writing the settings file Setup.ini into and from a settings record: the
-// caller's, or gSettings in the forms that name none.
+// Reading and writing the settings file Setup.ini into and from a settings record. Every
+// form takes the caller's record: the window and the command-line tool each own theirs.
 #pragma once
 
 #include <string>
@@ -17,7 +17,6 @@ std::string SettingsDefaultPath();
 // settings folders first.
 bool SettingsLoad(Settings& settings);
 bool SettingsLoad(Settings& settings, const std::string& path);
-bool SettingsLoad(const std::string& path);
 
 // Writes every key (keeping any other content of an existing file), "Maximized Window"
 // from `maximized`. Creates the folders. False when the file could not be written, the
@@ -26,23 +25,18 @@ bool SettingsLoad(const std::string& path);
 bool SettingsSave(const Settings& settings, bool maximized, std::string* error = nullptr);
 bool SettingsSave(const Settings& settings, const std::string& path, bool maximized,
                   std::string* error = nullptr);
-bool SettingsSave(const std::string& path, bool maximized, std::string* error = nullptr);
 
 // Sets one key, named by its Setup.ini text (ASCII case and surrounding blanks ignored),
 // from its file text, then normalises. False for an unknown key. An unreadable value
 // leaves the key as it was, as reading the file would (a colour becomes black);
 // `valueRead` tells which.
-bool SettingsApply(const std::string& key, const std::string& value, bool* valueRead = nullptr);
-// The same on a record of the caller's.
 bool SettingsApply(Settings& settings, const std::string& key, const std::string& value,
                    bool* valueRead = nullptr);
 
 // The built-in defaults, with ShiftRotateStep derived from them.
-void SettingsReset();
 Settings SettingsDefaults();
 
 // Brings every value into its range and recomputes ShiftRotateStep; run after reading.
-void SettingsNormalize();
 void SettingsNormalize(Settings& settings);
 
 }  // namespace turnel

@@ -162,7 +162,6 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     // Setup.ini goes to a folder of this test, never to the user's.
     qputenv("XDG_DATA_HOME", home_.path().toLocal8Bit());
-    SettingsReset();
   }
 
   // A change of settings made where the window keeps them (the Setup dialog's fields,
@@ -635,14 +634,14 @@ TEST_F(MainWindowTest, OpenUsesItsTitleFilterAndTheLastFile) {
   EXPECT_EQ(w->statusField(2)->text(), QStringLiteral("Sculpted Prim:ring.xml"));
 
   // The filter as the Qt dialog shows it: eight entries, ".txt" only in the last.
-  const QStringList qt = QtNameFilters(QString::fromLatin1(TMainFrm::kOpenFilter));
+  const QStringList qt = QtNameFilters(ShapeOpenFilter());
   ASSERT_EQ(qt.size(), 8);
   EXPECT_EQ(qt[0], QStringLiteral("All File (*.tga *.bmp *.jpg *.png *.obj *.xml)"));
   EXPECT_EQ(qt[7], QStringLiteral("TURNEL Template (*.txt)"));
 }
 
 TEST_F(MainWindowTest, TheRealFileDialogsAreSetUpAsAsked) {
-  const QString filter = QString::fromLatin1(TMainFrm::kSaveFilter);
+  const QString filter = ShapeSaveFilter();
   QFileDialog save;
   SetUpSaveDialog(save, QString::fromLatin1(TMainFrm::kSaveTitle), dataPath("model"), filter, 3,
                   false);
@@ -663,11 +662,10 @@ TEST_F(MainWindowTest, TheRealFileDialogsAreSetUpAsAsked) {
   EXPECT_EQ(ChosenFilterIndex(confirming, filter), 1);
 
   QFileDialog open;
-  SetUpOpenDialog(open, QString::fromLatin1(TMainFrm::kOpenTitle), QString(),
-                  QString::fromLatin1(TMainFrm::kOpenFilter));
+  SetUpOpenDialog(open, QString::fromLatin1(TMainFrm::kOpenTitle), QString(), ShapeOpenFilter());
   EXPECT_EQ(open.windowTitle(), QStringLiteral("Load Sculped Prim Texture"));
   EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
-  EXPECT_EQ(open.selectedNameFilter(), QtNameFilters(TMainFrm::kOpenFilter)[0]);
+  EXPECT_EQ(open.selectedNameFilter(), QtNameFilters(ShapeOpenFilter())[0]);
   EXPECT_EQ(DisplayText("a\rb\r\nc"), QStringLiteral("a\nb\nc"));
 }
 
@@ -1218,8 +1216,7 @@ TEST_F(MainWindowTest, Tour) {
   shoot(w.get(), "warp");
 
   QFileDialog saveDialog(w.get());
-  SetUpSaveDialog(saveDialog, TMainFrm::kSaveTitle, dataPath("model"), TMainFrm::kSaveFilter, 3,
-                  true);
+  SetUpSaveDialog(saveDialog, TMainFrm::kSaveTitle, dataPath("model"), ShapeSaveFilter(), 3, true);
   saveDialog.show();
   QApplication::processEvents();
   shoot(&saveDialog, "save_dialog");

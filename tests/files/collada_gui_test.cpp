@@ -10,7 +10,7 @@
 
 #include "files/collada.h"
 #include "files/file_naming.h"
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 
 using namespace turnel;

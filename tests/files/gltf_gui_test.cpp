@@ -21,8 +21,8 @@
 #include "files/file_naming.h"
 #include "files/gltf.h"
 #include "files/gltf_read.h"
-#include "files/lod_mesh.h"
 #include "gltf_check.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 
 using namespace turnel;

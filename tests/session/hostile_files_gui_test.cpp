@@ -17,8 +17,6 @@
 #include <thread>
 
 #include "file_result_check.h"
-#include "files/collada_check.h"
-#include "files/gltf_check.h"
 #include "files/gltf_read.h"
 #include "files/lathe_template.h"
 #include "files/obj_file.h"
@@ -32,6 +30,8 @@
 #include "session/shape_files.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
+#include "upload/collada_check.h"
+#include "upload/gltf_check.h"
 
 using namespace turnel;
 

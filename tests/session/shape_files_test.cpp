@@ -13,7 +13,8 @@
 #include "profile_file.h"
 #include "qstring_print.h"
 #include "saving.h"
-#include "session/read_options.h"
+#include "session/reader_settings.h"
+#include "session/session.h"
 #include "settings/settings.h"
 
 using namespace turnel;
@@ -58,6 +59,35 @@ TEST_F(ShapeFiles, DispatchesByExtensionInAnyCase) {
   EXPECT_TRUE(info.objectSizeRead);
   EXPECT_EQ(back->ScType, SCTYPE_TORUS);
   EXPECT_EQ(back->CPMaxJ, 17);
+}
+
+TEST(ShapeDialogs, EveryEntryIsARowOfTheTable) {
+  // The dialogs' filters are made from their entries: each names an extension its row reads
+  // (Open) or writes (Save), so the dialogs cannot offer what the table does not take.
+  for (const auto& e : ShapeOpenEntries()) {
+    const auto* row = FindShapeFormat(QStringLiteral("a") + QLatin1String(e.extension));
+    ASSERT_NE(row, nullptr) << e.caption;
+    EXPECT_NE(row->load, nullptr) << e.caption;
+  }
+  int type = 0;
+  for (const auto& e : ShapeSaveEntries()) {
+    ++type;
+    const QString name = QStringLiteral("a") + QLatin1String(e.extension);
+    EXPECT_NE(ShapeFormatForSave(name), nullptr) << e.caption;
+    EXPECT_EQ(SaveTypeExtension(type), QLatin1String(e.extension)) << e.caption;
+  }
+  EXPECT_EQ(type, int(kSaveGltf));
+  EXPECT_EQ(SaveTypeExtension(0), QString());
+  EXPECT_EQ(SaveTypeExtension(type + 1), QString());
+
+  EXPECT_EQ(ShapeOpenFilter(),
+            QStringLiteral("All File|*.tga;*.bmp;*.jpg;*.png;*.obj;*.xml|BMP File|*.bmp|TGA File|"
+                           "*.tga|JPEG File|*.jpg|PNG File|*.png|OBJ File|*.obj|KILNOR XML File|"
+                           "*.xml|TURNEL Template|*.txt"));
+  EXPECT_EQ(
+      ShapeSaveFilter(),
+      QStringLiteral("TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|OBJ File(Mesh of "
+                     "Quadrangles)|*.obj|XML File|*.xml|Collada File|*.dae|glTF binary|*.glb"));
 }
 
 TEST_F(ShapeFiles, ReadErrorsReachTheCaller) {

@@ -23,8 +23,6 @@ std::string fixture(const char* name) {
 
 class SettingsStore : public ::testing::Test {
  protected:
-  void SetUp() override { SettingsReset(); }
-  void TearDown() override { SettingsReset(); }
   TempDir dir;
   Settings settings = SettingsDefaults();  // what the tests read, write and change
   std::string path() const { return dir.file("ORVAE PROJECT/turnel4/Setup.ini"); }
@@ -365,27 +363,27 @@ TEST_F(SettingsStore, UnwritableFolderIsNotACrash) {
   EXPECT_EQ(settings, Settings{});
 }
 
-TEST_F(SettingsStore, ResetRestoresDefaults) {
-  gSettings.Grid = 8;
-  gSettings.GridRad = 10;
-  gSettings.ShiftRotateStep = 0;
-  SettingsReset();
-  EXPECT_EQ(gSettings, Settings{});
-  EXPECT_DOUBLE_EQ(gSettings.ShiftRotateStep, kTwoPi / 36);
+TEST_F(SettingsStore, DefaultsAreTheBuiltInRecord) {
+  const Settings defaults = SettingsDefaults();
+  EXPECT_EQ(defaults, Settings{});
+  EXPECT_DOUBLE_EQ(defaults.ShiftRotateStep, kTwoPi / defaults.GridRad);
 }
 
-TEST_F(SettingsStore, FormsWithoutARecordUseTheProgramsRecord) {
-  // The forms given a record leave gSettings alone...
+TEST_F(SettingsStore, RecordsNeverSeeEachOther) {
+  // Reading, changing and writing one record leaves every other alone: the window and the
+  // command-line tool each own theirs.
+  const Settings other = SettingsDefaults();
   settings.Grid = 8;
   ASSERT_TRUE(SettingsSave(settings, path(), false));
   ASSERT_TRUE(SettingsLoad(settings, path()));
   EXPECT_TRUE(SettingsApply(settings, "TgaSize", "128"));
-  EXPECT_EQ(gSettings, Settings{});
-  // ...and the others read, change and write it.
-  ASSERT_TRUE(SettingsLoad(path()));
-  EXPECT_EQ(gSettings.Grid, 8);
-  EXPECT_TRUE(SettingsApply("Grid", "3"));
-  ASSERT_TRUE(SettingsSave(path(), false));
+  EXPECT_EQ(other, Settings{});
+  Settings second = SettingsDefaults();
+  ASSERT_TRUE(SettingsLoad(second, path()));
+  EXPECT_EQ(second.Grid, 8);
+  EXPECT_TRUE(SettingsApply(second, "Grid", "3"));
+  ASSERT_TRUE(SettingsSave(second, path(), false));
+  EXPECT_EQ(settings.Grid, 8);
   Settings read = SettingsDefaults();
   ASSERT_TRUE(SettingsLoad(read, path()));
   EXPECT_EQ(read.Grid, 3);

@@ -15,11 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Rank of each layer: a layer may include its own headers and those of lower ranks. app and
-// cli are both on top and never include each other.
+// Rank of each layer: a layer may include its own headers and those of lower ranks. Layers
+// of the same rank never include each other: upload and preview both stand on files, app
+// and cli are both on top.
 const std::map<std::string, int> kRank = {
-    {"settings", 0}, {"model", 1},   {"image", 2}, {"files", 3}, {"preview", 4},
-    {"editor", 5},   {"session", 6}, {"app", 7},   {"cli", 7},
+    {"settings", 0}, {"model", 1},  {"image", 2},   {"mesh", 3}, {"files", 4}, {"upload", 5},
+    {"preview", 5},  {"editor", 6}, {"session", 7}, {"app", 8},  {"cli", 8},
 };
 
 struct Include {

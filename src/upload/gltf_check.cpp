@@ -1,4 +1,4 @@
-#include "files/gltf_check.h"
+#include "upload/gltf_check.h"
 
 #include <QFileInfo>
 

@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "files/collada_check.h"
-#include "files/lod_mesh.h"
-#include "files/upload_check.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 #include "model/initial_shapes.h"
+#include "upload/collada_check.h"
+#include "upload/upload_check.h"
 
 using namespace turnel;
 

@@ -1,7 +1,7 @@
 // The physics shape: the bounding box of the grid as a closed box of twelve triangles.
 #include <algorithm>
 
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 
 namespace turnel {
 

@@ -1,7 +1,7 @@
 // Vertex optimisation: runs of flat, regular cells become one rectangle each.
 #include <cmath>
 
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 
 namespace turnel {
 

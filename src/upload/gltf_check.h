@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "files/upload_check.h"
 #include "image/file_result.h"
+#include "upload/upload_check.h"
 
 namespace turnel {
 

@@ -1,5 +1,5 @@
 // Cell table of a work grid: face normals, corner normals and the degenerate-cell test.
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 
 namespace turnel {
 

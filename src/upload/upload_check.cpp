@@ -1,4 +1,4 @@
-#include "files/upload_check.h"
+#include "upload/upload_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +13,7 @@
 #include <limits>
 #include <set>
 
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 
 namespace turnel {
 
@@ -326,70 +326,70 @@ bool UploadReport::needsAttention() const {
   return count(UploadSeverity::Error) > 0 || count(UploadSeverity::Warning) > 0;
 }
 
-UploadReport UploadCheck(const UploadSet& set) {
-  UploadReport rep;
-  FaceVertices seen;
-  for (int k = 0; k < kUploadMeshes; ++k)
-    rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
-  Findings f(rep.findings);
-  const UploadMeshReport& high = rep.mesh[kUploadHigh];
+namespace {
 
+// The rules of the uploader, one function each: every one reads the measured meshes and adds
+// what it finds. A new rule is a new function here and one call in UploadCheck.
+
+// The high level must hold triangles.
+void CheckHigh(const UploadMeshReport& high, Findings& f) {
   if (high.triangles == 0) {
     f.add(UploadSeverity::Error, "empty-lod", kUploadHigh,
           high.present ? QStringLiteral("The high level has no triangles.")
                        : QStringLiteral("The set has no high level."),
           QStringLiteral("Export a shape whose points do not all coincide."));
   }
+}
 
-  int above = kUploadHigh;
-  for (int level = kUploadMedium; level <= kUploadLowest; ++level) {
-    UploadMeshReport& r = rep.mesh[std::size_t(level)];
-    if (!r.present) {
-      f.add(
-          UploadSeverity::Note, "missing-lod", level,
+// A lower level against the high level and the nearest level above it (up). False when the
+// level is missing or empty: it is then no level above for the next.
+bool CheckLevel(const UploadSet& set, const UploadMeshReport& high, const UploadMeshReport& up,
+                int above, int level, UploadMeshReport& r, Findings& f) {
+  if (!r.present) {
+    f.add(UploadSeverity::Note, "missing-lod", level,
           QStringLiteral("The set has no %1 level; the uploader makes its own from the high level.")
               .arg(Name(level)),
           QStringLiteral("Export with \"Save lowest/low/medium/high LoD\" on to upload your own."));
-      continue;
-    }
-    if (r.triangles == 0) {
-      f.add(UploadSeverity::Error, "empty-lod", level,
-            QStringLiteral("The %1 level has no triangles, so the uploader has nothing to match.")
-                .arg(Name(level)),
-            QStringLiteral("Export again with this version, or let the uploader make this level."));
-      continue;
-    }
-    const UploadMeshReport& up = rep.mesh[std::size_t(above)];
-    if (r.triangles > up.triangles && up.triangles > 0) {
-      f.add(UploadSeverity::Error, "lod-more-triangles", level,
-            QStringLiteral("The %1 level has %2 triangles, more than the %3 level's %4.")
-                .arg(Name(level))
-                .arg(r.triangles)
-                .arg(Name(above))
-                .arg(up.triangles),
-            QStringLiteral("Let the uploader make this level, or load the %1 level for it.")
-                .arg(Name(above)));
-    }
-    CompareBox(high, r, level, f);
-    if (r.geometry != high.geometry && high.present) {
-      f.add(UploadSeverity::Warning, "geometry-name", level,
-            QStringLiteral("The %1 level's geometry is \"%2\", the high level's \"%3\": the "
-                           "uploader matches them by name.")
-                .arg(Name(level), r.geometry, high.geometry),
-            QStringLiteral("Give every level the same geometry name."));
-    }
-    const auto own = Materials(set.mesh[std::size_t(level)]);
-    const auto top = Materials(set.mesh[kUploadHigh]);
-    if (!std::includes(top.begin(), top.end(), own.begin(), own.end())) {
-      f.add(UploadSeverity::Warning, "lod-materials", level,
-            QStringLiteral("The %1 level uses materials the high level does not have.")
-                .arg(Name(level)),
-            QStringLiteral("Use the high level's materials in every level."));
-    }
-    above = level;
+    return false;
   }
+  if (r.triangles == 0) {
+    f.add(UploadSeverity::Error, "empty-lod", level,
+          QStringLiteral("The %1 level has no triangles, so the uploader has nothing to match.")
+              .arg(Name(level)),
+          QStringLiteral("Export again with this version, or let the uploader make this level."));
+    return false;
+  }
+  if (r.triangles > up.triangles && up.triangles > 0) {
+    f.add(UploadSeverity::Error, "lod-more-triangles", level,
+          QStringLiteral("The %1 level has %2 triangles, more than the %3 level's %4.")
+              .arg(Name(level))
+              .arg(r.triangles)
+              .arg(Name(above))
+              .arg(up.triangles),
+          QStringLiteral("Let the uploader make this level, or load the %1 level for it.")
+              .arg(Name(above)));
+  }
+  CompareBox(high, r, level, f);
+  if (r.geometry != high.geometry && high.present) {
+    f.add(UploadSeverity::Warning, "geometry-name", level,
+          QStringLiteral("The %1 level's geometry is \"%2\", the high level's \"%3\": the "
+                         "uploader matches them by name.")
+              .arg(Name(level), r.geometry, high.geometry),
+          QStringLiteral("Give every level the same geometry name."));
+  }
+  const auto own = Materials(set.mesh[std::size_t(level)]);
+  const auto top = Materials(set.mesh[kUploadHigh]);
+  if (!std::includes(top.begin(), top.end(), own.begin(), own.end())) {
+    f.add(UploadSeverity::Warning, "lod-materials", level,
+          QStringLiteral("The %1 level uses materials the high level does not have.")
+              .arg(Name(level)),
+          QStringLiteral("Use the high level's materials in every level."));
+  }
+  return true;
+}
 
-  UploadMeshReport& phys = rep.mesh[kUploadPhysics];
+// The physics mesh: present, with triangles, and the high level's box.
+void CheckPhysics(const UploadMeshReport& high, UploadMeshReport& phys, Findings& f) {
   if (!phys.present) {
     f.add(UploadSeverity::Note, "no-physics", kUploadPhysics,
           QStringLiteral("The set has no physics mesh."),
@@ -404,7 +404,10 @@ UploadReport UploadCheck(const UploadSet& set) {
   } else {
     CompareBox(high, phys, kUploadPhysics, f);
   }
+}
 
+// Every mesh: triangles without area, and the faces one model holds.
+void CheckEachMesh(const UploadReport& rep, Findings& f) {
   for (int level = 0; level < kUploadMeshes; ++level) {
     const UploadMeshReport& r = rep.mesh[std::size_t(level)];
     if (r.zeroArea > 0) {
@@ -432,7 +435,10 @@ UploadReport UploadCheck(const UploadSet& set) {
               "Use a smaller grid, or a larger \"Hard Angle\" so that neighbours share normals."));
     }
   }
+}
 
+// The size of a prim.
+void CheckPrimSize(const UploadMeshReport& high, Findings& f) {
   if (high.triangles > 0) {
     for (std::size_t a = 0; a < 3; ++a) {
       const double s = high.size[a];
@@ -455,6 +461,10 @@ UploadReport UploadCheck(const UploadSet& set) {
       }
     }
   }
+}
+
+// An object size the documents do not carry.
+void CheckObjectSize(const UploadSet& set, Findings& f) {
   const TDbl3D& os = set.objectSize;
   if (os[0] != 1 || os[1] != 1 || os[2] != 1) {
     f.add(UploadSeverity::Note, "object-size", -1,
@@ -462,7 +472,28 @@ UploadReport UploadCheck(const UploadSet& set) {
               .arg(Size3(os)),
           QStringLiteral("Set the size in the world after the upload, or use \"Scale\"."));
   }
+}
 
+}  // namespace
+
+UploadReport UploadCheck(const UploadSet& set) {
+  UploadReport rep;
+  FaceVertices seen;
+  for (int k = 0; k < kUploadMeshes; ++k)
+    rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
+  Findings f(rep.findings);
+  const UploadMeshReport& high = rep.mesh[kUploadHigh];
+  CheckHigh(high, f);
+  int above = kUploadHigh;
+  for (int level = kUploadMedium; level <= kUploadLowest; ++level) {
+    if (CheckLevel(set, high, rep.mesh[std::size_t(above)], above, level,
+                   rep.mesh[std::size_t(level)], f))
+      above = level;
+  }
+  CheckPhysics(high, rep.mesh[kUploadPhysics], f);
+  CheckEachMesh(rep, f);
+  CheckPrimSize(high, f);
+  CheckObjectSize(set, f);
   std::stable_sort(rep.findings.begin(), rep.findings.end(),
                    [](const UploadFinding& a, const UploadFinding& b) {
                      return int(a.severity) > int(b.severity);

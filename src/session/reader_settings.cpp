@@ -1,4 +1,4 @@
-#include "session/read_options.h"
+#include "session/reader_settings.h"
 
 namespace turnel {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 
 namespace turnel {
 

@@ -1,4 +1,4 @@
-#include "files/collada_check.h"
+#include "upload/collada_check.h"
 
 #include <QFile>
 #include <QFileInfo>

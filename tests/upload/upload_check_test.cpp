@@ -9,10 +9,10 @@
 
 #include "file_result_check.h"
 #include "files/collada.h"
-#include "files/collada_check.h"
-#include "files/lod_mesh.h"
-#include "files/upload_check.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
+#include "upload/collada_check.h"
+#include "upload/upload_check.h"
 
 using namespace turnel;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 
 using namespace turnel;

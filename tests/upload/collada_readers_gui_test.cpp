@@ -19,10 +19,10 @@
 
 #include "file_result_check.h"
 #include "files/collada.h"
-#include "files/collada_check.h"
-#include "files/upload_check.h"
 #include "model/cs_type.h"
 #include "settings/settings.h"
+#include "upload/collada_check.h"
+#include "upload/upload_check.h"
 
 using namespace turnel;
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "files/lod_mesh.h"
+#include "mesh/lod_mesh.h"
 
 namespace turnel {
 

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-#include "files/lod_mesh.h"
-#include "files/upload_check.h"
 #include "image/file_result.h"
+#include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
+#include "upload/upload_check.h"
 
 namespace turnel {
 
