@@ -2,8 +2,8 @@
 // what it reads. A read gives a mesh whose corners all name positions it holds, one key
 // per corner, parts within the blocks, and a report of finite sizes; a refusal names the
 // file.
-#include "files/collada_check.h"
 #include "fuzz_support.h"
+#include "upload/collada_check.h"
 
 using namespace turnel;
 

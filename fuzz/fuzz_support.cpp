@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/upload_check.h"
 #include "settings/settings_store.h"
+#include "upload/upload_check.h"
 
 namespace turnel::fuzz {
 

@@ -1,7 +1,7 @@
 // The glTF reader (GltfRead) as the pre-upload check uses it (GltfCheckReadDocument), and
 // the check of what it reads: the invariants of the Collada target.
-#include "files/gltf_check.h"
 #include "fuzz_support.h"
+#include "upload/gltf_check.h"
 
 using namespace turnel;
 

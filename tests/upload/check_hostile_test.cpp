@@ -16,11 +16,11 @@
 #include <string>
 
 #include "file_result_check.h"
-#include "files/collada_check.h"
-#include "files/gltf_check.h"
 #include "files/gltf_format.h"
 #include "files/gltf_read.h"
-#include "files/upload_check.h"
+#include "upload/collada_check.h"
+#include "upload/gltf_check.h"
+#include "upload/upload_check.h"
 
 using namespace turnel;
 
