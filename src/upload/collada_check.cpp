@@ -55,18 +55,50 @@ bool Finite(const Matrix& m) {
   return std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); });
 }
 
+// A long list of numbers in blocks of a fixed size: it is filled without ever being
+// copied (a list that grows by doubling holds the old copy and the new at once, and the
+// freed copy stays with the process).
+template <typename T>
+class Chunked {
+ public:
+  static constexpr int kShift = 16;
+  static constexpr std::size_t kBlock = std::size_t(1) << kShift;
+  std::size_t size() const { return size_; }
+  const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & (kBlock - 1)]; }
+  void push_back(T v) {
+    // The first block grows as a vector does, up to the block size: short lists stay small.
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+      blocks_.emplace_back();
+      if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+    }
+    blocks_.back().push_back(v);
+    ++size_;
+  }
+  // Into one vector of the exact size, each block let go as soon as it is copied.
+  void moveTo(std::vector<T>& out) {
+    out.clear();
+    out.reserve(size_);
+    for (std::vector<T>& b : blocks_) {
+      out.insert(out.end(), b.begin(), b.end());
+      std::vector<T>().swap(b);
+    }
+    blocks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  std::vector<std::vector<T>> blocks_;
+  std::size_t size_ = 0;
+};
+
 // Whitespace-separated numbers, fed in pieces as the XML reader hands out the text; a
 // number cut between two pieces is carried over. False on anything that is not one.
 // The text is converted a slice at a time, so that a long list never has a second copy.
 template <typename T>
 class NumberParser {
  public:
-  explicit NumberParser(std::vector<T>& out) : out_(out) { out_.clear(); }
+  explicit NumberParser(Chunked<T>& out) : out_(out) {}
   bool feed(QStringView text) {
-    // Room for as many numbers as the text can hold (one and a blank each), so that the
-    // list never grows by copying; pages it does not fill are never touched.
-    const std::size_t most = out_.size() + std::size_t(text.size()) / 2 + 1;
-    if (out_.capacity() < most) out_.reserve(std::max(most, 2 * out_.capacity()));
     constexpr qsizetype kSlice = qsizetype(1) << 16;
     for (qsizetype at = 0; at < text.size(); at += kSlice) {
       // Anything outside Latin-1 becomes '?', which is no number.
@@ -76,10 +108,12 @@ class NumberParser {
     return true;
   }
   bool finish() {
-    if (carry_.empty()) return true;
-    const std::string last = std::move(carry_);
-    carry_.clear();
-    return number(last.data(), last.data() + last.size()) == last.data() + last.size();
+    if (!carry_.empty()) {
+      const std::string last = std::move(carry_);
+      carry_.clear();
+      if (number(last.data(), last.data() + last.size()) != last.data() + last.size()) return false;
+    }
+    return true;
   }
 
  private:
@@ -93,7 +127,9 @@ class NumberParser {
         carry_.push_back(*p++);
       }
       if (p == end) return true;
-      if (!finish()) return false;
+      const std::string last = std::move(carry_);
+      carry_.clear();
+      if (number(last.data(), last.data() + last.size()) != last.data() + last.size()) return false;
     }
     while (true) {
       while (p < end && space(*p)) ++p;
@@ -118,7 +154,7 @@ class NumberParser {
       T v{};
       const auto r = std::from_chars(p, end, v);
       if (r.ec != std::errc() || !std::isfinite(v)) return nullptr;
-      out_.push_back(v);
+      push(v);
       return r.ptr;
     } else {
       std::int64_t v = 0;
@@ -126,12 +162,14 @@ class NumberParser {
       if (r.ec != std::errc() || v < std::numeric_limits<T>::min() ||
           v > std::numeric_limits<T>::max())
         return nullptr;
-      out_.push_back(T(v));
+      push(T(v));
       return r.ptr;
     }
   }
 
-  std::vector<T>& out_;
+  void push(T v) { out_.push_back(v); }
+
+  Chunked<T>& out_;
   std::string carry_;
 };
 
@@ -163,7 +201,7 @@ struct Geometry {
 
 struct Document {
   double unit = 1;
-  QHash<QString, std::vector<double>> arrays;  // float_array id -> numbers
+  QHash<QString, Chunked<double>> arrays;  // float_array id -> numbers
   std::vector<Geometry> geometries;
   std::vector<std::pair<QString, Matrix>> instances;  // geometry id, world transform
 };
@@ -229,11 +267,11 @@ class Reader {
         source = &geo->sources[a.value(QLatin1String("id")).toString()];
       } else if (n == u"float_array") {
         const QString id = a.value(QLatin1String("id")).toString();
-        if (!readNumbers(name, numbers))
+        Chunked<double> array;
+        if (!readNumbers(name, array))
           return failNumbers(QStringLiteral("a number in <float_array> \"%1\" is not one").arg(id));
         --depth;
-        doc.arrays.insert(id, std::move(numbers));
-        numbers = {};
+        doc.arrays[id] = std::move(array);  // moved: insert() would copy it
         if (source && source->arrayRef.isEmpty()) source->arrayRef = id;
       } else if (source && n == u"accessor") {
         source->arrayRef = Ref(a.value(QLatin1String("source")).toString());
@@ -320,7 +358,7 @@ class Reader {
   // The numbers of the element just started, up to its end; false on anything that is
   // not a number, on an element inside it, or on an XML error (which read() reports).
   template <typename T>
-  bool readNumbers(const QString& name, std::vector<T>& out) {
+  bool readNumbers(const QString& name, Chunked<T>& out) {
     NumberParser<T> parse(out);
     while (!x_.atEnd()) {
       switch (x_.readNext()) {
@@ -339,6 +377,14 @@ class Reader {
     }
     return false;
   }
+  template <typename T>
+  bool readNumbers(const QString& name, std::vector<T>& out) {
+    Chunked<T> numbers;
+    if (!readNumbers(name, numbers)) return false;
+    numbers.moveTo(out);
+    return true;
+  }
+
   // A failed readNumbers: the XML reader's reason when it has one, else what.
   bool failNumbers(const QString& what) { return fail(x_.hasError() ? x_.errorString() : what); }
   bool fail(const QString& what) {
@@ -351,7 +397,7 @@ class Reader {
 
 // The numbers of one source, checked against its array once.
 struct Values {
-  const std::vector<double>* data = nullptr;
+  const Chunked<double>* data = nullptr;
   std::int64_t count = 0, stride = 1, offset = 0;
   int width = 0;  // values used per entry (3 or 2)
   bool valid(std::int64_t i) const { return data && i >= 0 && i < count; }

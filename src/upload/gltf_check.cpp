@@ -9,6 +9,7 @@
 
 namespace turnel {
 
+
 FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   mesh = UploadMesh{};
   GltfScene scene;

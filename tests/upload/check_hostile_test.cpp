@@ -174,6 +174,39 @@ TEST_F(HostileFile, ColladaGeometryPlacedManyTimesIsReadOnce) {
   EXPECT_NEAR(high.size[1], 1, 1e-12);
 }
 
+TEST_F(HostileFile, ColladaLongListsAreReadWhole) {
+  // 90,000 positions of numbers of every length, so that the pieces the text is read in
+  // cut numbers in two; the triangle uses the first, a middle and the last position.
+  QByteArray floats;
+  const int n = 90000;
+  for (int k = 0; k < n; ++k) {
+    floats += QByteArray::number(k % 7 == 0 ? -1.25 : 0.5 + (k % 1000) * 1e-4, 'g', 3 + k % 12);
+    floats += k % 5 == 0 ? "\n" : " ";
+    floats += QByteArray::number(k % 7 == 0 ? -1.25 : 0.5) + ' ';
+    floats += QByteArray::number(k == n - 1 ? 4.5 : double(k % 3)) + (k % 3 == 0 ? "\t" : " ");
+  }
+  const QByteArray geometry =
+      "<geometry id=\"g\"><mesh><source id=\"gp\"><float_array id=\"pa\">" + floats +
+      "</float_array><technique_common><accessor source=\"#pa\" count=\"" + QByteArray::number(n) +
+      "\" stride=\"3\"/></technique_common></source><vertices id=\"gv\"><input "
+      "semantic=\"POSITION\" source=\"#gp\"/></vertices><triangles count=\"1\"><input "
+      "offset=\"0\" semantic=\"VERTEX\" source=\"#gv\"/><p>0 44444 " +
+      QByteArray::number(n - 1) + "</p></triangles></mesh></geometry>";
+  UploadSet set;
+  QString error;
+  ASSERT_TRUE(Check(
+      ColladaCheckReadDocument(write("long.dae", Doc(geometry, kPlaced)), set.mesh[kUploadHigh]),
+      &error))
+      << error.toStdString();
+  EXPECT_EQ(set.mesh[kUploadHigh].positions.size(), 3u);  // only the ones used
+  const UploadReport r = UploadCheck(set);
+  // Position 0 is (-1.25, -1.25, 0), 44444 is (0.5444, 0.5, 2), 89999 (-1.25, -1.25, 4.5).
+  EXPECT_EQ(r.mesh[kUploadHigh].lo, (TDbl3D{-1.25, -1.25, 0}));
+  EXPECT_NEAR(r.mesh[kUploadHigh].hi[0], 0.5444, 1e-12);
+  EXPECT_EQ(r.mesh[kUploadHigh].hi[1], 0.5);
+  EXPECT_EQ(r.mesh[kUploadHigh].hi[2], 4.5);
+}
+
 // --- glTF ------------------------------------------------------------------------------
 
 QByteArray U32(std::uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
