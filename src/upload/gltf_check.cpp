@@ -9,7 +9,6 @@
 
 namespace turnel {
 
-
 FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   mesh = UploadMesh{};
   GltfScene scene;
