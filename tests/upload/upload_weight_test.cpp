@@ -224,7 +224,18 @@ TEST(UploadWeightReport, ShapeAndWrittenSetsAgree) {
       << error.toStdString();
   UploadSet glb;
   ASSERT_TRUE(Check(GltfCheckReadSet(dir.filePath("g.glb"), glb), &error)) << error.toStdString();
-  EXPECT_NEAR(UploadCheck(glb).downloadWeight, shape, 0.02 * shape);
+  // The same meshes, but the .glb keeps single-precision numbers where the documents
+  // hold five decimals: the quantised values differ in their last bits and deflate a
+  // few percent worse, most in the small lowest block that weighs most at this size.
+  const UploadReport g = UploadCheck(glb);
+  EXPECT_NEAR(g.downloadWeight, shape, 0.15 * shape);
+  const UploadReport b = UploadCheck(built);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(g.mesh[k].weldedVertices, b.mesh[k].weldedVertices);
+    EXPECT_EQ(g.mesh[k].blockTriangles, b.mesh[k].blockTriangles);
+    EXPECT_NEAR(double(g.mesh[k].blockBytes), double(b.mesh[k].blockBytes),
+                0.04 * double(b.mesh[k].blockBytes));
+  }
 }
 
 }  // namespace
