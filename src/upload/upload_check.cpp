@@ -497,7 +497,7 @@ void Weigh(const UploadSet& set, UploadReport& rep) {
 
 }  // namespace
 
-UploadReport UploadCheck(const UploadSet& set) {
+UploadReport UploadCheck(const UploadSet& set, bool weigh) {
   UploadReport rep;
   FaceVertices seen;
   for (int k = 0; k < kUploadMeshes; ++k)
@@ -515,7 +515,7 @@ UploadReport UploadCheck(const UploadSet& set) {
   CheckEachMesh(rep, f);
   CheckPrimSize(high, f);
   CheckObjectSize(set, f);
-  Weigh(set, rep);
+  if (weigh) Weigh(set, rep);
   std::stable_sort(rep.findings.begin(), rep.findings.end(),
                    [](const UploadFinding& a, const UploadFinding& b) {
                      return int(a.severity) > int(b.severity);

@@ -147,7 +147,9 @@ struct UploadReport {
 // for the vertex split (seeded per process, so that no input can make it degrade), and
 // for each further placement of a part, its box: 8 corners when the placement keeps the
 // axes, else one transform per vertex the part uses.
-UploadReport UploadCheck(const UploadSet& set);
+// With weigh, also each level's upload block and the weights (upload_weight.h): one
+// deflate of every level, the larger part of the cost.
+UploadReport UploadCheck(const UploadSet& set, bool weigh = true);
 
 // The report as readable text (a table of the meshes, then the findings), as JSON, and
 // as the one status bar line shown after a Collada save.
