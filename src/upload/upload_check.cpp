@@ -477,6 +477,10 @@ void CheckObjectSize(const UploadSet& set, Findings& f) {
 
 // The blocks of the four levels and the weights they give.
 void Weigh(const UploadSet& set, UploadReport& rep) {
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level)
+    if (rep.mesh[std::size_t(level)].faces > kUploadMaxFaces) return;
+  if (!rep.mesh[kUploadHigh].present) return;
+  rep.weighed = true;
   std::array<std::int64_t, 4> bytes{};
   for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
     UploadMeshReport& r = rep.mesh[std::size_t(level)];
@@ -552,7 +556,11 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
     }
     lines << line.trimmed();
   }
-  if (report.mesh[kUploadHigh].present) {
+  if (report.mesh[kUploadHigh].present && !report.weighed) {
+    lines << QString();
+    lines << QStringLiteral("Download weight  not estimated: a level has more than %1 faces")
+                 .arg(kUploadMaxFaces);
+  } else if (report.weighed) {
     lines << QString();
     lines << QStringLiteral(
         "Block     Welded vertices  Triangles  Block bytes  Estimated triangles");
@@ -613,7 +621,7 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         m.insert("smallerThanHighPercent", triple(r.smallerPercent));
         m.insert("stretch", triple(r.stretch));
       }
-      if (level <= kUploadLowest) {
+      if (level <= kUploadLowest && report.weighed) {
         m.insert("weldedVertices", double(r.weldedVertices));
         m.insert("blockTriangles", double(r.blockTriangles));
         m.insert("blockBytes", double(r.blockBytes));
@@ -631,17 +639,19 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         {"reason", f.reason},
         {"action", f.action}});
   }
-  const QJsonObject root{{"check", title},
-                         {"meshes", meshes},
-                         {"findings", findings},
-                         {"errors", report.count(UploadSeverity::Error)},
-                         {"warnings", report.count(UploadSeverity::Warning)},
-                         {"notes", report.count(UploadSeverity::Note)},
-                         {"weight", QJsonObject{{"radius", report.weightRadius},
-                                                {"download", report.downloadWeight},
-                                                {"server", report.serverWeight},
-                                                {"physics", QJsonValue(QJsonValue::Null)},
-                                                {"landImpact", report.landImpact}}}};
+  const QJsonObject root{
+      {"check", title},
+      {"meshes", meshes},
+      {"findings", findings},
+      {"errors", report.count(UploadSeverity::Error)},
+      {"warnings", report.count(UploadSeverity::Warning)},
+      {"notes", report.count(UploadSeverity::Note)},
+      {"weight", !report.weighed ? QJsonValue(QJsonValue::Null)
+                                 : QJsonObject{{"radius", report.weightRadius},
+                                               {"download", report.downloadWeight},
+                                               {"server", report.serverWeight},
+                                               {"physics", QJsonValue(QJsonValue::Null)},
+                                               {"landImpact", report.landImpact}}}};
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -134,6 +134,9 @@ struct UploadReport {
   std::vector<UploadFinding> findings;  // errors first, then warnings, then notes
   // What the world charges, at the high level's size (radius: half its diagonal). The
   // physics weight is not included: it is the server's own.
+  // Not weighed when a level has more than kUploadMaxFaces faces: the uploader does not
+  // take it as one model, and copies drawn that often would make the blocks unbounded.
+  bool weighed = false;
   double weightRadius = 0;
   double downloadWeight = 0;
   double serverWeight = 0;
