@@ -554,6 +554,8 @@ bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTrans
       }
       index = stored;
       key = UploadVertexKey({pos.at(vi, 0), pos.at(vi, 1), pos.at(vi, 2)}, n, t);
+      out.normals.push_back(n);
+      out.uvs.push_back(t);
       return true;
     };
     const std::int64_t groups = std::int64_t(b.p.size()) / stride;
@@ -577,6 +579,8 @@ bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTrans
                  QStringLiteral("the document asks for more triangles than its bytes hold (%1)")
                      .arg(budget.limit()));
     out.keys.reserve(std::size_t(corners));
+    out.normals.reserve(std::size_t(corners));
+    out.uvs.reserve(std::size_t(corners));
     bool ok = true;
     if (b.polylist) {
       out.corners.reserve(std::size_t(corners));
@@ -813,9 +817,11 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
     for (std::size_t k = 0; k < 3; ++k) {
       b.corners.push_back(number[std::size_t(f.vp[k])]);
       const TDbl2D& t = lod.T[std::size_t(f.tp[k])].t;
-      b.keys.push_back(UploadVertexKey(Written(lod.V[std::size_t(f.vp[k])].v),
-                                       Written(lod.N[std::size_t(f.np[k])].n),
-                                       {LODWritten(t[0]), LODWritten(t[1])}));
+      const TDbl3D n = Written(lod.N[std::size_t(f.np[k])].n);
+      const TDbl2D uv{LODWritten(t[0]), LODWritten(t[1])};
+      b.keys.push_back(UploadVertexKey(Written(lod.V[std::size_t(f.vp[k])].v), n, uv));
+      b.normals.push_back(n);
+      b.uvs.push_back(uv);
     }
   }
   mesh.blocks.push_back(std::move(b));

@@ -43,6 +43,8 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
           const TDbl2D uv = m.uvs.empty() ? TDbl2D{} : TDbl2D{m.uvs[v][0], m.uvs[v][1]};
           block.corners.push_back(base + std::int32_t(v));
           block.keys.push_back(UploadVertexKey({p[0], p[1], p[2]}, n, uv));
+          block.normals.push_back(n);
+          block.uvs.push_back(uv);
         }
       }
       mesh.blocks.push_back(std::move(block));

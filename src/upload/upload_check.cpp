@@ -14,6 +14,7 @@
 #include <set>
 
 #include "mesh/lod_mesh.h"
+#include "upload/upload_weight.h"
 
 namespace turnel {
 
@@ -474,9 +475,33 @@ void CheckObjectSize(const UploadSet& set, Findings& f) {
   }
 }
 
+// The blocks of the four levels and the weights they give.
+void Weigh(const UploadSet& set, UploadReport& rep) {
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level)
+    if (rep.mesh[std::size_t(level)].faces > kUploadMaxFaces) return;
+  if (!rep.mesh[kUploadHigh].present) return;
+  rep.weighed = true;
+  std::array<std::int64_t, 4> bytes{};
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
+    UploadMeshReport& r = rep.mesh[std::size_t(level)];
+    if (!r.present) continue;
+    const UploadLevelWeight w = UploadLevelWeightMeasure(set.mesh[std::size_t(level)]);
+    r.weldedVertices = w.vertices;
+    r.blockTriangles = w.triangles;
+    r.blockBytes = w.blockBytes;
+    r.estimatedTriangles = w.estimatedTriangles;
+    bytes[std::size_t(level)] = w.blockBytes;
+  }
+  const TDbl3D& s = rep.mesh[kUploadHigh].size;
+  rep.weightRadius = 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+  rep.downloadWeight = bytes[0] > 0 ? UploadDownloadWeight(bytes, rep.weightRadius) : 0;
+  rep.serverWeight = rep.mesh[kUploadHigh].present ? kUploadServerWeight : 0;
+  rep.landImpact = std::max(rep.downloadWeight, rep.serverWeight);
+}
+
 }  // namespace
 
-UploadReport UploadCheck(const UploadSet& set) {
+UploadReport UploadCheck(const UploadSet& set, bool weigh) {
   UploadReport rep;
   FaceVertices seen;
   for (int k = 0; k < kUploadMeshes; ++k)
@@ -494,6 +519,7 @@ UploadReport UploadCheck(const UploadSet& set) {
   CheckEachMesh(rep, f);
   CheckPrimSize(high, f);
   CheckObjectSize(set, f);
+  if (weigh) Weigh(set, rep);
   std::stable_sort(rep.findings.begin(), rep.findings.end(),
                    [](const UploadFinding& a, const UploadFinding& b) {
                      return int(a.severity) > int(b.severity);
@@ -529,6 +555,35 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
       line += box.join(QStringLiteral(", "));
     }
     lines << line.trimmed();
+  }
+  if (report.mesh[kUploadHigh].present && !report.weighed) {
+    lines << QString();
+    lines << QStringLiteral("Download weight  not estimated: a level has more than %1 faces")
+                 .arg(kUploadMaxFaces);
+  } else if (report.weighed) {
+    lines << QString();
+    lines << QStringLiteral(
+        "Block     Welded vertices  Triangles  Block bytes  Estimated triangles");
+    for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
+      const UploadMeshReport& r = report.mesh[std::size_t(level)];
+      QString line = QString::fromLatin1(UploadLevelName(level)).leftJustified(8);
+      if (!r.present) {
+        lines << line + QStringLiteral("  (not in the set: the level above counts)");
+        continue;
+      }
+      lines << line + QString::number(r.weldedVertices).rightJustified(17) +
+                   QString::number(r.blockTriangles).rightJustified(11) +
+                   QString::number(r.blockBytes).rightJustified(13) +
+                   Num(r.estimatedTriangles, 1).rightJustified(21);
+    }
+    lines << QString();
+    lines << QStringLiteral("Download weight  %1 at %2 m")
+                 .arg(Num(report.downloadWeight, 3), Size3(report.mesh[kUploadHigh].size));
+    lines << QStringLiteral("Server weight    %1").arg(Num(report.serverWeight, 3));
+    lines << QStringLiteral(
+                 "Land impact      %1 (estimated: the larger of the two; the physics weight is "
+                 "not included)")
+                 .arg(Num(report.landImpact, 3));
   }
   lines << QString();
   if (report.findings.empty()) {
@@ -566,6 +621,12 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         m.insert("smallerThanHighPercent", triple(r.smallerPercent));
         m.insert("stretch", triple(r.stretch));
       }
+      if (level <= kUploadLowest && report.weighed) {
+        m.insert("weldedVertices", double(r.weldedVertices));
+        m.insert("blockTriangles", double(r.blockTriangles));
+        m.insert("blockBytes", double(r.blockBytes));
+        m.insert("estimatedTriangles", r.estimatedTriangles);
+      }
     }
     meshes.append(m);
   }
@@ -578,12 +639,19 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         {"reason", f.reason},
         {"action", f.action}});
   }
-  const QJsonObject root{{"check", title},
-                         {"meshes", meshes},
-                         {"findings", findings},
-                         {"errors", report.count(UploadSeverity::Error)},
-                         {"warnings", report.count(UploadSeverity::Warning)},
-                         {"notes", report.count(UploadSeverity::Note)}};
+  const QJsonObject root{
+      {"check", title},
+      {"meshes", meshes},
+      {"findings", findings},
+      {"errors", report.count(UploadSeverity::Error)},
+      {"warnings", report.count(UploadSeverity::Warning)},
+      {"notes", report.count(UploadSeverity::Note)},
+      {"weight", !report.weighed ? QJsonValue(QJsonValue::Null)
+                                 : QJsonObject{{"radius", report.weightRadius},
+                                               {"download", report.downloadWeight},
+                                               {"server", report.serverWeight},
+                                               {"physics", QJsonValue(QJsonValue::Null)},
+                                               {"landImpact", report.landImpact}}}};
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -50,6 +50,10 @@ struct UploadBlock {
   // One per corner: equal keys mean the same (position, normal, texture coordinate)
   // values, i.e. one vertex of the uploaded face. UploadVertexKey makes them.
   std::vector<std::uint64_t> keys;
+  // One per corner when the reader or builder keeps them (else empty: taken as zeros):
+  // the values the uploader's block stores.
+  std::vector<TDbl3D> normals;
+  std::vector<TDbl2D> uvs;
   // Further blocks of the same triangles in these materials (glTF primitives that reuse
   // another's data): analysed once, counted once each.
   std::vector<QString> repeats;
@@ -117,11 +121,26 @@ struct UploadMeshReport {
   // factor the uploader stretches it by (1 = same size; 0 where this mesh is flat).
   TDbl3D smallerPercent{};
   TDbl3D stretch{1, 1, 1};
+  // The level's block as the uploader stores it (high .. lowest only): welded vertices,
+  // triangles, the deflated block's bytes and the triangles the world estimates from them.
+  std::int64_t weldedVertices = 0;
+  std::int64_t blockTriangles = 0;
+  std::int64_t blockBytes = 0;
+  double estimatedTriangles = 0;
 };
 
 struct UploadReport {
   std::array<UploadMeshReport, kUploadMeshes> mesh;
   std::vector<UploadFinding> findings;  // errors first, then warnings, then notes
+  // What the world charges, at the high level's size (radius: half its diagonal). The
+  // physics weight is not included: it is the server's own.
+  // Not weighed when a level has more than kUploadMaxFaces faces: the uploader does not
+  // take it as one model, and copies drawn that often would make the blocks unbounded.
+  bool weighed = false;
+  double weightRadius = 0;
+  double downloadWeight = 0;
+  double serverWeight = 0;
+  double landImpact = 0;  // the larger of the download and server weights
   int count(UploadSeverity s) const;
   // Errors or warnings: the CLI's exit status 3.
   bool needsAttention() const;
@@ -131,7 +150,9 @@ struct UploadReport {
 // for the vertex split (seeded per process, so that no input can make it degrade), and
 // for each further placement of a part, its box: 8 corners when the placement keeps the
 // axes, else one transform per vertex the part uses.
-UploadReport UploadCheck(const UploadSet& set);
+// With weigh, also each level's upload block and the weights (upload_weight.h): one
+// deflate of every level, the larger part of the cost.
+UploadReport UploadCheck(const UploadSet& set, bool weigh = true);
 
 // The report as readable text (a table of the meshes, then the findings), as JSON, and
 // as the one status bar line shown after a Collada save.

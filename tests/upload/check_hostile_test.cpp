@@ -403,6 +403,8 @@ TEST_F(HostileFile, GltfMeshesAndAccessorsReusedManyTimesAreReadOnce) {
   EXPECT_NEAR(high.lo[0], -1, 1e-6);
   EXPECT_NEAR(high.hi[0], 3, 1e-6);
   EXPECT_NEAR(high.size[1], 1, 1e-6);
+  // A million faces are not one model: no weight, and no block built for each copy.
+  EXPECT_FALSE(report.weighed);
 }
 
 // --- The face split ----------------------------------------------------------------------

@@ -91,7 +91,7 @@ TEST_P(ExportSweep, EverySizeUploadsCleanly) {
       PhysicsBoxBuild(*cs, 180, box, work);
       UploadSet set;
       ColladaCheckSetFromMeshes(meshes, true, &box, options, set);
-      const UploadReport report = UploadCheck(set);
+      const UploadReport report = UploadCheck(set, false);  // the findings, not the weights
       for (const UploadFinding& f : report.findings)
         EXPECT_EQ(f.severity, UploadSeverity::Note) << f.code << ": " << f.reason.toStdString();
     }

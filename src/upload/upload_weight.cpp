@@ -1,0 +1,286 @@
+#include "upload/upload_weight.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <unordered_map>
+
+namespace turnel {
+
+namespace {
+
+TDbl3D PlacePoint(const UploadTransform& m, const TDbl3D& p) {
+  TDbl3D q{};
+  for (std::size_t r = 0; r < 3; ++r)
+    q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
+  return q;
+}
+
+// A normal under a placement: turned by its matrix and made unit length again.
+TDbl3D PlaceNormal(const UploadTransform& m, const TDbl3D& n) {
+  TDbl3D q{};
+  for (std::size_t r = 0; r < 3; ++r)
+    q[r] = m[r * 4] * n[0] + m[r * 4 + 1] * n[1] + m[r * 4 + 2] * n[2];
+  const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  if (len > 0 && std::isfinite(len))
+    for (double& v : q) v /= len;
+  return q;
+}
+
+// Fills faces from one drawing of a block.
+class FaceBuilder {
+ public:
+  explicit FaceBuilder(std::vector<UploadFace>& out) : out_(out) {}
+
+  void block(const UploadMesh& m, const UploadBlock& b, const UploadTransform* placement) {
+    const std::size_t n = b.corners.size() / 3 * 3;
+    const std::size_t np = m.positions.size();
+    const bool keyed = b.keys.size() >= n;
+    start();
+    for (std::size_t k = 0; k < n; k += 3) {
+      std::uint64_t key[3];
+      TDbl3D p[3], nor[3];
+      TDbl2D t[3];
+      bool ok = true;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const auto at = std::size_t(b.corners[k + c]);
+        if (at >= np) {
+          ok = false;
+          break;
+        }
+        p[c] = m.positions[at];
+        nor[c] = k + c < b.normals.size() ? b.normals[k + c] : TDbl3D{0, 0, 0};
+        t[c] = k + c < b.uvs.size() ? b.uvs[k + c] : TDbl2D{0, 0};
+        key[c] = keyed ? b.keys[k + c] : UploadVertexKey(p[c], nor[c], t[c]);
+      }
+      if (!ok) continue;
+      std::size_t fresh = 0;
+      for (std::size_t c = 0; c < 3; ++c) {
+        bool repeat = index_.count(key[c]) != 0;
+        for (std::size_t d = 0; d < c; ++d) repeat = repeat || key[d] == key[c];
+        fresh += repeat ? 0 : 1;
+      }
+      if (index_.size() + fresh > std::size_t(kUploadFaceVertices)) start();
+      UploadFace& f = out_.back();
+      for (std::size_t c = 0; c < 3; ++c) {
+        const auto [it, added] = index_.try_emplace(key[c], std::uint16_t(f.positions.size()));
+        if (added) {
+          f.positions.push_back(placement ? PlacePoint(*placement, p[c]) : p[c]);
+          f.normals.push_back(placement ? PlaceNormal(*placement, nor[c]) : nor[c]);
+          f.uvs.push_back(t[c]);
+        }
+        f.indices.push_back(it->second);
+      }
+    }
+  }
+
+ private:
+  void start() {
+    if (out_.empty() || !out_.back().indices.empty()) out_.emplace_back();
+    index_.clear();
+  }
+  std::vector<UploadFace>& out_;
+  std::unordered_map<std::uint64_t, std::uint16_t> index_;
+};
+
+// Binary LLSD.
+class Writer {
+ public:
+  QByteArray bytes;
+  void u32(std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) bytes.append(char((v >> s) & 0xFF));
+  }
+  void mapBegin(std::uint32_t n) {
+    bytes.append('{');
+    u32(n);
+  }
+  void mapEnd() { bytes.append('}'); }
+  void key(const char* k) {
+    const auto n = std::uint32_t(std::char_traits<char>::length(k));
+    bytes.append('k');
+    u32(n);
+    bytes.append(k, qsizetype(n));
+  }
+  void real(double v) {
+    std::uint64_t b = 0;
+    static_assert(sizeof b == sizeof v);
+    std::memcpy(&b, &v, sizeof b);
+    bytes.append('r');
+    for (int s = 56; s >= 0; s -= 8) bytes.append(char((b >> s) & 0xFF));
+  }
+  void reals(const double* v, std::uint32_t n) {
+    bytes.append('[');
+    u32(n);
+    for (std::uint32_t i = 0; i < n; ++i) real(v[i]);
+    bytes.append(']');
+  }
+  void domain(const double* lo, const double* hi, std::uint32_t n) {
+    mapBegin(2);
+    key("Max");
+    reals(hi, n);
+    key("Min");
+    reals(lo, n);
+    mapEnd();
+  }
+  // 16-bit values, little-endian, as one binary.
+  void shorts(const std::vector<std::uint16_t>& v) {
+    bytes.append('b');
+    u32(std::uint32_t(v.size() * 2));
+    for (const std::uint16_t s : v) {
+      bytes.append(char(s & 0xFF));
+      bytes.append(char(s >> 8));
+    }
+  }
+};
+
+std::uint16_t Quantise(double v, double lo, double hi) {
+  const double range = hi - lo;
+  if (!(range > 0) || !std::isfinite(range)) return 0;
+  const double q = (v - lo) / range * 65535.0;
+  if (!(q > 0)) return 0;
+  return q >= 65535.0 ? 65535 : std::uint16_t(q);
+}
+
+}  // namespace
+
+std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
+  std::vector<UploadFace> faces;
+  if (!mesh.present) return faces;
+  std::vector<const UploadPart*> partOf(mesh.blocks.size(), nullptr);
+  for (const UploadPart& part : mesh.parts) {
+    if (part.placements.empty()) continue;
+    const std::size_t last = std::min(mesh.blocks.size(), part.firstBlock + part.blocks);
+    for (std::size_t bi = std::min(part.firstBlock, last); bi < last; ++bi) partOf[bi] = &part;
+  }
+  FaceBuilder build(faces);
+  for (std::size_t bi = 0; bi < mesh.blocks.size(); ++bi) {
+    const UploadBlock& b = mesh.blocks[bi];
+    const UploadPart* part = partOf[bi];
+    for (std::size_t copy = 0; copy <= b.repeats.size(); ++copy) {
+      if (!part) {
+        build.block(mesh, b, nullptr);
+        continue;
+      }
+      for (const UploadTransform& t : part->placements) build.block(mesh, b, &t);
+    }
+  }
+  return faces;
+}
+
+QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo,
+                             const TDbl3D& hi) {
+  Writer w;
+  w.bytes.append('[');
+  w.u32(std::uint32_t(faces.size()));
+  std::vector<std::uint16_t> values;
+  for (const UploadFace& f : faces) {
+    if (f.positions.size() < 3 || f.indices.empty()) {
+      w.mapBegin(1);
+      w.key("NoGeometry");
+      w.bytes.append('1');
+      w.mapEnd();
+      continue;
+    }
+    w.mapBegin(6);
+    w.key("Normal");
+    values.clear();
+    for (const TDbl3D& n : f.normals)
+      for (const double c : n) values.push_back(Quantise(c, -1, 1));
+    w.shorts(values);
+    w.key("Position");
+    values.clear();
+    for (const TDbl3D& p : f.positions)
+      for (std::size_t a = 0; a < 3; ++a) values.push_back(Quantise(p[a], lo[a], hi[a]));
+    w.shorts(values);
+    w.key("PositionDomain");
+    w.domain(lo.data(), hi.data(), 3);
+    TDbl2D tlo = f.uvs.front(), thi = f.uvs.front();
+    for (const TDbl2D& t : f.uvs)
+      for (std::size_t a = 0; a < 2; ++a) {
+        tlo[a] = std::min(tlo[a], t[a]);
+        thi[a] = std::max(thi[a], t[a]);
+      }
+    w.key("TexCoord0");
+    values.clear();
+    for (const TDbl2D& t : f.uvs)
+      for (std::size_t a = 0; a < 2; ++a) values.push_back(Quantise(t[a], tlo[a], thi[a]));
+    w.shorts(values);
+    w.key("TexCoord0Domain");
+    w.domain(tlo.data(), thi.data(), 2);
+    w.key("TriangleList");
+    w.shorts(f.indices);
+    w.mapEnd();
+  }
+  w.bytes.append(']');
+  return w.bytes;
+}
+
+QByteArray UploadBlockDeflate(const QByteArray& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  QByteArray out(qsizetype(size), Qt::Uninitialized);
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size()), 9) != Z_OK)
+    return {};
+  out.truncate(qsizetype(size));
+  return out;
+}
+
+UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh) {
+  UploadLevelWeight r;
+  if (!mesh.present) return r;
+  std::vector<UploadFace> faces = UploadFacesBuild(mesh);
+  // An empty level still holds a face, without geometry.
+  if (faces.empty()) faces.emplace_back();
+  TDbl3D lo{}, hi{};
+  bool any = false;
+  for (const UploadFace& f : faces) {
+    r.vertices += std::int64_t(f.positions.size());
+    r.triangles += std::int64_t(f.indices.size() / 3);
+    for (const TDbl3D& p : f.positions)
+      for (std::size_t a = 0; a < 3; ++a) {
+        lo[a] = any ? std::min(lo[a], p[a]) : p[a];
+        hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+        any = true;
+      }
+  }
+  r.blockBytes = UploadBlockDeflate(UploadBlockEncode(faces, lo, hi)).size();
+  r.estimatedTriangles = UploadEstimatedTriangles(r.blockBytes);
+  return r;
+}
+
+double UploadEstimatedTriangles(std::int64_t blockBytes) {
+  return double(std::max<std::int64_t>(blockBytes - 384, 16)) / 16.0;
+}
+
+double UploadDownloadWeight(const std::array<std::int64_t, 4>& blockBytes, double radius) {
+  // High, medium, low, lowest; a missing level takes the next higher one's size.
+  std::array<double, 4> t{};
+  std::int64_t above = blockBytes[0];
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (blockBytes[k] > 0) above = blockBytes[k];
+    t[k] = UploadEstimatedTriangles(above);
+  }
+  constexpr double kMaxArea = 102944;
+  constexpr double kPi = std::numbers::pi;
+  const double dmid = std::min(radius / 0.24, 512.0);
+  const double dlow = std::min(radius / 0.06, 512.0);
+  const double dlowest = std::min(radius / 0.03, 512.0);
+  const double high = std::min(kPi * dmid * dmid, kMaxArea);
+  const double mid = std::min(kPi * dlow * dlow, kMaxArea);
+  const double low = std::min(kPi * dlowest * dlowest, kMaxArea);
+  std::array<double, 4> area{high, mid - high, low - mid, kMaxArea - low};
+  double sum = 0;
+  for (double& a : area) {
+    a = std::clamp(a, 1.0, kMaxArea);
+    sum += a;
+  }
+  double weight = 0;
+  for (std::size_t k = 0; k < 4; ++k) weight += t[k] * area[k] / sum;
+  return weight * 15000.0 / 250000.0;
+}
+
+}  // namespace turnel

@@ -1,0 +1,242 @@
+// The uploader's block of a level and the weights the check reports.
+#include "upload/upload_weight.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <numbers>
+
+#include "file_result_check.h"
+#include "files/collada.h"
+#include "files/gltf.h"
+#include "model/cs_type.h"
+#include "upload/collada_check.h"
+#include "upload/gltf_check.h"
+#include "upload/upload_check.h"
+
+namespace turnel {
+namespace {
+
+QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+// A binary LLSD key: 'k', its 32-bit big-endian length, its bytes.
+QByteArray Key(const char* k) {
+  const auto n = std::uint32_t(std::strlen(k));
+  QByteArray b("k");
+  for (int s = 24; s >= 0; s -= 8) b.append(char((n >> s) & 0xFF));
+  return b + QByteArray(k);
+}
+
+// One triangle (0,0,0), (1,0,0), (0,1,0) facing +z, texture coordinates its x and y.
+UploadMesh OneTriangle() {
+  UploadMesh m;
+  m.present = true;
+  m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  UploadBlock b;
+  b.material = QStringLiteral("M");
+  b.corners = {0, 1, 2};
+  b.normals.assign(3, TDbl3D{0, 0, 1});
+  b.uvs = {{0, 0}, {1, 0}, {0, 1}};
+  for (std::size_t c = 0; c < 3; ++c)
+    b.keys.push_back(UploadVertexKey(m.positions[c], b.normals[c], b.uvs[c]));
+  m.blocks.push_back(b);
+  return m;
+}
+
+QByteArray Inflate(const QByteArray& z, std::size_t size) {
+  QByteArray out(qsizetype(size), '\0');
+  uLongf n = uLongf(size);
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &n,
+                       reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size())),
+            Z_OK);
+  out.truncate(qsizetype(n));
+  return out;
+}
+
+TEST(UploadWeightBlock, OneTriangleBytes) {
+  const std::vector<UploadFace> faces = UploadFacesBuild(OneTriangle());
+  ASSERT_EQ(faces.size(), 1u);
+  const QByteArray raw = UploadBlockEncode(faces, {0, 0, 0}, {1, 1, 1});
+  const QByteArray one = Hex("723ff0000000000000");   // r 1.0
+  const QByteArray zero = Hex("720000000000000000");  // r 0.0
+  const QByteArray expected =
+      Hex("5b00000001") +                  // [ one face
+      Hex("7b00000006") +                  // { six keys, sorted
+      Key("Normal") + Hex("6200000012") +  // b 18 bytes: (n + 1) / 2 * 65535, little-endian
+      Hex("ff7fff7fffff"
+          "ff7fff7fffff"
+          "ff7fff7fffff") +
+      Key("Position") + Hex("6200000012") +  // over the box (0,0,0)..(1,1,1)
+      Hex("000000000000"
+          "ffff00000000"
+          "0000ffff0000") +
+      Key("PositionDomain") + Hex("7b00000002") +                        //
+      Key("Max") + Hex("5b00000003") + one + one + one + "]" +           //
+      Key("Min") + Hex("5b00000003") + zero + zero + zero + "]" + "}" +  //
+      Key("TexCoord0") + Hex("620000000c") +  // over the face's own box (0,0)..(1,1)
+      Hex("00000000"
+          "ffff0000"
+          "0000ffff") +  //
+      Key("TexCoord0Domain") +
+      Hex("7b00000002") +                                              //
+      Key("Max") + Hex("5b00000002") + one + one + "]" +               //
+      Key("Min") + Hex("5b00000002") + zero + zero + "]" + "}" +       //
+      Key("TriangleList") + Hex("6200000006") + Hex("000001000200") +  //
+      "}" + "]";
+  EXPECT_EQ(raw.toHex(' '), expected.toHex(' '));
+
+  // Deflated at level 9 with the zlib header, and back.
+  const QByteArray z = UploadBlockDeflate(raw);
+  ASSERT_GE(z.size(), 2);
+  EXPECT_EQ(quint8(z[0]), 0x78);
+  EXPECT_EQ(quint8(z[1]), 0xDA);
+  EXPECT_EQ(Inflate(z, std::size_t(raw.size()) + 16), raw);
+
+  // A level without triangles is one face without geometry.
+  UploadMesh empty;
+  empty.present = true;
+  const QByteArray none =
+      Hex("5b00000001") + Hex("7b00000001") + Key("NoGeometry") + "1" + "}" + "]";
+  const UploadLevelWeight w = UploadLevelWeightMeasure(empty);
+  EXPECT_EQ(w.vertices, 0);
+  EXPECT_EQ(Inflate(UploadBlockDeflate(none), 64), none);
+  EXPECT_EQ(w.blockBytes, UploadBlockDeflate(none).size());
+}
+
+TEST(UploadWeightBlock, WeldsEqualCornersAndSplitsFaces) {
+  // Two triangles on a shared edge: four vertices when the edge's corners agree in
+  // normal and texture coordinate, five when one texture coordinate differs.
+  UploadMesh m = OneTriangle();
+  m.positions.push_back({1, 1, 0});
+  UploadBlock& b = m.blocks[0];
+  const auto add = [&](std::int32_t p, const TDbl2D& uv) {
+    b.corners.push_back(p);
+    b.normals.push_back({0, 0, 1});
+    b.uvs.push_back(uv);
+    b.keys.push_back(UploadVertexKey(m.positions[std::size_t(p)], {0, 0, 1}, uv));
+  };
+  add(1, {1, 0});
+  add(3, {1, 1});
+  add(2, {0, 1});
+  EXPECT_EQ(UploadLevelWeightMeasure(m).vertices, 4);
+  EXPECT_EQ(UploadLevelWeightMeasure(m).triangles, 2);
+  b.uvs[5] = {0, 0.5};
+  b.keys[5] = UploadVertexKey(m.positions[2], {0, 0, 1}, b.uvs[5]);
+  EXPECT_EQ(UploadLevelWeightMeasure(m).vertices, 5);
+
+  // Triangles of three new vertices each: the 21,845th would pass 65,532.
+  UploadMesh big;
+  big.present = true;
+  UploadBlock many;
+  for (std::int32_t t = 0; t < 21845; ++t)
+    for (std::int32_t c = 0; c < 3; ++c) {
+      big.positions.push_back({double(t), double(c), 0});
+      many.corners.push_back(3 * t + c);
+    }
+  big.blocks.push_back(many);
+  const std::vector<UploadFace> faces = UploadFacesBuild(big);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0].positions.size(), 65532u);
+  EXPECT_EQ(faces[1].positions.size(), 3u);
+  EXPECT_EQ(faces[1].indices, (std::vector<std::uint16_t>{0, 1, 2}));
+}
+
+// The download weight as the world computes it, written out again from the block sizes.
+double Formula(const std::array<double, 4>& bytes, double r) {
+  const double maxArea = 102944, pi = std::numbers::pi;
+  const auto area = [&](double d) { return std::min(pi * d * d, maxArea); };
+  const double a3 = area(std::min(r / 0.24, 512.0)), a2 = area(std::min(r / 0.06, 512.0)),
+               a1 = area(std::min(r / 0.03, 512.0));
+  std::array<double, 4> a{maxArea - a1, a1 - a2, a2 - a3, a3};  // lowest .. high
+  double sum = 0;
+  for (double& v : a) sum += (v = std::clamp(v, 1.0, maxArea));
+  double w = 0;
+  for (std::size_t k = 0; k < 4; ++k) w += std::max(bytes[3 - k] - 384, 16.0) / 16 * a[k] / sum;
+  return w * 15000 / 250000;
+}
+
+UploadReport Sphere(int n, bool saveLOD, UploadSet& set) {
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_SPHERE, n, n, {});
+  ColladaCheckOptions o;
+  o.saveLOD = saveLOD;
+  ColladaCheckBuildSet(*cs, o, set);
+  return UploadCheck(set);
+}
+
+TEST(UploadWeightReport, FollowsTheFormulaFromTheReportedBlocks) {
+  for (const bool saveLOD : {true, false}) {
+    SCOPED_TRACE(saveLOD);
+    UploadSet set;
+    const UploadReport rep = Sphere(33, saveLOD, set);
+    const QJsonObject root = QJsonDocument::fromJson(UploadReportJson(rep, "t")).object();
+    const QJsonArray meshes = root["meshes"].toArray();
+    std::array<double, 4> bytes{};
+    for (std::size_t k = 0; k < 4; ++k) {
+      const QJsonObject m = meshes[qsizetype(k)].toObject();
+      // A missing level takes the size of the one above.
+      bytes[k] = m["present"].toBool() ? m["blockBytes"].toDouble() : bytes[k - 1];
+      EXPECT_GT(bytes[k], 0);
+      if (m["present"].toBool()) {
+        EXPECT_EQ(m["estimatedTriangles"].toDouble(), std::max(bytes[k] - 384, 16.0) / 16);
+        EXPECT_EQ(m["blockTriangles"].toDouble(), m["triangles"].toDouble());
+        EXPECT_GE(m["weldedVertices"].toDouble(), 3);
+      }
+    }
+    const QJsonArray size = meshes[0].toObject()["size"].toArray();
+    const double r = 0.5 * std::hypot(size[0].toDouble(), size[1].toDouble(), size[2].toDouble());
+    const QJsonObject weight = root["weight"].toObject();
+    EXPECT_NEAR(weight["radius"].toDouble(), r, 1e-12);
+    EXPECT_NEAR(weight["download"].toDouble(), Formula(bytes, r), 1e-9);
+    EXPECT_EQ(weight["server"].toDouble(), 0.5);
+    EXPECT_TRUE(weight["physics"].isNull());
+    EXPECT_EQ(weight["landImpact"].toDouble(),
+              std::max(weight["download"].toDouble(), weight["server"].toDouble()));
+    const QString text = UploadReportText(rep, "t");
+    EXPECT_TRUE(text.contains("Download weight  " + QString::number(rep.downloadWeight, 'f', 3)));
+    EXPECT_TRUE(text.contains("the physics weight is not included"));
+  }
+}
+
+TEST(UploadWeightReport, ShapeAndWrittenSetsAgree) {
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
+  UploadSet built;
+  const double shape = UploadCheck((ColladaCheckBuildSet(*cs, {}, built), built)).downloadWeight;
+  ASSERT_GT(shape, 0);
+
+  QTemporaryDir dir;
+  QString error;
+  ASSERT_TRUE(
+      Check(ColladaSave(*cs, dir.filePath("s.dae"), dir.filePath("s-tx.png"), {}, {}), &error))
+      << error.toStdString();
+  UploadSet dae;
+  ASSERT_TRUE(Check(ColladaCheckReadSet(dir.filePath("s-high.dae"), dae), &error))
+      << error.toStdString();
+  EXPECT_NEAR(UploadCheck(dae).downloadWeight, shape, 0.02 * shape);
+
+  ASSERT_TRUE(Check(GltfSave(*cs, dir.filePath("g.glb"), {}, {}, {}), &error))
+      << error.toStdString();
+  UploadSet glb;
+  ASSERT_TRUE(Check(GltfCheckReadSet(dir.filePath("g.glb"), glb), &error)) << error.toStdString();
+  // The same meshes, but the .glb keeps single-precision numbers where the documents
+  // hold five decimals: the quantised values differ in their last bits and deflate a
+  // few percent worse, most in the small lowest block that weighs most at this size.
+  const UploadReport g = UploadCheck(glb);
+  EXPECT_NEAR(g.downloadWeight, shape, 0.15 * shape);
+  const UploadReport b = UploadCheck(built);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(g.mesh[k].weldedVertices, b.mesh[k].weldedVertices);
+    EXPECT_EQ(g.mesh[k].blockTriangles, b.mesh[k].blockTriangles);
+    EXPECT_NEAR(double(g.mesh[k].blockBytes), double(b.mesh[k].blockBytes),
+                0.04 * double(b.mesh[k].blockBytes));
+  }
+}
+
+}  // namespace
+}  // namespace turnel
