@@ -442,8 +442,12 @@ class Budget {
  public:
   explicit Budget(qint64 fileBytes) : limit_(6 * fileBytes + (qint64(32) << 20)), left_(limit_) {}
   bool take(std::int64_t positions, std::int64_t corners, std::int64_t bytes = 0) {
+    // A corner keeps its position index, its vertex key, and the normal and texture
+    // coordinate the upload weights encode.
     left_ -= positions * std::int64_t(sizeof(TDbl3D)) +
-             corners * std::int64_t(sizeof(std::int32_t) + sizeof(std::uint64_t)) + bytes;
+             corners * std::int64_t(sizeof(std::int32_t) + sizeof(std::uint64_t) + sizeof(TDbl3D) +
+                                    sizeof(TDbl2D)) +
+             bytes;
     return left_ >= 0;
   }
   QString limit() const { return QStringLiteral("%1 MB of geometry at most").arg(limit_ >> 20); }

@@ -15,6 +15,11 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   if (FileResult r = GltfRead(path, scene); !r) return r;
   mesh.present = true;
   mesh.file = path;
+  // The normals and texture coordinates kept per corner for the upload weights take memory
+  // in proportion to the file, as the reader's own data does; beyond that they are dropped
+  // and the set is not weighed.
+  std::int64_t weightRoom = 4 * QFileInfo(path).size() + (std::int64_t(16) << 20);
+  constexpr auto kWeightBytesPerCorner = std::int64_t(sizeof(TDbl3D) + sizeof(TDbl2D));
   for (GltfMeshData& m : scene.meshes) {
     // The uploader matches levels by the name of the (first) mesh.
     if (mesh.geometry.isEmpty()) mesh.geometry = m.meshName;
@@ -34,6 +39,8 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
       block.material = prim.material;
       block.corners.reserve(3 * prim.triangles);
       block.keys.reserve(3 * prim.triangles);
+      weightRoom -= std::int64_t(3 * prim.triangles) * kWeightBytesPerCorner;
+      const bool weighable = weightRoom >= 0;
       for (std::size_t t = prim.firstTriangle; t < prim.firstTriangle + prim.triangles; ++t) {
         for (const std::uint32_t v : m.triangles[t]) {
           const auto& p = m.positions[v];
@@ -43,8 +50,10 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
           const TDbl2D uv = m.uvs.empty() ? TDbl2D{} : TDbl2D{m.uvs[v][0], m.uvs[v][1]};
           block.corners.push_back(base + std::int32_t(v));
           block.keys.push_back(UploadVertexKey({p[0], p[1], p[2]}, n, uv));
-          block.normals.push_back(n);
-          block.uvs.push_back(uv);
+          if (weighable) {
+            block.normals.push_back(n);
+            block.uvs.push_back(uv);
+          }
         }
       }
       mesh.blocks.push_back(std::move(block));

@@ -480,6 +480,13 @@ void Weigh(const UploadSet& set, UploadReport& rep) {
   for (int level = kUploadHigh; level <= kUploadLowest; ++level)
     if (rep.mesh[std::size_t(level)].faces > kUploadMaxFaces) return;
   if (!rep.mesh[kUploadHigh].present) return;
+  // A reader drops the normals and texture coordinates of a set too large for its file.
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level)
+    for (const UploadBlock& b : set.mesh[std::size_t(level)].blocks)
+      if (b.normals.size() != b.keys.size()) {
+        rep.tooLargeToWeigh = true;
+        return;
+      }
   rep.weighed = true;
   std::array<std::int64_t, 4> bytes{};
   for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
@@ -558,8 +565,11 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
   }
   if (report.mesh[kUploadHigh].present && !report.weighed) {
     lines << QString();
-    lines << QStringLiteral("Download weight  not estimated: a level has more than %1 faces")
-                 .arg(kUploadMaxFaces);
+    lines << (report.tooLargeToWeigh
+                  ? QStringLiteral("Download weight  not estimated: the set is too large for its "
+                                   "files to weigh")
+                  : QStringLiteral("Download weight  not estimated: a level has more than %1 faces")
+                        .arg(kUploadMaxFaces));
   } else if (report.weighed) {
     lines << QString();
     lines << QStringLiteral(

@@ -137,6 +137,8 @@ struct UploadReport {
   // Not weighed when a level has more than kUploadMaxFaces faces: the uploader does not
   // take it as one model, and copies drawn that often would make the blocks unbounded.
   bool weighed = false;
+  // Not weighed because a reader dropped the normals of a set too large for its files.
+  bool tooLargeToWeigh = false;
   double weightRadius = 0;
   double downloadWeight = 0;
   double serverWeight = 0;
