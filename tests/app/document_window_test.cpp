@@ -167,7 +167,7 @@ TEST_F(DocumentWindowTest, CloseSavesTheDocumentNotTheLastExport) {
   EXPECT_TRUE(dialogs.of("save").empty());
   EXPECT_NE(bytes(path("vase.xml")), before);
   EXPECT_EQ(daeSet(), set);
-  for (std::size_t k = 0; k < set.size(); ++k)
+  for (qsizetype k = 0; k < set.size(); ++k)
     EXPECT_EQ(bytes(home.filePath(set[k])), setBytes[k]) << set[k].toStdString();
   EXPECT_FALSE(w->isVisible());
 }
