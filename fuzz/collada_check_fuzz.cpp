@@ -11,12 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Init();
   const QString path = fuzz::WriteInput("in.dae", data, size);
   UploadMesh mesh;
-  const FileResult r = ColladaCheckReadDocument(path, mesh);
-  if (r) {
-    fuzz::CheckUploadMesh(mesh);
-  } else {
-    FUZZ_CHECK(r.reason().contains(path));
-    FUZZ_CHECK(!mesh.present);
-  }
+  fuzz::CheckUploadRead(ColladaCheckReadDocument(path, mesh), mesh, path);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/file_result.h"
 #include "settings/settings_store.h"
 #include "upload/upload_check.h"
 
@@ -110,6 +111,15 @@ void CheckUploadMesh(const UploadMesh& m) {
   FUZZ_CHECK(high.triangles >= 0 && high.faces >= 0 && high.zeroArea <= high.triangles);
   for (std::size_t a = 0; a < 3; ++a) FUZZ_CHECK(std::isfinite(high.size[a]) && high.size[a] >= 0);
   FUZZ_CHECK(!UploadReportText(r, QStringLiteral("fuzz")).isEmpty());
+}
+
+void CheckUploadRead(const FileResult& r, const UploadMesh& m, const QString& path) {
+  if (r) {
+    CheckUploadMesh(m);
+  } else {
+    FUZZ_CHECK(r.reason().contains(path));
+    FUZZ_CHECK(!m.present);
+  }
 }
 
 }  // namespace turnel::fuzz

@@ -14,7 +14,8 @@
 
 namespace turnel {
 struct UploadMesh;
-}
+class FileResult;
+}  // namespace turnel
 
 namespace turnel::fuzz {
 
@@ -55,5 +56,8 @@ bool SameShape(const TCS& a, const TCS& b);
 // holds, one key per corner, parts within the blocks and placed at least twice; its
 // check gives counts in range and finite sizes.
 void CheckUploadMesh(const UploadMesh& m);
+// What a reader of a written set gave for the file at path: a mesh CheckUploadMesh
+// accepts, or a refusal that names the file and leaves no mesh.
+void CheckUploadRead(const FileResult& r, const UploadMesh& m, const QString& path);
 
 }  // namespace turnel::fuzz

@@ -668,7 +668,7 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
     lastExportPath_ = name;
     lastExportType_ = type;
     lastExportSettings_ = settings_;
-    uploadStatus_ = UploadStatusLine(CheckForUpload().report);
+    uploadStatus_ = UploadStatusLine(CheckForUpload(false).report);
   } else {
     forgetDocument();
     documentPath_ = saved;
@@ -698,7 +698,7 @@ SaveStatus TSession::ExportAgain(QString* error) {
   SaveOptions options;
   options.confirmOverwrite = false;
   const SaveStatus st = saveShape(lastExportPath_, std::move(options), error, nullptr, &writer);
-  if (st == SaveStatus::Saved) uploadStatus_ = UploadStatusLine(CheckForUpload().report);
+  if (st == SaveStatus::Saved) uploadStatus_ = UploadStatusLine(CheckForUpload(false).report);
   return st;
 }
 
@@ -712,10 +712,10 @@ QString TSession::LastSaveSummary() const {
   return SavedFilesSummary(lastSave_.planned, lastSave_.written);
 }
 
-UploadCheckRun TSession::CheckForUpload() const {
+UploadCheckRun TSession::CheckForUpload(bool weigh) const {
   const QString last = LastFileName();
   return UploadCheckShape(CS(), settings_, objectSize_.ObjectSize,
-                          last.isEmpty() ? QString() : ExtractFileName(last));
+                          last.isEmpty() ? QString() : ExtractFileName(last), weigh);
 }
 
 void TSession::SelectAllSet(bool v) {

@@ -252,7 +252,8 @@ class TSession {
   QString LastSaveSummary() const;
   // "Check for Upload ...": the check of the shape as a Collada export with the current
   // options would write it (nothing is written).
-  UploadCheckRun CheckForUpload() const;
+  // weigh: with the upload weights (the saves' status line goes without).
+  UploadCheckRun CheckForUpload(bool weigh = true) const;
   // After a Collada save, the check's one line for the status bar; empty before.
   const QString& UploadStatus() const { return uploadStatus_; }
   // The last file name ("SclpFile").

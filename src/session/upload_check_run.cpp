@@ -10,7 +10,7 @@
 namespace turnel {
 
 UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const TDbl3D& objectSize,
-                                const QString& name) {
+                                const QString& name, bool weigh) {
   ColladaCheckOptions o;
   o.lod = LODOptions{settings.HardAngle, settings.OptimizeMesh};
   o.scale = settings.Scale;
@@ -27,7 +27,7 @@ UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const T
                   .arg(o.scale)
                   .arg(o.lod.hardAngle)
                   .arg(o.lod.optimizeMesh);
-  run.report = UploadCheck(set);
+  run.report = UploadCheck(set, weigh);
   return run;
 }
 

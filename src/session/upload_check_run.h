@@ -20,8 +20,9 @@ struct UploadCheckRun {
 
 // name: what the report calls the shape (a file name, or "" for the shape in the editor);
 // the "Collada" options come from settings.
+// weigh: also the upload blocks and weights (UploadCheck); the status line needs none.
 UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const TDbl3D& objectSize,
-                                const QString& name);
+                                const QString& name, bool weigh = true);
 // A written set, found from any of its documents: Collada (ColladaCheckReadSet) or, for a
 // .glb path, glTF (GltfCheckReadSet).
 UploadCheckRun UploadCheckColladaSet(const QString& path);

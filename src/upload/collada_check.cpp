@@ -22,13 +22,6 @@ namespace {
 
 using namespace collada_read;
 
-TDbl3D Apply(const UploadTransform& m, const TDbl3D& p) {
-  TDbl3D q{};
-  for (std::size_t r = 0; r < 3; ++r)
-    q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
-  return q;
-}
-
 struct Values {
   const Chunked<double>* data = nullptr;
   std::int64_t count = 0, stride = 1, offset = 0;
@@ -187,7 +180,7 @@ bool AddGeometry(const Document& doc, Geometry& g, const std::vector<UploadTrans
         }
         stored = std::int32_t(mesh.positions.size());
         const TDbl3D p{pos.at(vi, 0), pos.at(vi, 1), pos.at(vi, 2)};
-        mesh.positions.push_back(once ? Apply(placements.front(), p) : p);
+        mesh.positions.push_back(once ? UploadPlace(placements.front(), p) : p);
       }
       index = stored;
       key = UploadVertexKey({pos.at(vi, 0), pos.at(vi, 1), pos.at(vi, 2)}, n, t);

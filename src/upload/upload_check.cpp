@@ -106,13 +106,6 @@ int BlockFaces(const UploadBlock& b, FaceVertices& seen) {
   return faces;
 }
 
-TDbl3D Place(const UploadTransform& m, const TDbl3D& p) {
-  TDbl3D q{};
-  for (std::size_t r = 0; r < 3; ++r)
-    q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
-  return q;
-}
-
 // The box of a mesh, grown point by point.
 struct Box {
   TDbl3D lo{}, hi{};
@@ -153,10 +146,10 @@ void GrowByPlacements(const UploadMesh& m, const UploadPart& part, std::vector<s
   for (std::size_t k = 1; k < part.placements.size(); ++k) {
     const UploadTransform& t = part.placements[k];
     if (t[1] == 0 && t[2] == 0 && t[4] == 0 && t[6] == 0 && t[8] == 0 && t[9] == 0) {
-      box.grow(Place(t, own.lo));
-      box.grow(Place(t, own.hi));
+      box.grow(UploadPlace(t, own.lo));
+      box.grow(UploadPlace(t, own.hi));
     } else {
-      for (std::int32_t v : used) box.grow(Place(t, m.positions[std::size_t(v)]));
+      for (std::int32_t v : used) box.grow(UploadPlace(t, m.positions[std::size_t(v)]));
     }
   }
 }
@@ -191,7 +184,7 @@ UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
       TDbl3D p[3];
       for (std::size_t d = 0; d < 3; ++d) {
         const TDbl3D& q = m.positions[std::size_t(c[d])];
-        p[d] = part ? Place(part->placements.front(), q) : q;
+        p[d] = part ? UploadPlace(part->placements.front(), q) : q;
       }
       if (LODZeroArea(p[0], p[1], p[2])) ++zero;
       for (const TDbl3D& q : p) box.grow(q);

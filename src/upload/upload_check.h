@@ -62,6 +62,14 @@ struct UploadBlock {
 // Where a part is drawn: p' = M p + t, row-major 3 x 4 (M in columns 0..2, t in column 3).
 using UploadTransform = std::array<double, 12>;
 
+// Where a placement puts point p: M p + t.
+inline TDbl3D UploadPlace(const UploadTransform& m, const TDbl3D& p) {
+  TDbl3D q{};
+  for (std::size_t r = 0; r < 3; ++r)
+    q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
+  return q;
+}
+
 // A geometry drawn more than once: blocks [firstBlock, firstBlock + blocks) of the mesh,
 // their positions in the geometry's own frame, drawn once per placement. The blocks are
 // analysed once and counted as many times as they are placed; only the box is measured

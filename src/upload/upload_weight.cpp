@@ -13,13 +13,6 @@ namespace turnel {
 
 namespace {
 
-TDbl3D PlacePoint(const UploadTransform& m, const TDbl3D& p) {
-  TDbl3D q{};
-  for (std::size_t r = 0; r < 3; ++r)
-    q[r] = m[r * 4] * p[0] + m[r * 4 + 1] * p[1] + m[r * 4 + 2] * p[2] + m[r * 4 + 3];
-  return q;
-}
-
 // A normal under a placement: turned by its matrix and made unit length again.
 TDbl3D PlaceNormal(const UploadTransform& m, const TDbl3D& n) {
   TDbl3D q{};
@@ -69,7 +62,7 @@ class FaceBuilder {
       for (std::size_t c = 0; c < 3; ++c) {
         const auto [it, added] = index_.try_emplace(key[c], std::uint16_t(f.positions.size()));
         if (added) {
-          f.positions.push_back(placement ? PlacePoint(*placement, p[c]) : p[c]);
+          f.positions.push_back(placement ? UploadPlace(*placement, p[c]) : p[c]);
           f.normals.push_back(placement ? PlaceNormal(*placement, nor[c]) : nor[c]);
           f.uvs.push_back(t[c]);
         }
