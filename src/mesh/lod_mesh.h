@@ -193,8 +193,37 @@ LODMeshExtent LODMeshMeasure(const TLODMesh& mesh);
 void LODMeshSetBuild(const TCS& cs, const LODOptions& options, std::array<TLODMesh, 4>& meshes,
                      LODWork& work);
 
+// The uploader's test of a physics triangle. It first fits each model into a unit cube,
+// per axis (p' = (p - centre) / extent; an axis thinner than 1e-5 in the document's own
+// coordinates keeps its size), halves the corners, and then refuses a triangle a, b, c when
+// |(b - a) x (c - a)|^2 < 1e-7 t, where t = 1e-4 when its longest edge is less than ten
+// times its shortest, else 1. A uniform scale and a shift of the whole model (the node
+// scale and unit of a document, the scale baked into a glTF file) therefore do not change
+// the outcome. Where the uploader's 1e-5 falls depends on coordinates the check does not
+// always have (a document's unit and node scale apply after it), so an axis counts as flat
+// here up to 2e-5 or a ten-thousandth of the model's largest extent, whichever is more:
+// the writers then drop what the uploader might refuse, and the check of a written set
+// judges its triangles in the same frame whatever the scale.
+struct LODPhysicsFrame {
+  TDbl3D centre{};
+  TDbl3D scale{1, 1, 1};  // 0.5 / extent, or 0.5 on a flat axis
+};
+// The frame of a model whose corners span the box [lo, hi].
+LODPhysicsFrame LODPhysicsFrameOf(const TDbl3D& lo, const TDbl3D& hi);
+// Why the uploader refuses a physics triangle (corners in the frame's coordinates).
+enum class LODPhysicsRefusal {
+  None,
+  NoArea,  // corners collinear or coincident (LODZeroArea)
+  Needle,  // the longest edge at least ten times the shortest, and too thin
+  Tiny,    // well shaped, but too small within the model's box
+};
+LODPhysicsRefusal LODPhysicsRefused(const LODPhysicsFrame& frame, const TDbl3D& a, const TDbl3D& b,
+                                    const TDbl3D& c);
+
 // The bounding box of the grid as eight vertices and twelve triangles, normals with the
-// given crease angle (the exporter uses 180). O(I·J) for the bounds.
+// given crease angle (the exporter uses 180). The triangles the uploader's physics test
+// refuses on the written (rounded) corners are not in use: on a box, only the sides of an
+// axis thinner than the test's limit. O(I·J) for the bounds.
 void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& work);
 // The same with scratch storage of its own.
 void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh);

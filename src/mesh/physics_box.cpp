@@ -1,9 +1,55 @@
 // The physics shape: the bounding box of the grid as a closed box of twelve triangles.
 #include <algorithm>
+#include <cmath>
 
 #include "mesh/lod_mesh.h"
 
 namespace turnel {
+
+namespace {
+
+// Up to this extent, or this part of the largest one, an axis counts as flat (the
+// uploader's own limit is 1e-5 in the document's coordinates, in single precision).
+constexpr double kPhysicsFlatExtent = 2e-5;
+constexpr double kPhysicsFlatPart = 1e-4;
+
+TDbl3D Written(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
+
+}  // namespace
+
+LODPhysicsFrame LODPhysicsFrameOf(const TDbl3D& lo, const TDbl3D& hi) {
+  LODPhysicsFrame f;
+  double largest = 0;
+  for (std::size_t a = 0; a < 3; ++a) largest = std::max(largest, hi[a] - lo[a]);
+  const double flat = std::max(kPhysicsFlatExtent, kPhysicsFlatPart * largest);
+  for (std::size_t a = 0; a < 3; ++a) {
+    const double extent = hi[a] - lo[a];
+    f.centre[a] = 0.5 * (lo[a] + hi[a]);
+    f.scale[a] = extent > flat && std::isfinite(extent) ? 0.5 / extent : 0.5;
+  }
+  return f;
+}
+
+LODPhysicsRefusal LODPhysicsRefused(const LODPhysicsFrame& frame, const TDbl3D& a, const TDbl3D& b,
+                                    const TDbl3D& c) {
+  TDbl3D q[3];
+  const TDbl3D* p[3] = {&a, &b, &c};
+  for (std::size_t k = 0; k < 3; ++k)
+    for (std::size_t x = 0; x < 3; ++x) q[k][x] = ((*p[k])[x] - frame.centre[x]) * frame.scale[x];
+  if (LODZeroArea(q[0], q[1], q[2])) return LODPhysicsRefusal::NoArea;
+  const TDbl3D ab = Dbl3DSub(q[1], q[0]);
+  const TDbl3D ac = Dbl3DSub(q[2], q[0]);
+  const TDbl3D bc = Dbl3DSub(q[2], q[1]);
+  const auto sq = [](const TDbl3D& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
+  const double e[3] = {sq(ab), sq(ac), sq(bc)};
+  const double longest = std::max({e[0], e[1], e[2]});
+  const double shortest = std::min({e[0], e[1], e[2]});
+  // Edges compared squared: longest < 10 shortest.
+  const bool wellShaped = longest < 100 * shortest;
+  const double limit = wellShaped ? 1e-7 * 1e-4 : 1e-7;
+  if (sq(Dbl3DCross(ab, ac)) >= limit) return LODPhysicsRefusal::None;
+  return wellShaped ? LODPhysicsRefusal::Tiny : LODPhysicsRefusal::Needle;
+}
 
 void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& work) {
   TDbl3D lo{1, 1, 1};
@@ -32,6 +78,8 @@ void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& w
     mesh.V[std::size_t(k)].v = corner[k];
     mesh.T[std::size_t(k)].isUse = true;
   }
+  // The uploader tests the corners as the document holds them.
+  const LODPhysicsFrame frame = LODPhysicsFrameOf(Written(lo), Written(hi));
   mesh.F.assign(12, TFRec{});
   for (int k = 0; k < 12; ++k) {
     TFRec& f = mesh.F[std::size_t(k)];
@@ -40,8 +88,10 @@ void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& w
     const TDbl3D& p0 = corner[f.vp[0]];
     const TDbl3D& p1 = corner[f.vp[1]];
     const TDbl3D& p2 = corner[f.vp[2]];
-    f.isUse = !Dbl3DSame(p0, p1) && !Dbl3DSame(p1, p2) && !Dbl3DSame(p0, p2) &&
-              !LODTriangleFlat(p0, p1, p2);
+    f.isUse =
+        !Dbl3DSame(p0, p1) && !Dbl3DSame(p1, p2) && !Dbl3DSame(p0, p2) &&
+        !LODTriangleFlat(p0, p1, p2) &&
+        LODPhysicsRefused(frame, Written(p0), Written(p1), Written(p2)) == LODPhysicsRefusal::None;
     if (f.isUse) {
       f.n = Dbl3DTriNormal(p0, p1, p2);
       f.area = Dbl3DLength(Dbl3DCross(Dbl3DSub(p1, p0), Dbl3DSub(p2, p0))) / 2;

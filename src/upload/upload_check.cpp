@@ -84,7 +84,7 @@ class FaceVertices {
 
 // Faces of one block: a new face starts when the next triangle would take the current
 // one past the uploader's vertex limit.
-int BlockFaces(const UploadBlock& b, FaceVertices& seen) {
+int BlockFaces(const UploadBlock& b, int limit, FaceVertices& seen) {
   const std::size_t n = std::min(b.corners.size(), b.keys.size()) / 3 * 3;
   if (n == 0) return 0;
   int faces = 1;
@@ -97,7 +97,7 @@ int BlockFaces(const UploadBlock& b, FaceVertices& seen) {
       for (std::size_t d = 0; d < c; ++d) repeat = repeat || b.keys[k + d] == key;
       fresh += repeat ? 0 : 1;
     }
-    if (seen.size() + fresh > std::size_t(kUploadFaceVertices)) {
+    if (seen.size() + fresh > std::size_t(limit)) {
       ++faces;
       seen.clear();
     }
@@ -169,7 +169,7 @@ UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
   }
   std::set<QString> materials;
   Box box;
-  std::int64_t triangles = 0, faces = 0, zeroArea = 0;
+  std::int64_t triangles = 0, faces = 0, splitFaces = 0, zeroArea = 0;
   const std::size_t np = m.positions.size();
   for (std::size_t bi = 0; bi < m.blocks.size(); ++bi) {
     const UploadBlock& b = m.blocks[bi];
@@ -198,7 +198,9 @@ UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
       materials.insert(b.material);
       materials.insert(b.repeats.begin(), b.repeats.end());
     }
-    faces += BlockFaces(b, seen) * copies;
+    const int own = BlockFaces(b, m.faceVertices, seen);
+    faces += own * copies;
+    if (own > 1) splitFaces += (own - 1) * copies;
   }
   std::vector<std::uint32_t> mark;
   std::uint32_t stamp = 0;
@@ -212,12 +214,73 @@ UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
   };
   r.triangles = count(triangles);
   r.faces = count(faces);
+  r.splitFaces = count(splitFaces);
+  r.faceVertices = m.faceVertices;
   r.zeroArea = count(zeroArea);
   r.materials = int(materials.size());
   r.lo = box.lo;
   r.hi = box.hi;
   for (std::size_t a = 0; a < 3; ++a) r.size[a] = r.hi[a] - r.lo[a];
   return r;
+}
+
+// The uploader's physics test on every triangle of a mesh. The uploader fits each model
+// into its own box first: a part's blocks are judged in the part's own coordinates (every
+// placement draws the same triangles), the other blocks in the box they span as the set
+// holds them, in metres with the document's transform applied. A uniform scale and shift do
+// not change the outcome, and the transforms of our documents (unit and node scale; a glTF
+// file's scale is in its coordinates) are no more than that; geometries of another
+// program's document that differ in size are judged here as one model.
+void CountRefused(const UploadMesh& m, UploadMeshReport& r) {
+  if (!m.present) return;
+  const std::size_t np = m.positions.size();
+  const auto valid = [np](const UploadBlock& b, std::size_t k) {
+    return std::size_t(b.corners[k]) < np && std::size_t(b.corners[k + 1]) < np &&
+           std::size_t(b.corners[k + 2]) < np;
+  };
+  const auto blockBox = [&](const UploadBlock& b, Box& box) {
+    for (std::size_t k = 0; k + 2 < b.corners.size(); k += 3)
+      if (valid(b, k))
+        for (std::size_t d = 0; d < 3; ++d) box.grow(m.positions[std::size_t(b.corners[k + d])]);
+  };
+  // Each block's frame: its part's, or the one of the blocks in no part.
+  std::vector<int> frameOf(m.blocks.size(), 0);
+  std::vector<Box> boxes(1 + m.parts.size());
+  std::vector<std::int64_t> placements(1 + m.parts.size(), 1);
+  for (std::size_t p = 0; p < m.parts.size(); ++p) {
+    const UploadPart& part = m.parts[p];
+    if (part.placements.empty()) continue;
+    placements[p + 1] = std::int64_t(part.placements.size());
+    const std::size_t last = std::min(m.blocks.size(), part.firstBlock + part.blocks);
+    for (std::size_t bi = std::min(part.firstBlock, last); bi < last; ++bi)
+      frameOf[bi] = int(p + 1);
+  }
+  for (std::size_t bi = 0; bi < m.blocks.size(); ++bi)
+    blockBox(m.blocks[bi], boxes[std::size_t(frameOf[bi])]);
+  std::vector<LODPhysicsFrame> frames(boxes.size());
+  for (std::size_t k = 0; k < boxes.size(); ++k)
+    if (boxes[k].any) frames[k] = LODPhysicsFrameOf(boxes[k].lo, boxes[k].hi);
+  std::int64_t count[4] = {};
+  for (std::size_t bi = 0; bi < m.blocks.size(); ++bi) {
+    const UploadBlock& b = m.blocks[bi];
+    const auto fi = std::size_t(frameOf[bi]);
+    std::int64_t own[4] = {};
+    for (std::size_t k = 0; k + 2 < b.corners.size(); k += 3) {
+      if (!valid(b, k)) continue;
+      const auto at = [&](std::size_t d) -> const TDbl3D& {
+        return m.positions[std::size_t(b.corners[k + d])];
+      };
+      ++own[int(LODPhysicsRefused(frames[fi], at(0), at(1), at(2)))];
+    }
+    const std::int64_t copies = std::int64_t(1 + b.repeats.size()) * placements[fi];
+    for (int w = 1; w < 4; ++w) count[w] += own[w] * copies;
+  }
+  const auto clamp = [](std::int64_t v) {
+    return int(std::min<std::int64_t>(v, std::numeric_limits<int>::max()));
+  };
+  r.refusedNoArea = clamp(count[int(LODPhysicsRefusal::NoArea)]);
+  r.refusedNeedles = clamp(count[int(LODPhysicsRefusal::Needle)]);
+  r.refusedTiny = clamp(count[int(LODPhysicsRefusal::Tiny)]);
 }
 
 std::set<QString> Materials(const UploadMesh& m) {
@@ -269,6 +332,14 @@ void CompareBox(const UploadMeshReport& high, UploadMeshReport& r, int level, Fi
                 .arg(Name(level), Num(r.smallerPercent[a], 2), kAxis[a], Num(r.stretch[a], 3)),
             QStringLiteral("Make the widest points lie on the level's sample grid, or let the "
                            "uploader use the high level for it."));
+    } else if (r.stretch[a] * kStretchTolerance < 1) {
+      // The uploader fits every level into the high level's box: a larger one shrinks.
+      f.add(UploadSeverity::Warning, "lod-larger", level,
+            QStringLiteral("The %1 mesh is %2 % wider on %3 than the high level; the uploader "
+                           "shrinks it to %4 of its size.")
+                .arg(Name(level), Num(-r.smallerPercent[a], 2), kAxis[a], Num(r.stretch[a], 3)),
+            QStringLiteral("Keep this mesh within the high level's box, or let the uploader use "
+                           "the high level for it."));
     }
   }
 }
@@ -400,33 +471,69 @@ void CheckPhysics(const UploadMeshReport& high, UploadMeshReport& phys, Findings
   }
 }
 
-// Every mesh: triangles without area, and the faces one model holds.
+// The triangles of the physics mesh the uploader's test refuses, by why: "2 long thin
+// needles, 1 tiny triangle".
+QString RefusedParts(const UploadMeshReport& r) {
+  QStringList parts;
+  if (r.refusedNoArea > 0) parts << QStringLiteral("%1 without area").arg(r.refusedNoArea);
+  if (r.refusedNeedles > 0)
+    parts << (r.refusedNeedles == 1 ? QStringLiteral("1 long thin needle")
+                                    : QStringLiteral("%1 long thin needles").arg(r.refusedNeedles));
+  if (r.refusedTiny > 0)
+    parts << (r.refusedTiny == 1 ? QStringLiteral("1 tiny triangle")
+                                 : QStringLiteral("%1 tiny triangles").arg(r.refusedTiny));
+  return parts.join(QStringLiteral(", "));
+}
+
+// Every mesh: triangles without area (in the physics mesh, every triangle the uploader's
+// test refuses), the faces one model holds, and blocks the uploader splits.
 void CheckEachMesh(const UploadReport& rep, Findings& f) {
   for (int level = 0; level < kUploadMeshes; ++level) {
     const UploadMeshReport& r = rep.mesh[std::size_t(level)];
-    if (r.zeroArea > 0) {
-      const bool physics = level == kUploadPhysics;
-      f.add(physics ? UploadSeverity::Error : UploadSeverity::Warning, "zero-area", level,
-            physics ? QStringLiteral(
-                          "The physics mesh has %1 triangles without area; they block the upload.")
-                          .arg(r.zeroArea)
-                    : QStringLiteral("The %1 level has %2 triangles without area; used as a "
-                                     "physics shape it blocks the upload.")
-                          .arg(Name(level))
-                          .arg(r.zeroArea),
+    if (level == kUploadPhysics && r.refused() > 0) {
+      f.add(UploadSeverity::Error, "zero-area", level,
+            QStringLiteral("The physics mesh has %1 triangle%2 the uploader refuses as degenerate "
+                           "(%3); they block the upload.")
+                .arg(r.refused())
+                .arg(r.refused() == 1 ? "" : "s")
+                .arg(RefusedParts(r)),
+            QStringLiteral("Export again with this version, which leaves them out; in a mesh "
+                           "from elsewhere, merge the corners of needles and tiny triangles, or "
+                           "choose another physics shape."));
+    } else if (level != kUploadPhysics && r.zeroArea > 0) {
+      f.add(UploadSeverity::Warning, "zero-area", level,
+            QStringLiteral("The %1 level has %2 triangles without area; used as a physics shape "
+                           "it blocks the upload.")
+                .arg(Name(level))
+                .arg(r.zeroArea),
             QStringLiteral("Export again with this version, which leaves them out, or use another "
                            "physics shape."));
     }
     if (r.faces > kUploadMaxFaces) {
-      f.add(
-          UploadSeverity::Warning, "too-many-faces", level,
-          QStringLiteral(
-              "The %1 mesh makes %2 faces; a model holds %3, the rest spill into a further model.")
-              .arg(Name(level))
-              .arg(r.faces)
-              .arg(kUploadMaxFaces),
-          QStringLiteral(
-              "Use a smaller grid, or a larger \"Hard Angle\" so that neighbours share normals."));
+      // One face per material at least: past eight materials no grid helps.
+      const bool materials = r.materials > kUploadMaxFaces;
+      f.add(UploadSeverity::Warning, "too-many-faces", level,
+            QStringLiteral("The %1 mesh makes %2 faces%3; a model holds %4, the rest spill into "
+                           "a further model.")
+                .arg(Name(level))
+                .arg(r.faces)
+                .arg(materials ? QStringLiteral(" from its %1 materials").arg(r.materials)
+                               : QString())
+                .arg(kUploadMaxFaces),
+            materials ? QStringLiteral("Merge materials until %1 are left at most: give parts that "
+                                       "look alike one material, or bake their textures into one.")
+                            .arg(kUploadMaxFaces)
+                      : QStringLiteral("Use a smaller grid, or a larger \"Hard Angle\" so that "
+                                       "neighbours share normals."));
+    } else if (r.splitFaces > 0) {
+      f.add(UploadSeverity::Note, "face-split", level,
+            QStringLiteral("The %1 mesh has a triangle block of more than %2 vertices; the "
+                           "uploader splits it, so the mesh makes %3 faces.")
+                .arg(Name(level))
+                .arg(r.faceVertices)
+                .arg(r.faces),
+            QStringLiteral("Nothing to do unless each material should be one face: a smaller grid "
+                           "keeps the block whole."));
     }
   }
 }
@@ -504,8 +611,10 @@ void Weigh(const UploadSet& set, UploadReport& rep) {
 UploadReport UploadCheck(const UploadSet& set, bool weigh) {
   UploadReport rep;
   FaceVertices seen;
-  for (int k = 0; k < kUploadMeshes; ++k)
+  for (int k = 0; k < kUploadMeshes; ++k) {
     rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
+    CountRefused(set.mesh[std::size_t(k)], rep.mesh[std::size_t(k)]);
+  }
   Findings f(rep.findings);
   const UploadMeshReport& high = rep.mesh[kUploadHigh];
   CheckHigh(high, f);
@@ -530,9 +639,14 @@ UploadReport UploadCheck(const UploadSet& set, bool weigh) {
 QString UploadReportText(const UploadReport& report, const QString& title) {
   QStringList lines;
   lines << title << QString();
-  lines << QStringLiteral(
-      "Mesh      Triangles  Faces  Materials  Zero-area  Size in m (x, y, z)      Box against high "
-      "(x, y, z)");
+  // The size column is as wide as its widest entry (150 m or 1000 m on an axis takes more
+  // than the usual 0.750), with two spaces before the next.
+  int sizeWidth = 23;
+  for (const UploadMeshReport& r : report.mesh)
+    if (r.present) sizeWidth = std::max(sizeWidth, int(Size3(r.size).size()));
+  lines << QStringLiteral("Mesh      Triangles  Faces  Materials  Zero-area  ") +
+               QStringLiteral("Size in m (x, y, z)").leftJustified(sizeWidth + 2) +
+               QStringLiteral("Box against high (x, y, z)");
   for (int level = 0; level < kUploadMeshes; ++level) {
     const UploadMeshReport& r = report.mesh[std::size_t(level)];
     QString line = QString::fromLatin1(UploadLevelName(level)).leftJustified(8);
@@ -544,7 +658,7 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
             QString::number(r.faces).rightJustified(7) +
             QString::number(r.materials).rightJustified(11) +
             QString::number(r.zeroArea).rightJustified(11) + QStringLiteral("  ") +
-            Size3(r.size).leftJustified(25);
+            Size3(r.size).leftJustified(sizeWidth + 2);
     if (level == kUploadHigh || r.triangles == 0) {
       line += QStringLiteral("-");
     } else {
@@ -617,6 +731,10 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
       m.insert("faces", r.faces);
       m.insert("materials", r.materials);
       m.insert("zeroAreaTriangles", r.zeroArea);
+      m.insert("refusedAsPhysics", QJsonObject{{"withoutArea", r.refusedNoArea},
+                                               {"needles", r.refusedNeedles},
+                                               {"tiny", r.refusedTiny}});
+      m.insert("splitFaces", r.splitFaces);
       m.insert("min", triple(r.lo));
       m.insert("max", triple(r.hi));
       m.insert("size", triple(r.size));

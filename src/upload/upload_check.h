@@ -6,11 +6,14 @@
 //
 // The uploader's rules it applies:
 // - a triangle block becomes a new face once it passes 65,532 distinct combinations of
-//   position, normal and texture coordinate; a model holds at most 8 faces;
+//   position, normal and texture coordinate (65,525 for a glTF primitive); a model holds at
+//   most 8 faces;
 // - lower levels and the physics mesh are matched to the high level by geometry name and
 //   stretched to its bounding box, so a smaller box comes out distorted;
 // - an empty level has nothing to match; a lower level must not have more triangles;
-// - triangles without area in a physics mesh block the upload;
+// - a physics mesh with a triangle its degenerate test refuses (mesh/lod_mesh.h,
+//   LODPhysicsRefused: without area, a long needle or a tiny triangle within the mesh's
+//   box) blocks the upload;
 // - a prim measures 0.01 m .. 64 m on each axis.
 #pragma once
 
@@ -27,6 +30,7 @@
 namespace turnel {
 
 inline constexpr int kUploadFaceVertices = 65532;
+inline constexpr int kUploadGltfFaceVertices = 65525;
 inline constexpr int kUploadMaxFaces = 8;
 inline constexpr double kPrimSizeMin = 0.01;
 inline constexpr double kPrimSizeMax = 64;
@@ -91,6 +95,9 @@ struct UploadMesh {
   // Blocks drawn more than once (their positions are then untransformed); a block in no
   // part is drawn once, as it is.
   std::vector<UploadPart> parts;
+  // The vertices at which the uploader starts a new face: kUploadFaceVertices, or
+  // kUploadGltfFaceVertices for a glTF document.
+  int faceVertices = kUploadFaceVertices;
 };
 
 struct UploadSet {
@@ -120,9 +127,17 @@ struct UploadMeshReport {
   QString file;
   QString geometry;
   int triangles = 0;
-  int faces = 0;      // after the 65,532-vertex split
-  int materials = 0;  // distinct materials of its blocks
-  int zeroArea = 0;   // triangles without area
+  int faces = 0;                           // after the 65,532-vertex split (65,525 for glTF)
+  int splitFaces = 0;                      // of them, the faces the split adds
+  int faceVertices = kUploadFaceVertices;  // the mesh's split, as UploadMesh::faceVertices
+  int materials = 0;                       // distinct materials of its blocks
+  int zeroArea = 0;                        // triangles without area
+  // Triangles the uploader's physics test refuses, by why (see LODPhysicsRefused): counted
+  // for every mesh, as the uploader may take any level as the physics shape.
+  int refusedNoArea = 0;
+  int refusedNeedles = 0;
+  int refusedTiny = 0;
+  int refused() const { return refusedNoArea + refusedNeedles + refusedTiny; }
   TDbl3D lo{}, hi{};  // bounding box, metres (zero when there are no triangles)
   TDbl3D size{};      // hi - lo
   // Against the high level, per axis: how much smaller the box is in percent, and the

@@ -57,7 +57,7 @@ class FaceBuilder {
         for (std::size_t d = 0; d < c; ++d) repeat = repeat || key[d] == key[c];
         fresh += repeat ? 0 : 1;
       }
-      if (index_.size() + fresh > std::size_t(kUploadFaceVertices)) start();
+      if (index_.size() + fresh > std::size_t(m.faceVertices)) start();
       UploadFace& f = out_.back();
       for (std::size_t c = 0; c < 3; ++c) {
         const auto [it, added] = index_.try_emplace(key[c], std::uint16_t(f.positions.size()));

@@ -30,7 +30,7 @@ struct UploadFace {
 };
 
 // The faces of a mesh as the uploader makes them: blocks in order (each repeat and each
-// placement a face of its own), welded, split at kUploadFaceVertices.
+// placement a face of its own), welded, split at the mesh's faceVertices.
 std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh);
 
 // The list of faces as binary LLSD; positions are quantised over [lo, hi] (the level's
