@@ -199,7 +199,8 @@ TEST_F(CheckCli, HandMadeSetsWithEachFault) {
   // The text report gives each finding its reason and what to do.
   const CliResult text = run({"check", cli.path("flatphys-high.dae")});
   EXPECT_TRUE(text.out.contains(
-      "\nerror   The physics mesh has 2 triangles without area; they block the upload.\n"
+      "\nerror   The physics mesh has 2 triangles the uploader refuses as degenerate (2 without "
+      "area); they block the upload.\n"
       "        Export again"))
       << text.out.toStdString();
   EXPECT_TRUE(text.out.endsWith("\n1 error, 0 warnings, 3 notes.\n"));
