@@ -579,6 +579,25 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
                    QString::number(r.blockBytes).rightJustified(13) +
                    Num(r.estimatedTriangles, 1).rightJustified(21);
     }
+    // The weights as the object is scaled in the world.
+    if (const UploadWeightScale scale = UploadWeightScaleOf(report); scale.valid) {
+      lines << QString();
+      QString sides = QStringLiteral("Largest side    ");
+      QString download = QStringLiteral("  download      ");
+      QString impact = QStringLiteral("  land impact   ");
+      for (const double side : kUploadTableSides) {
+        const UploadWeightAtSide at = scale.at(side);
+        sides += (QString::number(side) + QStringLiteral(" m")).rightJustified(10);
+        download += Num(at.download, 3).rightJustified(10);
+        impact += Num(at.landImpact, 3).rightJustified(10);
+      }
+      lines << sides << download << impact;
+      lines << QStringLiteral(
+                   "Past %1 m the lowest level no longer counts, past %2 m the low, past %3 m "
+                   "the medium.")
+                   .arg(Num(scale.switchSides[2], 2), Num(scale.switchSides[1], 2),
+                        Num(scale.switchSides[0], 2));
+    }
     lines << QString();
     lines << QStringLiteral("Download weight  %1 at %2 m")
                  .arg(Num(report.downloadWeight, 3), Size3(report.mesh[kUploadHigh].size));
@@ -642,6 +661,28 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         {"reason", f.reason},
         {"action", f.action}});
   }
+  QJsonValue weight(QJsonValue::Null);
+  if (report.weighed) {
+    QJsonObject w{{"radius", report.weightRadius},
+                  {"download", report.downloadWeight},
+                  {"server", report.serverWeight},
+                  {"physics", QJsonValue(QJsonValue::Null)},
+                  {"landImpact", report.landImpact}};
+    // The weights as the object is scaled in the world, by its largest side.
+    if (const UploadWeightScale scale = UploadWeightScaleOf(report); scale.valid) {
+      QJsonArray bySide;
+      for (const double side : kUploadTableSides) {
+        const UploadWeightAtSide at = scale.at(side);
+        bySide.append(QJsonObject{
+            {"side", side}, {"download", at.download}, {"landImpact", at.landImpact}});
+      }
+      w.insert("bySide", bySide);
+      w.insert("switchSides", QJsonObject{{"medium", scale.switchSides[0]},
+                                          {"low", scale.switchSides[1]},
+                                          {"lowest", scale.switchSides[2]}});
+    }
+    weight = w;
+  }
   const QJsonObject root{
       {"check", title},
       {"meshes", meshes},
@@ -649,12 +690,7 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
       {"errors", report.count(UploadSeverity::Error)},
       {"warnings", report.count(UploadSeverity::Warning)},
       {"notes", report.count(UploadSeverity::Note)},
-      {"weight", !report.weighed ? QJsonValue(QJsonValue::Null)
-                                 : QJsonObject{{"radius", report.weightRadius},
-                                               {"download", report.downloadWeight},
-                                               {"server", report.serverWeight},
-                                               {"physics", QJsonValue(QJsonValue::Null)},
-                                               {"landImpact", report.landImpact}}}};
+      {"weight", weight}};
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
