@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -76,12 +77,19 @@ TUploadCheckDlg::TUploadCheckDlg(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(close_);
+  // The report above, the weight by size below; the line between them moves.
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setChildrenCollapsible(false);
+  split->addWidget(text_);
+  split->addWidget(weights_);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  split->setSizes({460, 320});
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(text_, 4);
-  layout->addWidget(weights_, 5);
+  layout->addWidget(split, 1);
   layout->addWidget(reason_);
   layout->addLayout(buttons);
-  resize(900, 780);
+  resize(900, 840);
 }
 
 void TUploadCheckDlg::setReport(const QString& text) {

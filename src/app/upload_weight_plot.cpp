@@ -83,9 +83,12 @@ void TUploadWeightPlot::paintEvent(QPaintEvent*) {
   const double decadeLo = std::floor(std::log10(lo));
   double decadeHi = std::ceil(std::log10(hi));
   if (decadeHi <= decadeLo) decadeHi = decadeLo + 1;
+  // Half a line of room above and below, so that the weight labels stay clear of the
+  // side labels and the curve of the frame.
+  const int inset = fm.height() / 2;
   const auto yOf = [&](double w) {
     const double t = (std::log10(std::max(w, 1e-12)) - decadeLo) / (decadeHi - decadeLo);
-    return a.bottom() - t * (a.height() - 1);
+    return a.bottom() - inset - t * (a.height() - 1 - 2 * inset);
   };
 
   // Grid and labels: the table's sides across, decades (and 2, 5 between) up.
@@ -173,7 +176,8 @@ void TUploadWeightPlot::paintEvent(QPaintEvent*) {
     p.setBrush(text);
     p.drawEllipse(pt, 4.5, 4.5);
     p.setPen(text);
-    const QString label = QStringLiteral("exported %1 m").arg(Short(scale_.exportedSide));
+    const QString label =
+        QStringLiteral("exported %1 m").arg(QString::number(scale_.exportedSide, 'g', 3));
     const int w = fm.horizontalAdvance(label);
     // Beside the dot, away from the rising curve: below it to the right, else above it to
     // the left.

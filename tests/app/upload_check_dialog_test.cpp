@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -102,11 +103,15 @@ TEST(UploadCheckDialog, PlotsTheWeightBySide) {
     ASSERT_GE(a.height(), 150);
     EXPECT_EQ(QColor(img.pixel(a.left() + 3, a.top() + 3)).lightness() < 128, dark);
 
-    // Drawn in every column, and higher (smaller row) to the right; flat past medium.
+    // Drawn in every column (but under the exported size's dot), and higher (smaller row)
+    // to the right.
     const std::vector<double> rows = CurveRows(img, plot);
+    const double dot = plot.xOf(scale.exportedSide);
     int missing = 0;
     double previous = a.bottom();
-    for (const double y : rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const double y = rows[k];
+      if (std::abs(double(a.left() + 1 + int(k)) - dot) <= 7) continue;
       if (y < 0) {
         ++missing;
         continue;
@@ -135,15 +140,17 @@ TEST(UploadCheckDialog, PlotsTheWeightBySide) {
     EXPECT_NEAR(rowAt(55), rowAt(63), 1.5);
     EXPECT_GT(rowAt(2) - rowAt(8), 10);
 
-    // The table: the nine sides and the exported one (the sphere is 1 m: in place of 1 m).
+    // The table: the nine sides and the exported one (0.753 m) in its place among them.
     const QTableWidget& table = *dlg.weightTable();
-    ASSERT_EQ(table.rowCount(), 9);
+    ASSERT_EQ(table.rowCount(), 10);
     EXPECT_EQ(table.item(0, 0)->text(), "0.25 m");
-    EXPECT_EQ(table.item(8, 0)->text(), "64 m");
-    EXPECT_EQ(table.item(2, 0)->text(), "1.000 m exported");
+    EXPECT_EQ(table.item(9, 0)->text(), "64 m");
+    EXPECT_EQ(table.item(2, 0)->text(), "0.753 m exported");
     EXPECT_EQ(table.item(2, 1)->text(), QString::number(run.report.downloadWeight, 'f', 3));
-    for (int r = 0; r < 9; ++r) {
-      const UploadWeightAtSide at = scale.at(kUploadTableSides[std::size_t(r)]);
+    EXPECT_TRUE(table.item(2, 1)->font().bold());
+    for (int r = 0; r < 10; ++r) {
+      if (r == 2) continue;
+      const UploadWeightAtSide at = scale.at(kUploadTableSides[std::size_t(r < 2 ? r : r - 1)]);
       EXPECT_EQ(table.item(r, 1)->text(), QString::number(at.download, 'f', 3));
       EXPECT_EQ(table.item(r, 2)->text(), QString::number(at.landImpact, 'f', 3));
     }
@@ -156,7 +163,7 @@ TEST(UploadCheckDialog, PlotsTheWeightBySide) {
 // row of its own; a report without weights hides the table and the plot and says why.
 TEST(UploadCheckDialog, SetsReadBackAndReportsWithoutWeights) {
   TUploadCheckDlg dlg;
-  const UploadCheckRun shape = SphereCheck({3, 3, 3});
+  const UploadCheckRun shape = SphereCheck();
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
   QTemporaryDir dir;
@@ -170,18 +177,26 @@ TEST(UploadCheckDialog, SetsReadBackAndReportsWithoutWeights) {
   dlg.show();
   QApplication::processEvents();
   EXPECT_TRUE(dlg.weightPanel()->isVisible());
-  const double setSide = dlg.weightPlot()->scale().exportedSide;
-  EXPECT_NEAR(setSide, 1, 1e-3);
+  EXPECT_NEAR(dlg.weightPlot()->scale().exportedSide, 0.753, 1e-3);
+  EXPECT_EQ(dlg.weightTable()->rowCount(), 10);
+  // The same proportions as the shape: the same switch sides.
+  UploadWeightScale fromShape = UploadWeightScaleOf(shape.report);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(dlg.weightPlot()->scale().switchSides[k], fromShape.switchSides[k], 1e-2);
 
-  dlg.setReport(shape.report, shape.title);
+  // An exported size on one of the table's sides takes its row.
+  UploadReport two = shape.report;
+  two.mesh[kUploadHigh].size = {2, 1, 2};
+  dlg.setReport(two, shape.title);
   const QTableWidget& table = *dlg.weightTable();
-  ASSERT_EQ(table.rowCount(), 10);
-  EXPECT_EQ(table.item(3, 0)->text(), "2 m");
-  EXPECT_EQ(table.item(4, 0)->text(), "3.000 m exported");
-  EXPECT_TRUE(table.item(4, 0)->font().bold());
-  EXPECT_EQ(table.item(5, 0)->text(), "4 m");
-  // The same proportions: the same switch sides.
-  EXPECT_NEAR(dlg.weightPlot()->scale().switchSides[1], 12.54, 0.01);
+  ASSERT_EQ(table.rowCount(), 9);
+  EXPECT_EQ(table.item(2, 0)->text(), "1 m");
+  EXPECT_EQ(table.item(3, 0)->text(), "2.000 m exported");
+  EXPECT_TRUE(table.item(3, 0)->font().bold());
+  EXPECT_FALSE(table.item(4, 0)->font().bold());
+  EXPECT_EQ(table.item(4, 0)->text(), "4 m");
+  // Flatter than a cube: a smaller radius for the side, the switches further out.
+  EXPECT_NEAR(dlg.weightPlot()->scale().switchSides[1], 0.06 * 181.0196 / 0.75, 0.01);
 
   UploadReport unweighed = shape.report;
   unweighed.weighed = false;
