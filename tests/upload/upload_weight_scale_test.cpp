@@ -2,6 +2,11 @@
 // and the dialog's plot show, against the formula.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -156,6 +161,60 @@ TEST(UploadWeightScale, ShapeAndWrittenSetsGiveTheSameSwitchSides) {
     // At the exported size the curve is the report's own figure.
     EXPECT_NEAR(s.at(s.exportedSide).download, rep.downloadWeight, 1e-9 * rep.downloadWeight);
   }
+}
+
+// The text report and the JSON list the curve at the table's sides and the switch sides;
+// a report without weights has neither.
+TEST(UploadWeightScale, ReportTextAndJsonListTheSides) {
+  const UploadReport rep = Weighed({0.75, 0.75, 0.708}, {19949, 5176, 1392, 837});
+  const UploadWeightScale s = UploadWeightScaleOf(rep);
+  const QString text = UploadReportText(rep, QStringLiteral("t"));
+  const QStringList lines = text.split(u'\n');
+  const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("^Largest side .*")));
+  ASSERT_GE(at, 0) << text.toStdString();
+  const QStringList sides = lines[at].mid(16).split(u' ', Qt::SkipEmptyParts);
+  const QStringList download = lines[at + 1].mid(16).split(u' ', Qt::SkipEmptyParts);
+  const QStringList impact = lines[at + 2].mid(16).split(u' ', Qt::SkipEmptyParts);
+  ASSERT_EQ(sides.size(), 18);  // number and "m"
+  ASSERT_EQ(download.size(), 9);
+  ASSERT_EQ(impact.size(), 9);
+  EXPECT_TRUE(lines[at + 1].startsWith(QStringLiteral("  download ")));
+  EXPECT_TRUE(lines[at + 2].startsWith(QStringLiteral("  land impact ")));
+  for (std::size_t k = 0; k < kUploadTableSides.size(); ++k) {
+    EXPECT_EQ(sides[qsizetype(2 * k)].toDouble(), kUploadTableSides[k]);
+    EXPECT_EQ(download[qsizetype(k)], QString::number(s.at(kUploadTableSides[k]).download, 'f', 3));
+    EXPECT_EQ(impact[qsizetype(k)],
+              QString::number(s.at(kUploadTableSides[k]).landImpact, 'f', 3));
+  }
+  EXPECT_EQ(lines[at + 3],
+            QStringLiteral("Past %1 m the lowest level no longer counts, past %2 m the low, past "
+                           "%3 m the medium.")
+                .arg(QString::number(s.switchSides[2], 'f', 2),
+                     QString::number(s.switchSides[1], 'f', 2),
+                     QString::number(s.switchSides[0], 'f', 2)));
+
+  const QJsonObject w =
+      QJsonDocument::fromJson(UploadReportJson(rep, QStringLiteral("t"))).object()["weight"].toObject();
+  const QJsonArray bySide = w["bySide"].toArray();
+  ASSERT_EQ(bySide.size(), 9);
+  for (std::size_t k = 0; k < kUploadTableSides.size(); ++k) {
+    const QJsonObject p = bySide[qsizetype(k)].toObject();
+    EXPECT_EQ(p["side"].toDouble(), kUploadTableSides[k]);
+    EXPECT_DOUBLE_EQ(p["download"].toDouble(), s.at(kUploadTableSides[k]).download);
+    EXPECT_DOUBLE_EQ(p["landImpact"].toDouble(), s.at(kUploadTableSides[k]).landImpact);
+  }
+  EXPECT_DOUBLE_EQ(w["switchSides"].toObject()["medium"].toDouble(), s.switchSides[0]);
+  EXPECT_DOUBLE_EQ(w["switchSides"].toObject()["low"].toDouble(), s.switchSides[1]);
+  EXPECT_DOUBLE_EQ(w["switchSides"].toObject()["lowest"].toDouble(), s.switchSides[2]);
+  // The weights at the exported size are still there, unchanged.
+  EXPECT_DOUBLE_EQ(w["download"].toDouble(), rep.downloadWeight);
+
+  UploadReport unweighed = rep;
+  unweighed.weighed = false;
+  EXPECT_FALSE(UploadReportText(unweighed, QStringLiteral("t")).contains("Largest side"));
+  EXPECT_TRUE(QJsonDocument::fromJson(UploadReportJson(unweighed, QStringLiteral("t")))
+                  .object()["weight"]
+                  .isNull());
 }
 
 }  // namespace
