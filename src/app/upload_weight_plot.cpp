@@ -120,7 +120,8 @@ void TUploadWeightPlot::paintEvent(QPaintEvent*) {
   }
   p.setPen(text);
   p.drawText(QRect(a.left(), a.bottom() + 3 + fm.height(), a.width(), fm.height()),
-             Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("largest side (m), scaled in the world"));
+             Qt::AlignHCenter | Qt::AlignTop,
+             QStringLiteral("largest side (m), scaled in the world"));
   p.save();
   p.translate(2, a.center().y());
   p.rotate(-90);

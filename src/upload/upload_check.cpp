@@ -499,6 +499,28 @@ void Weigh(const UploadSet& set, UploadReport& rep) {
   rep.landImpact = std::max(rep.downloadWeight, rep.serverWeight);
 }
 
+// The weights as the object is scaled in the world, at the table's largest sides, and the
+// sides past which the lower levels no longer count (null when the report has no curve).
+QJsonValue BySideJson(const UploadReport& report) {
+  const UploadWeightScale scale = UploadWeightScaleOf(report);
+  if (!scale.valid) return QJsonValue(QJsonValue::Null);
+  QJsonArray bySide;
+  for (const double side : kUploadTableSides) {
+    const UploadWeightAtSide at = scale.at(side);
+    bySide.append(
+        QJsonObject{{"side", side}, {"download", at.download}, {"landImpact", at.landImpact}});
+  }
+  return bySide;
+}
+
+QJsonValue SwitchSidesJson(const UploadReport& report) {
+  const UploadWeightScale scale = UploadWeightScaleOf(report);
+  if (!scale.valid) return QJsonValue(QJsonValue::Null);
+  return QJsonObject{{"medium", scale.switchSides[0]},
+                     {"low", scale.switchSides[1]},
+                     {"lowest", scale.switchSides[2]}};
+}
+
 }  // namespace
 
 UploadReport UploadCheck(const UploadSet& set, bool weigh) {
@@ -661,28 +683,6 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         {"reason", f.reason},
         {"action", f.action}});
   }
-  QJsonValue weight(QJsonValue::Null);
-  if (report.weighed) {
-    QJsonObject w{{"radius", report.weightRadius},
-                  {"download", report.downloadWeight},
-                  {"server", report.serverWeight},
-                  {"physics", QJsonValue(QJsonValue::Null)},
-                  {"landImpact", report.landImpact}};
-    // The weights as the object is scaled in the world, by its largest side.
-    if (const UploadWeightScale scale = UploadWeightScaleOf(report); scale.valid) {
-      QJsonArray bySide;
-      for (const double side : kUploadTableSides) {
-        const UploadWeightAtSide at = scale.at(side);
-        bySide.append(QJsonObject{
-            {"side", side}, {"download", at.download}, {"landImpact", at.landImpact}});
-      }
-      w.insert("bySide", bySide);
-      w.insert("switchSides", QJsonObject{{"medium", scale.switchSides[0]},
-                                          {"low", scale.switchSides[1]},
-                                          {"lowest", scale.switchSides[2]}});
-    }
-    weight = w;
-  }
   const QJsonObject root{
       {"check", title},
       {"meshes", meshes},
@@ -690,7 +690,14 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
       {"errors", report.count(UploadSeverity::Error)},
       {"warnings", report.count(UploadSeverity::Warning)},
       {"notes", report.count(UploadSeverity::Note)},
-      {"weight", weight}};
+      {"weight", !report.weighed ? QJsonValue(QJsonValue::Null)
+                                 : QJsonObject{{"radius", report.weightRadius},
+                                               {"download", report.downloadWeight},
+                                               {"server", report.serverWeight},
+                                               {"physics", QJsonValue(QJsonValue::Null)},
+                                               {"landImpact", report.landImpact},
+                                               {"bySide", BySideJson(report)},
+                                               {"switchSides", SwitchSidesJson(report)}}}};
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -315,8 +315,8 @@ UploadWeightScale UploadWeightScaleOf(const UploadReport& report) {
   for (int level = kUploadHigh; level <= kUploadLowest; ++level)
     s.blockBytes[std::size_t(level)] = report.mesh[std::size_t(level)].blockBytes;
   s.exportedSide = largest;
-  s.radiusPerSide = 0.5 * std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]) /
-                    largest;
+  s.radiusPerSide =
+      0.5 * std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]) / largest;
   s.serverWeight = report.serverWeight;
   // The viewer leaves medium at radius / 0.24, low at / 0.06, lowest at / 0.03.
   constexpr std::array<double, 3> kSwitchFactor{0.24, 0.06, 0.03};

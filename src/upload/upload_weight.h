@@ -79,8 +79,8 @@ struct UploadWeightScale {
   bool valid = false;
   QString reason;
   std::array<std::int64_t, 4> blockBytes{};  // high, medium, low, lowest
-  double exportedSide = 0;  // the high level's largest side, metres
-  double radiusPerSide = 0;  // radius / largest side (the object's proportions)
+  double exportedSide = 0;                   // the high level's largest side, metres
+  double radiusPerSide = 0;                  // radius / largest side (the object's proportions)
   double serverWeight = kUploadServerWeight;
   // The largest sides past which medium, low and lowest no longer count, metres.
   std::array<double, 3> switchSides{};  // medium, low, lowest

@@ -183,18 +183,18 @@ TEST(UploadWeightScale, ReportTextAndJsonListTheSides) {
   for (std::size_t k = 0; k < kUploadTableSides.size(); ++k) {
     EXPECT_EQ(sides[qsizetype(2 * k)].toDouble(), kUploadTableSides[k]);
     EXPECT_EQ(download[qsizetype(k)], QString::number(s.at(kUploadTableSides[k]).download, 'f', 3));
-    EXPECT_EQ(impact[qsizetype(k)],
-              QString::number(s.at(kUploadTableSides[k]).landImpact, 'f', 3));
+    EXPECT_EQ(impact[qsizetype(k)], QString::number(s.at(kUploadTableSides[k]).landImpact, 'f', 3));
   }
-  EXPECT_EQ(lines[at + 3],
-            QStringLiteral("Past %1 m the lowest level no longer counts, past %2 m the low, past "
-                           "%3 m the medium.")
-                .arg(QString::number(s.switchSides[2], 'f', 2),
-                     QString::number(s.switchSides[1], 'f', 2),
-                     QString::number(s.switchSides[0], 'f', 2)));
+  EXPECT_EQ(
+      lines[at + 3],
+      QStringLiteral("Past %1 m the lowest level no longer counts, past %2 m the low, past "
+                     "%3 m the medium.")
+          .arg(QString::number(s.switchSides[2], 'f', 2), QString::number(s.switchSides[1], 'f', 2),
+               QString::number(s.switchSides[0], 'f', 2)));
 
-  const QJsonObject w =
-      QJsonDocument::fromJson(UploadReportJson(rep, QStringLiteral("t"))).object()["weight"].toObject();
+  const QJsonObject w = QJsonDocument::fromJson(UploadReportJson(rep, QStringLiteral("t")))
+                            .object()["weight"]
+                            .toObject();
   const QJsonArray bySide = w["bySide"].toArray();
   ASSERT_EQ(bySide.size(), 9);
   for (std::size_t k = 0; k < kUploadTableSides.size(); ++k) {
