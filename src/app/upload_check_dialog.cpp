@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
@@ -150,6 +151,9 @@ void TUploadCheckDlg::setReport(const UploadReport& report, const QString& title
 }
 
 void TUploadCheckDlg::Execute() {
+  // No taller or wider than the screen leaves room for.
+  if (const QScreen* s = QWidget::screen())
+    resize(size().boundedTo(s->availableGeometry().size() - QSize(40, 60)));
   CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
   exec();
 }

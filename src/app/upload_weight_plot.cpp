@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kSamples = 241;
 
-// "0.25", "0.5", "1", "16": a side or a weight without trailing zeros.
-QString Short(double v) { return QString::number(v, 'g', 4); }
+// "0.25", "0.5", "1", "16", "10000": a side or a weight without trailing zeros.
+QString Short(double v) {
+  return v >= 1 ? QString::number(std::llround(v)) : QString::number(v, 'g', 4);
+}
 
 }  // namespace
 
@@ -71,14 +73,22 @@ void TUploadWeightPlot::paintEvent(QPaintEvent*) {
   // The curve, sampled evenly on the log axis, and the range of the weight axis.
   std::vector<UploadWeightAtSide> curve;
   curve.reserve(kSamples);
-  double lo = scale_.serverWeight > 0 ? scale_.serverWeight : 1, hi = lo;
+  double lo = 0, hi = 0;
   for (int k = 0; k < kSamples; ++k) {
     const double side = kMinSide * std::pow(kMaxSide / kMinSide, double(k) / (kSamples - 1));
     curve.push_back(scale_.at(side));
-    if (curve.back().download > 0) {
-      lo = std::min(lo, curve.back().download);
-      hi = std::max(hi, curve.back().download);
+    const double w = curve.back().download;
+    if (w > 0) {
+      lo = lo > 0 ? std::min(lo, w) : w;
+      hi = std::max(hi, w);
     }
+  }
+  if (!(lo > 0)) lo = hi = 1;
+  // The server weight's floor is shown when the curve comes near it.
+  const bool showServer = scale_.serverWeight > 0 && lo < 10 * scale_.serverWeight;
+  if (showServer) {
+    lo = std::min(lo, scale_.serverWeight);
+    hi = std::max(hi, scale_.serverWeight);
   }
   const double decadeLo = std::floor(std::log10(lo));
   double decadeHi = std::ceil(std::log10(hi));
@@ -131,7 +141,7 @@ void TUploadWeightPlot::paintEvent(QPaintEvent*) {
   p.drawRect(a.adjusted(0, 0, -1, -1));
 
   // The server weight: the land impact never drops below it.
-  if (scale_.serverWeight > 0) {
+  if (showServer) {
     const int y = int(std::lround(yOf(scale_.serverWeight)));
     p.setPen(QPen(faint, 1, Qt::DotLine));
     p.drawLine(a.left(), y, a.right(), y);
