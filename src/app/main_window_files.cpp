@@ -254,7 +254,7 @@ void TMainFrm::offerRecovery() {
 void TMainFrm::fileCheckUpload() {
   if (!uploadCheckDlg_) uploadCheckDlg_ = new TUploadCheckDlg(this);
   const UploadCheckRun run = session_->CheckForUpload();
-  uploadCheckDlg_->setReport(UploadReportText(run.report, run.title));
+  uploadCheckDlg_->setReport(run.report, run.title);
   dialogs_->RunUploadCheck(*uploadCheckDlg_);
 }
 

@@ -606,6 +606,28 @@ void Weigh(const UploadSet& set, UploadReport& rep) {
   rep.landImpact = std::max(rep.downloadWeight, rep.serverWeight);
 }
 
+// The weights as the object is scaled in the world, at the table's largest sides, and the
+// sides past which the lower levels no longer count (null when the report has no curve).
+QJsonValue BySideJson(const UploadReport& report) {
+  const UploadWeightScale scale = UploadWeightScaleOf(report);
+  if (!scale.valid) return QJsonValue(QJsonValue::Null);
+  QJsonArray bySide;
+  for (const double side : kUploadTableSides) {
+    const UploadWeightAtSide at = scale.at(side);
+    bySide.append(
+        QJsonObject{{"side", side}, {"download", at.download}, {"landImpact", at.landImpact}});
+  }
+  return bySide;
+}
+
+QJsonValue SwitchSidesJson(const UploadReport& report) {
+  const UploadWeightScale scale = UploadWeightScaleOf(report);
+  if (!scale.valid) return QJsonValue(QJsonValue::Null);
+  return QJsonObject{{"medium", scale.switchSides[0]},
+                     {"low", scale.switchSides[1]},
+                     {"lowest", scale.switchSides[2]}};
+}
+
 }  // namespace
 
 UploadReport UploadCheck(const UploadSet& set, bool weigh) {
@@ -693,6 +715,25 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
                    QString::number(r.blockBytes).rightJustified(13) +
                    Num(r.estimatedTriangles, 1).rightJustified(21);
     }
+    // The weights as the object is scaled in the world.
+    if (const UploadWeightScale scale = UploadWeightScaleOf(report); scale.valid) {
+      lines << QString();
+      QString sides = QStringLiteral("Largest side    ");
+      QString download = QStringLiteral("  download      ");
+      QString impact = QStringLiteral("  land impact   ");
+      for (const double side : kUploadTableSides) {
+        const UploadWeightAtSide at = scale.at(side);
+        sides += (QString::number(side) + QStringLiteral(" m")).rightJustified(10);
+        download += Num(at.download, 3).rightJustified(10);
+        impact += Num(at.landImpact, 3).rightJustified(10);
+      }
+      lines << sides << download << impact;
+      lines << QStringLiteral(
+                   "Past %1 m the lowest level no longer counts, past %2 m the low, past %3 m "
+                   "the medium.")
+                   .arg(Num(scale.switchSides[2], 2), Num(scale.switchSides[1], 2),
+                        Num(scale.switchSides[0], 2));
+    }
     lines << QString();
     lines << QStringLiteral("Download weight  %1 at %2 m")
                  .arg(Num(report.downloadWeight, 3), Size3(report.mesh[kUploadHigh].size));
@@ -772,7 +813,9 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
                                                {"download", report.downloadWeight},
                                                {"server", report.serverWeight},
                                                {"physics", QJsonValue(QJsonValue::Null)},
-                                               {"landImpact", report.landImpact}}}};
+                                               {"landImpact", report.landImpact},
+                                               {"bySide", BySideJson(report)},
+                                               {"switchSides", SwitchSidesJson(report)}}}};
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -276,4 +276,53 @@ double UploadDownloadWeight(const std::array<std::int64_t, 4>& blockBytes, doubl
   return weight * 15000.0 / 250000.0;
 }
 
+UploadWeightAtSide UploadWeightScale::at(double side) const {
+  UploadWeightAtSide p;
+  p.side = side;
+  if (!valid) return p;
+  p.download = UploadDownloadWeight(blockBytes, side * radiusPerSide);
+  p.landImpact = std::max(p.download, serverWeight);
+  return p;
+}
+
+std::vector<UploadWeightAtSide> UploadWeightScale::at(const std::vector<double>& sides) const {
+  std::vector<UploadWeightAtSide> out;
+  out.reserve(sides.size());
+  for (const double side : sides) out.push_back(at(side));
+  return out;
+}
+
+UploadWeightScale UploadWeightScaleOf(const UploadReport& report) {
+  UploadWeightScale s;
+  const UploadMeshReport& high = report.mesh[kUploadHigh];
+  if (!high.present) {
+    s.reason = QStringLiteral("the set has no high level");
+    return s;
+  }
+  if (!report.weighed) {
+    s.reason = report.tooLargeToWeigh
+                   ? QStringLiteral("the set is too large for its files to weigh")
+                   : QStringLiteral("a level has more than %1 faces").arg(kUploadMaxFaces);
+    return s;
+  }
+  const TDbl3D& size = high.size;
+  const double largest = std::max({size[0], size[1], size[2]});
+  if (!(largest > 0) || !std::isfinite(largest) || high.blockBytes <= 0) {
+    s.reason = QStringLiteral("the high level has no size");
+    return s;
+  }
+  s.valid = true;
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level)
+    s.blockBytes[std::size_t(level)] = report.mesh[std::size_t(level)].blockBytes;
+  s.exportedSide = largest;
+  s.radiusPerSide =
+      0.5 * std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]) / largest;
+  s.serverWeight = report.serverWeight;
+  // The viewer leaves medium at radius / 0.24, low at / 0.06, lowest at / 0.03.
+  constexpr std::array<double, 3> kSwitchFactor{0.24, 0.06, 0.03};
+  for (std::size_t k = 0; k < 3; ++k)
+    s.switchSides[k] = kSwitchFactor[k] * kUploadRegionRadius / s.radiusPerSide;
+  return s;
+}
+
 }  // namespace turnel

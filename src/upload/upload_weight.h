@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -54,5 +55,41 @@ double UploadEstimatedTriangles(std::int64_t blockBytes);
 // with 0 bytes takes the next higher level's) and the object's radius (half the
 // diagonal of its size), metres.
 double UploadDownloadWeight(const std::array<std::int64_t, 4>& blockBytes, double radius);
+
+// The download weight as the object is scaled uniformly in the world: its largest side
+// L scales the radius by L / (the exported largest side); the blocks stay.
+//
+// Each lower level counts for the ring of the region (an area of 102,944 m^2, radius
+// kUploadRegionRadius) where the viewer would show it. Past a switch side the distance
+// at which the viewer leaves that level (radius / 0.24 for medium, / 0.06 for low,
+// / 0.03 for lowest) reaches the region's edge, and the level no longer counts.
+inline constexpr double kUploadRegionArea = 102944;
+inline constexpr double kUploadRegionRadius = 181.01959265036518;  // sqrt(kUploadRegionArea / pi)
+// The largest sides the dialog's table and the report list, metres.
+inline constexpr std::array<double, 9> kUploadTableSides{0.25, 0.5, 1, 2, 4, 8, 16, 32, 64};
+
+struct UploadWeightAtSide {
+  double side = 0;  // largest side, metres
+  double download = 0;
+  double landImpact = 0;  // the larger of download and the server weight
+};
+
+struct UploadWeightScale {
+  // False when the report has no weights or the high level has no size (reason says why).
+  bool valid = false;
+  QString reason;
+  std::array<std::int64_t, 4> blockBytes{};  // high, medium, low, lowest
+  double exportedSide = 0;                   // the high level's largest side, metres
+  double radiusPerSide = 0;                  // radius / largest side (the object's proportions)
+  double serverWeight = kUploadServerWeight;
+  // The largest sides past which medium, low and lowest no longer count, metres.
+  std::array<double, 3> switchSides{};  // medium, low, lowest
+
+  UploadWeightAtSide at(double side) const;
+  std::vector<UploadWeightAtSide> at(const std::vector<double>& sides) const;
+};
+
+// The scale curve of a weighed report (UploadCheck): of the shape or of a set read back.
+UploadWeightScale UploadWeightScaleOf(const UploadReport& report);
 
 }  // namespace turnel
