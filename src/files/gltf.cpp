@@ -1,6 +1,5 @@
 #include "files/gltf.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +14,7 @@
 #include "files/collada.h"
 #include "files/file_naming.h"
 #include "files/gltf_format.h"
+#include "image/png_encode.h"
 #include "image/save_file.h"
 
 namespace turnel {
@@ -27,14 +27,19 @@ using Float3 = std::array<float, 3>;
 // triangles keep their winding and the frame stays right-handed.
 std::array<double, 3> YUp(const TDbl3D& v) { return {v[0], v[2], -v[1]}; }
 
-// A unit normal in float. A corner normal that cancelled out takes its face's normal,
+// A number as the Collada documents write it (five decimals), so that both formats of
+// one set hold the same meshes.
+float Written(double v) { return float(LODWritten(v)); }
+
+// A unit normal in float, with five decimals as the Collada documents write it (still
+// unit length within 1e-5). A corner normal that cancelled out takes its face's normal,
 // and a face without area the up axis: the validator and every viewer need unit length.
 Float3 UnitNormal(const TDbl3D& corner, const TDbl3D& face) {
   for (const TDbl3D* n : {&corner, &face}) {
     const auto v = YUp(*n);
     const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (len > 1e-12 && std::isfinite(len))
-      return {float(v[0] / len), float(v[1] / len), float(v[2] / len)};
+      return {Written(v[0] / len), Written(v[1] / len), Written(v[2] / len)};
   }
   return {0, 1, 0};
 }
@@ -65,11 +70,13 @@ void BuildVertices(const TLODMesh& mesh, double s, GltfWork& w) {
         w.head[v] = g;
         w.tex.push_back(t);
         const auto p = YUp(mesh.V[v].v);
-        w.position.insert(w.position.end(), {float(s * p[0]), float(s * p[1]), float(s * p[2])});
+        w.position.insert(w.position.end(),
+                          {float(s * LODWritten(p[0])), float(s * LODWritten(p[1])),
+                           float(s * LODWritten(p[2]))});
         w.normal.insert(w.normal.end(), n.begin(), n.end());
         const TDbl2D& uv = mesh.T[std::size_t(t)].t;
         // glTF counts v from the image's top row.
-        w.uv.insert(w.uv.end(), {float(uv[0]), float(1 - uv[1])});
+        w.uv.insert(w.uv.end(), {Written(uv[0]), float(1 - LODWritten(uv[1]))});
       }
       w.index.push_back(std::uint32_t(g));
     }
@@ -121,17 +128,15 @@ QByteArray Container(const QByteArray& json, const QByteArray& bin) {
   return out;
 }
 
-constexpr const char* kLevelSuffix[4] = {"", "medium", "low", "lowest"};
-
 }  // namespace
 
 QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double scale,
-                             const TLODMesh& mesh, GltfWork& work) {
+                             const TLODMesh& mesh, GltfWork& work, const QString& levelSuffix) {
   BuildVertices(mesh, ColladaNodeScale(scale), work);
   const qsizetype nv = qsizetype(work.tex.size());
   const qsizetype ni = qsizetype(work.index.size());
 
-  QJsonObject node{{"name", name}};
+  QJsonObject node{{"name", name + levelSuffix}};
   QJsonObject root{
       {"asset", QJsonObject{{"version", "2.0"}, {"generator", "TURNEL4"}}},
       {"scene", 0},
@@ -224,14 +229,13 @@ QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double 
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options) {
   const QString base = ChangeFileExt(glbPath, QString());
   QStringList names;
-  auto add = [&](const char* suffix) {
-    names << (*suffix ? base + "-" + QLatin1String(suffix) : base) + ".glb";
-  };
+  auto add = [&](MeshSetLevel level) { names << base + UploaderSuffix(level) + ".glb"; };
   // The main file first: the full grid.
-  add("");
+  add(MeshSetLevel::High);
   if (options.saveLOD)
-    for (int level = 1; level <= 3; ++level) add(kLevelSuffix[level]);
-  if (options.savePhysics) add("phisics");
+    for (MeshSetLevel level : {MeshSetLevel::Medium, MeshSetLevel::Low, MeshSetLevel::Lowest})
+      add(level);
+  if (options.savePhysics) add(MeshSetLevel::Physics);
   return names;
 }
 
@@ -242,34 +246,37 @@ FileResult GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png
   std::array<TLODMesh, 4> meshes;
   LODWork lod;
   GltfWork work;
-  auto write = [&](const char* suffix, const TLODMesh& mesh) {
-    const QString path =
-        UniqueFileName(*suffix ? base + "-" + QLatin1String(suffix) : base, ".glb", naming);
-    FileResult r = SaveFileBytes(path, GltfDocumentBytes(name, png, options.scale, mesh, work));
+  auto write = [&](MeshSetLevel level, const TLODMesh& mesh) {
+    const QString suffix = UploaderSuffix(level);
+    const QString path = UniqueFileName(base + suffix, ".glb", naming);
+    FileResult r =
+        SaveFileBytes(path, GltfDocumentBytes(name, png, options.scale, mesh, work, suffix));
     if (r && written) written->append(path);
     return r;
   };
   if (options.saveLOD) {
     LODMeshSetBuild(cs, options.lod, meshes, lod);
     for (int level = 3; level >= 0; --level)
-      if (FileResult r = write(kLevelSuffix[level], meshes[std::size_t(level)]); !r) return r;
+      if (FileResult r = write(MeshSetLevel(level), meshes[std::size_t(level)]); !r) return r;
   } else {
     LODMeshBuild(cs, 0, options.lod, meshes[0], lod);
-    if (FileResult r = write("", meshes[0]); !r) return r;
+    if (FileResult r = write(MeshSetLevel::High, meshes[0]); !r) return r;
   }
   if (options.savePhysics) {
     PhysicsBoxBuild(cs, 180, meshes[0], lod);
-    return write("phisics", meshes[0]);
+    return write(MeshSetLevel::Physics, meshes[0]);
   }
   return FileResult::Ok();
 }
 
 FileResult GltfPngBytes(const QImage& texture, QByteArray& png) {
   png.clear();
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!texture.isNull() && !texture.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
-    return FileResult::Fail(QStringLiteral("Cannot encode the texture as PNG"));
+  if (texture.isNull()) return FileResult::Ok();
+  // The program's own encoder, as the Collada export writes its texture file: several
+  // times faster than the platform's for a texture of the full grid.
+  png = EncodePng(texture.hasAlphaChannel() ? texture
+                                            : texture.convertToFormat(QImage::Format_ARGB32));
+  if (png.isEmpty()) return FileResult::Fail(QStringLiteral("Cannot encode the texture as PNG"));
   return FileResult::Ok();
 }
 

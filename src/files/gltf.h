@@ -1,11 +1,12 @@
 // glTF 2.0 binary export for a mesh upload: the same set of meshes as the Collada export
 // (one document per level of detail or one of the full grid, and the physics box), each a
-// self-contained .glb with the texture PNG embedded.
+// self-contained .glb with the texture PNG embedded, named as the uploader loads a set.
 //
 // Geometry is +Y up and right-handed: the shape's height axis z becomes +Y and its y axis
 // -Z, and the "Scale" factor of the Collada scene node is applied to the positions, so a
-// document has the same size in metres as its Collada twin. Every document names its
-// node, mesh and material as the Collada documents do, so the uploader matches the levels.
+// document has the same size in metres as its Collada twin. Every document names its mesh
+// and material as the Collada documents do and its node NAME with the level's uploader
+// suffix, so the uploader matches the levels.
 //
 // The JSON is written with Qt's JSON classes; the binary chunk is laid out here.
 #pragma once
@@ -46,19 +47,23 @@ struct GltfWork {
   QByteArray bin;                    // the binary chunk
 };
 
-// One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name`, mesh name +
-// "-Mesh", material name +
-// "-Material" with png (may be empty: no texture) as base colour. A corner's position,
+// One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name` +
+// levelSuffix (UploaderSuffix of its level), mesh name + "-Mesh", material name +
+// "-Material" with png (may be empty: no texture) as base colour; every level of a set
+// has the same mesh and material names. Positions, normals and texture coordinates are
+// the Collada document's numbers (five decimals) stored as float. A corner's position,
 // normal and texture coordinate become one glTF vertex; equal corners share it. Indices
 // are 16-bit unless more than 65535 vertices need 32 bits. A mesh without triangles gives
 // a node without mesh. Cost: O(F) plus a short walk per corner over the corners already
 // made at the same vertex; no allocation once work has grown.
 QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double scale,
-                             const TLODMesh& mesh, GltfWork& work);
+                             const TLODMesh& mesh, GltfWork& work,
+                             const QString& levelSuffix = QString());
 
-// The file names an export of glbPath writes before any numbering, the main file first:
-// NAME.glb (the full grid), then NAME-medium, -low and -lowest with "Save LOD", then
-// NAME-phisics.glb. They are written lowest level first.
+// The file names an export of glbPath writes before any numbering, the main file first,
+// named as the uploader loads a set: NAME.glb (the full grid), then NAME_LOD2 (medium),
+// NAME_LOD1 (low) and NAME_LOD0 (lowest) with "Save LOD", then NAME_PHYS.glb (the physics
+// box). They are written lowest level first.
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
 
 // Builds and writes every document of glbPath (numbered names when naming.overwrite,
