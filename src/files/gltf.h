@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,16 +36,22 @@ struct GltfOptions {
 };
 
 // Reused storage of the writer: the corner table that merges equal corners into glTF
-// vertices and the vertex and index data of one document.
+// vertices and the vertex and index data of one document, which the file is written from.
+// Its arrays are as large as the mesh's (TLODArray: huge pages, kept for reuse within an
+// export).
 struct GltfWork {
-  std::vector<std::int32_t> head;    // per source vertex: its first glTF vertex, -1 none
-  std::vector<std::int32_t> next;    // per glTF vertex: the next one of the same source vertex
-  std::vector<std::int32_t> tex;     // per glTF vertex: its texture coordinate entry
-  std::vector<float> position;       // 3 per glTF vertex
-  std::vector<float> normal;         // 3 per glTF vertex
-  std::vector<float> uv;             // 2 per glTF vertex
-  std::vector<std::uint32_t> index;  // 3 per triangle
-  QByteArray bin;                    // the binary chunk
+  TLODArray<std::int32_t> head;      // per source vertex: its first glTF vertex, -1 none
+  TLODArray<std::int32_t> next;      // per glTF vertex: the next one of the same source vertex
+  TLODArray<std::int32_t> tex;       // per glTF vertex: its texture coordinate entry
+  TLODArray<float> position;         // 3 per glTF vertex
+  TLODArray<float> normal;           // 3 per glTF vertex
+  TLODArray<float> uv;               // 2 per glTF vertex
+  TLODArray<std::uint32_t> index;    // 3 per triangle
+  TLODArray<std::uint16_t> index16;  // index as 16 bits, when the vertices fit
+  // Per source normal: its unit normal as written, once worked out (hasUnit 1; 2: it
+  // has no direction; 0: not yet).
+  TLODArray<std::array<float, 3>> unit;
+  TLODArray<std::uint8_t> hasUnit;
 };
 
 // One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name` +
