@@ -132,13 +132,9 @@ TEST_F(GltfCli, CheckReadsTheGlbSet) {
   EXPECT_EQ(set.code, 0) << set.out.toStdString() << set.err.toStdString();
   EXPECT_TRUE(set.out.startsWith("Upload check of ball.glb and 4 more files\n"))
       << set.out.toStdString();
-  // The blocks deflate a little differently (the .glb keeps single-precision numbers
-  // where the Collada documents hold five decimals); the rest is the same.
-  const auto withoutWeights = [](QString s) {
-    return s.remove(QRegularExpression("\nBlock [\\s\\S]*?\nLand impact [^\n]*\n"));
-  };
+  // The .glb holds the Collada documents' numbers: the same report, weights included.
   EXPECT_TRUE(set.out.contains("\nLand impact "));
-  EXPECT_EQ(withoutWeights(set.out.section('\n', 1)), withoutWeights(shape.out.section('\n', 1)));
+  EXPECT_EQ(set.out.section('\n', 1), shape.out.section('\n', 1));
   EXPECT_EQ(run({"check", "ball.glb", "--defaults"}).out, set.out);
 
   QFile broken(cli.path("bad.glb"));

@@ -129,7 +129,8 @@ TEST_F(UploaderNames, SetsOpenFromTheHighFile) {
   ASSERT_TRUE(copy("ball.glb", "mixed.glb"));
   ASSERT_TRUE(copy("ring_LOD2.glb", "mixed_LOD2.glb"));
   EXPECT_EQ(strings(open("mixed.glb")["problems"]),
-            QStringList{"mixed_LOD2.glb: node ring_LOD2 matches no high node"});
+            (QStringList{"mixed_LOD2.glb: node ring_LOD2 matches no high node",
+                         "mixed_LOD2.glb: materials ['ring-Material'] not in the high file"}));
 
   // The Khronos validator still finds nothing to say.
   QStringList glbs;
