@@ -49,9 +49,8 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   saveCube_->setToolTip(
       QStringLiteral("Writes a box as the physics shape, which keeps its cost low."));
   uploaderNames_->setToolTip(
-      QStringLiteral("Names a Collada set NAME.dae, NAME_LOD2, _LOD1, _LOD0 and _PHYS.dae, so "
-                     "that the uploader loads every level from the one file. glTF sets are "
-                     "always named so."));
+      QStringLiteral("Names the files NAME.dae, NAME_LOD2 ... NAME_PHYS.dae: the uploader loads "
+                     "them all from one."));
   optimize_->setToolTip(QStringLiteral(
       "Merges flat, regular areas into fewer triangles, keeping the texture layout or not."));
   ok_->setToolTip(QStringLiteral("Writes the files with these options."));
