@@ -54,8 +54,6 @@ Float3 CornerNormal(const TLODMesh& mesh, const TFRec& f, int k, GltfWork& w) {
   return n;
 }
 
-// glTF vertices of the triangles in use: one per distinct (vertex, texture coordinate,
-// normal) at a source vertex, found by walking that vertex's chain.
 // Room for a vertex per corner: what is never written is never touched, and no array
 // moves while it grows.
 void Reserve(GltfWork& w, std::size_t corners) {
@@ -67,6 +65,8 @@ void Reserve(GltfWork& w, std::size_t corners) {
   w.index.reserve(corners);
 }
 
+// glTF vertices of the triangles in use: one per distinct (vertex, texture coordinate,
+// normal) at a source vertex, found by walking that vertex's chain.
 void BuildVertices(const TLODMesh& mesh, double s, GltfWork& w) {
   std::size_t corners = 0;
   for (const TFRec& f : mesh.F) corners += f.isUse ? 3 : 0;
