@@ -50,7 +50,9 @@ qint64 BytesOf(const QString& pattern) {
   return bytes;
 }
 
-// Arg 0: Collada, 1: glTF. The texture is written (Collada) or embedded (glTF) once a set.
+// Arg 0: Collada, 1: glTF, each as the export writes it from the window's texture: the
+// texture is encoded once a set and written beside the documents (Collada) or embedded in
+// each (glTF).
 void SetWithTexture(benchmark::State& state) {
   ExportSettings settings;
   auto cs = BigShape();
@@ -65,7 +67,14 @@ void SetWithTexture(benchmark::State& state) {
   state.SetLabel(gltf ? "glTF" : "Collada");
   state.counters["MB_written"] = double(BytesOf(gltf ? "flow*.glb" : "flow*")) / 1e6;
 }
-BENCHMARK(SetWithTexture)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+// The figure to compare is the processor time of the whole process (CPU): the glTF set
+// must cost no more than the Collada set.
+BENCHMARK(SetWithTexture)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The documents alone: meshes built and written, no texture.
 void SetWithoutTexture(benchmark::State& state) {

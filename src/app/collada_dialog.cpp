@@ -31,6 +31,7 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   saveObj2_ = new QCheckBox(QStringLiteral("Save .dae and .obj File"), this);
   saveLod_ = new QCheckBox(QStringLiteral("Save lowest/low/medium/high LoD"), this);
   saveCube_ = new QCheckBox(QStringLiteral("Save Cube Phisics Shape"), this);
+  uploaderNames_ = new QCheckBox(QStringLiteral("Name Files for the Uploader"), this);
   optimize_ = new QComboBox(this);
   optimize_->addItems(
       {"Not optimize vertices", "Optimize vertices - Keep UVMap", "Optimize vertices"});
@@ -47,6 +48,9 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
       "Writes your own lower levels of detail instead of leaving them to the uploader."));
   saveCube_->setToolTip(
       QStringLiteral("Writes a box as the physics shape, which keeps its cost low."));
+  uploaderNames_->setToolTip(
+      QStringLiteral("Names the files NAME.dae, NAME_LOD2 ... NAME_PHYS.dae: the uploader loads "
+                     "them all from one."));
   optimize_->setToolTip(QStringLiteral(
       "Merges flat, regular areas into fewer triangles, keeping the texture layout or not."));
   ok_->setToolTip(QStringLiteral("Writes the files with these options."));
@@ -76,6 +80,7 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   outer->addWidget(saveObj2_);
   outer->addWidget(saveLod_);
   outer->addWidget(saveCube_);
+  outer->addWidget(uploaderNames_);
   outer->addWidget(optimize_);
   outer->addStretch(1);
   outer->addLayout(buttons);
@@ -91,6 +96,7 @@ void TColladaDlg::showValues(const Settings& s) {
   saveObj2_->setChecked(s.SaveOBJ2);
   saveLod_->setChecked(s.SaveLOD);
   saveCube_->setChecked(s.SaveCubePhisics);
+  uploaderNames_->setChecked(s.UploaderNames);
 }
 
 void TColladaDlg::loadDefaults() {
@@ -100,6 +106,7 @@ void TColladaDlg::loadDefaults() {
   saveLod_->setChecked(true);
   saveObj2_->setChecked(false);
   saveCube_->setChecked(true);
+  uploaderNames_->setChecked(false);
 }
 
 void TColladaDlg::storeValues(Settings& s) const {
@@ -109,6 +116,7 @@ void TColladaDlg::storeValues(Settings& s) const {
   s.SaveOBJ2 = saveObj2_->isChecked();
   s.SaveLOD = saveLod_->isChecked();
   s.SaveCubePhisics = saveCube_->isChecked();
+  s.UploaderNames = uploaderNames_->isChecked();
 }
 
 bool TColladaDlg::Execute(Settings& settings) {

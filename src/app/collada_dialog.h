@@ -33,6 +33,7 @@ class TColladaDlg : public QDialog {
   QCheckBox* saveObj2Box() const { return saveObj2_; }
   QCheckBox* saveLodBox() const { return saveLod_; }
   QCheckBox* saveCubeBox() const { return saveCube_; }
+  QCheckBox* uploaderNamesBox() const { return uploaderNames_; }
   QComboBox* optimizeBox() const { return optimize_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
@@ -44,6 +45,7 @@ class TColladaDlg : public QDialog {
   QCheckBox* saveObj2_ = nullptr;
   QCheckBox* saveLod_ = nullptr;
   QCheckBox* saveCube_ = nullptr;
+  QCheckBox* uploaderNames_ = nullptr;
   QComboBox* optimize_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;

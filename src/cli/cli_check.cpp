@@ -12,7 +12,7 @@ int CmdCheck(const Options& o, const Streams& io) {
   if (UploadCheckReadsSet(in)) {
     run = UploadCheckColladaSet(in);
     if (!run.ok) {
-      PrintLine(io.err, QStringLiteral("turnel4-cli: cannot check ") + run.error);
+      PrintLine(io.err, QStringLiteral("turnel4-cli: cannot check: ") + run.error);
       return kExitFailure;
     }
   } else {

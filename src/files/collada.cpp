@@ -459,11 +459,7 @@ void DocumentText(TextBuffer& out, const ColladaNames& names, const QString& aut
   o.line("</COLLADA>");
 }
 
-// The document of basePath for a suffix ("high", "phisics", "" for the single one),
-// without extension; and the second OBJ's base.
-QString documentBase(const QString& basePath, const QString& suffix) {
-  return suffix.isEmpty() ? basePath : basePath + "-" + suffix;
-}
+// The second OBJ's base and the texture's name.
 QString obj2Base(const QString& daePath) { return ChangeFileExt(daePath, QString()) + "-Collada"; }
 QString textureName(const QString& daePath) { return EnsureSuffix(daePath, "-tx", ".png"); }
 
@@ -471,12 +467,35 @@ QString textureName(const QString& daePath) { return EnsureSuffix(daePath, "-tx"
 constexpr const char* kLevelSuffix[4] = {"high", "medium", "low", "lowest"};
 constexpr const char* kPhysicsSuffix = "phisics";
 
+// How one document of a set is named: its file (basePath + file + ".dae") and the suffix
+// of its node's name.
+struct DocumentName {
+  QString file;
+  QString node;
+};
+
+// The name of a level's document (level 4: the physics box; single: "Save LOD" off).
+DocumentName documentName(int level, bool single, bool uploaderNames) {
+  if (uploaderNames) {
+    const QString suffix = UploaderSuffix(MeshSetLevel(level));
+    return {suffix, suffix};
+  }
+  if (single && level == 0) return {};
+  return {QStringLiteral("-") + QLatin1String(level < 4 ? kLevelSuffix[level] : kPhysicsSuffix),
+          QString()};
+}
+
 // Writes one document and adds it to *written.
-FileResult DocumentWrite(TextBuffer& buffer, const QString& basePath, const QString& suffix,
+FileResult DocumentWrite(TextBuffer& buffer, const QString& basePath, const DocumentName& doc,
                          const QString& texturePath, double scale, TLODMesh& mesh,
                          const FileNaming& naming, QStringList* written) {
-  const QString path = UniqueFileName(documentBase(basePath, suffix), ".dae", naming);
-  const ColladaNames names = ColladaNamesFor(basePath, texturePath);
+  const QString path = UniqueFileName(basePath + doc.file, ".dae", naming);
+  ColladaNames names = ColladaNamesFor(basePath, texturePath);
+  if (!doc.node.isEmpty()) {
+    // The uploader matches the levels by node name without the suffix; the mesh and its
+    // material keep the set's names.
+    names.name += doc.node;
+  }
   const QString date =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
   FileResult r = WriteStreamed(
@@ -523,8 +542,8 @@ FileResult ColladaDocumentWrite(const QString& basePath, const QString& suffix,
                                 const FileNaming& naming, QString* path) {
   TextBuffer buffer;
   QStringList written;
-  FileResult r =
-      DocumentWrite(buffer, basePath, suffix, texturePath, scale, mesh, naming, &written);
+  const DocumentName doc{suffix.isEmpty() ? QString() : "-" + suffix, QString()};
+  FileResult r = DocumentWrite(buffer, basePath, doc, texturePath, scale, mesh, naming, &written);
   if (r && path) *path = written.front();
   return r;
 }
@@ -607,13 +626,11 @@ QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& o)
   const QString base = ChangeFileExt(chosenPath, QString());
   const QString dae = base + ".dae";
   QStringList names;
-  if (o.saveLOD)
-    for (const char* suffix : kLevelSuffix) names.append(documentBase(base, suffix) + ".dae");
-  else
-    names.append(dae);
+  for (int level = 0; level < (o.saveLOD ? 4 : 1); ++level)
+    names.append(base + documentName(level, !o.saveLOD, o.uploaderNames).file + ".dae");
   names.append(textureName(dae));
   if (o.saveOBJ2) names << obj2Base(dae) + ".mtl" << obj2Base(dae) + ".obj";
-  if (o.savePhysics) names.append(documentBase(base, kPhysicsSuffix) + ".dae");
+  if (o.savePhysics) names.append(base + documentName(4, false, o.uploaderNames).file + ".dae");
   return names;
 }
 
@@ -630,15 +647,15 @@ FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& tex
   if (options.saveLOD) {
     LODMeshSetBuild(cs, options.lod, meshes, work);
     for (int level = 3; level >= 0; --level)
-      if (FileResult r =
-              DocumentWrite(buffer, base, QString::fromLatin1(kLevelSuffix[level]), texturePath,
-                            options.scale, meshes[std::size_t(level)], naming, written);
+      if (FileResult r = DocumentWrite(
+              buffer, base, documentName(level, false, options.uploaderNames), texturePath,
+              options.scale, meshes[std::size_t(level)], naming, written);
           !r)
         return r;
   } else {
     LODMeshBuild(cs, 0, options.lod, mesh, work);
-    if (FileResult r = DocumentWrite(buffer, base, QString(), texturePath, options.scale, mesh,
-                                     naming, written);
+    if (FileResult r = DocumentWrite(buffer, base, documentName(0, true, options.uploaderNames),
+                                     texturePath, options.scale, mesh, naming, written);
         !r)
       return r;
   }
@@ -648,7 +665,7 @@ FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& tex
   if (options.savePhysics) {
     // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
     PhysicsBoxBuild(cs, 180, mesh, work);
-    return DocumentWrite(buffer, base, QString::fromLatin1(kPhysicsSuffix), texturePath,
+    return DocumentWrite(buffer, base, documentName(4, false, options.uploaderNames), texturePath,
                          options.scale, mesh, naming, written);
   }
   return FileResult::Ok();

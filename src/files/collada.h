@@ -70,11 +70,17 @@ struct ColladaOptions {
   bool saveLOD = true;      // "Save LOD": four level-of-detail documents instead of one
   bool saveOBJ2 = false;    // "Save OBJ2": the second OBJ and its material
   bool savePhysics = true;  // "Save Cube Phisics": the physics document
+  // "Uploader Names": the documents named as the uploader loads a set, "<base>.dae" (high),
+  // "<base>_LOD2" (medium), "_LOD1" (low), "_LOD0" (lowest), "_PHYS" (physics), each node
+  // named as its file; off: "<base>-high.dae", "-medium", ..., "-phisics", nodes "<base>".
+  bool uploaderNames = false;
 };
 
 // Every file ColladaExport writes for chosenPath before any numbering, the most
 // detailed document first: "<base>-high.dae", "-medium", "-low", "-lowest" (or
-// "<base>.dae"), "<base>-tx.png", "<base>-Collada.mtl" and ".obj", "<base>-phisics.dae".
+// "<base>.dae"), "<base>-tx.png", "<base>-Collada.mtl" and ".obj", "<base>-phisics.dae";
+// with options.uploaderNames "<base>.dae", "<base>_LOD2.dae", "_LOD1", "_LOD0", the
+// texture and second OBJ as before, "<base>_PHYS.dae".
 QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& options);
 
 // All documents of one export for daePath (its extension is dropped) and the texture

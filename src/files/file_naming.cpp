@@ -96,4 +96,20 @@ void ShowRenameNotice(RenameNotice& notice, UserPrompt& prompt) {
   notice.clear();
 }
 
+QString UploaderSuffix(MeshSetLevel level) {
+  switch (level) {
+    case MeshSetLevel::High:
+      return QString();
+    case MeshSetLevel::Medium:
+      return QStringLiteral("_LOD2");
+    case MeshSetLevel::Low:
+      return QStringLiteral("_LOD1");
+    case MeshSetLevel::Lowest:
+      return QStringLiteral("_LOD0");
+    case MeshSetLevel::Physics:
+      return QStringLiteral("_PHYS");
+  }
+  return QString();
+}
+
 }  // namespace turnel

@@ -59,4 +59,13 @@ QString PrimFileName(const QString& path, int n);
 // Shows the notice through prompt when it is not empty, then clears it.
 void ShowRenameNotice(RenameNotice& notice, UserPrompt& prompt);
 
+// The levels of a mesh set, most detailed first, and its physics mesh.
+enum class MeshSetLevel { High, Medium, Low, Lowest, Physics };
+
+// The suffix the mesh uploader expects on the file and node names of a level, so that it
+// loads a whole set from its high file NAME.ext: "" (high), "_LOD2" (medium), "_LOD1"
+// (low), "_LOD0" (lowest), "_PHYS" (physics). Cutting it off a name gives the high
+// level's.
+QString UploaderSuffix(MeshSetLevel level);
+
 }  // namespace turnel

@@ -1,11 +1,12 @@
 // glTF 2.0 binary export for a mesh upload: the same set of meshes as the Collada export
 // (one document per level of detail or one of the full grid, and the physics box), each a
-// self-contained .glb with the texture PNG embedded.
+// self-contained .glb with the texture PNG embedded, named as the uploader loads a set.
 //
 // Geometry is +Y up and right-handed: the shape's height axis z becomes +Y and its y axis
 // -Z, and the "Scale" factor of the Collada scene node is applied to the positions, so a
-// document has the same size in metres as its Collada twin. Every document names its
-// node, mesh and material as the Collada documents do, so the uploader matches the levels.
+// document has the same size in metres as its Collada twin. Every document names its mesh
+// and material as the Collada documents do and its node NAME with the level's uploader
+// suffix, so the uploader matches the levels.
 //
 // The JSON is written with Qt's JSON classes; the binary chunk is laid out here.
 #pragma once
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -34,31 +36,41 @@ struct GltfOptions {
 };
 
 // Reused storage of the writer: the corner table that merges equal corners into glTF
-// vertices and the vertex and index data of one document.
+// vertices and the vertex and index data of one document, which the file is written from.
+// Its arrays are as large as the mesh's (TLODArray: huge pages, kept for reuse within an
+// export).
 struct GltfWork {
-  std::vector<std::int32_t> head;    // per source vertex: its first glTF vertex, -1 none
-  std::vector<std::int32_t> next;    // per glTF vertex: the next one of the same source vertex
-  std::vector<std::int32_t> tex;     // per glTF vertex: its texture coordinate entry
-  std::vector<float> position;       // 3 per glTF vertex
-  std::vector<float> normal;         // 3 per glTF vertex
-  std::vector<float> uv;             // 2 per glTF vertex
-  std::vector<std::uint32_t> index;  // 3 per triangle
-  QByteArray bin;                    // the binary chunk
+  TLODArray<std::int32_t> head;      // per source vertex: its first glTF vertex, -1 none
+  TLODArray<std::int32_t> next;      // per glTF vertex: the next one of the same source vertex
+  TLODArray<std::int32_t> tex;       // per glTF vertex: its texture coordinate entry
+  TLODArray<float> position;         // 3 per glTF vertex
+  TLODArray<float> normal;           // 3 per glTF vertex
+  TLODArray<float> uv;               // 2 per glTF vertex
+  TLODArray<std::uint32_t> index;    // 3 per triangle
+  TLODArray<std::uint16_t> index16;  // index as 16 bits, when the vertices fit
+  // Per source normal: its unit normal as written, once worked out (hasUnit 1; 2: it
+  // has no direction; 0: not yet).
+  TLODArray<std::array<float, 3>> unit;
+  TLODArray<std::uint8_t> hasUnit;
 };
 
-// One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name`, mesh name +
-// "-Mesh", material name +
-// "-Material" with png (may be empty: no texture) as base colour. A corner's position,
+// One .glb document of mesh at the Collada node scale of "Scale" `scale`: node `name` +
+// levelSuffix (UploaderSuffix of its level), mesh name + "-Mesh", material name +
+// "-Material" with png (may be empty: no texture) as base colour; every level of a set
+// has the same mesh and material names. Positions, normals and texture coordinates are
+// the Collada document's numbers (five decimals) stored as float. A corner's position,
 // normal and texture coordinate become one glTF vertex; equal corners share it. Indices
 // are 16-bit unless more than 65535 vertices need 32 bits. A mesh without triangles gives
 // a node without mesh. Cost: O(F) plus a short walk per corner over the corners already
 // made at the same vertex; no allocation once work has grown.
 QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double scale,
-                             const TLODMesh& mesh, GltfWork& work);
+                             const TLODMesh& mesh, GltfWork& work,
+                             const QString& levelSuffix = QString());
 
-// The file names an export of glbPath writes before any numbering, the main file first:
-// NAME.glb (the full grid), then NAME-medium, -low and -lowest with "Save LOD", then
-// NAME-phisics.glb. They are written lowest level first.
+// The file names an export of glbPath writes before any numbering, the main file first,
+// named as the uploader loads a set: NAME.glb (the full grid), then NAME_LOD2 (medium),
+// NAME_LOD1 (low) and NAME_LOD0 (lowest) with "Save LOD", then NAME_PHYS.glb (the physics
+// box). They are written lowest level first.
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
 
 // Builds and writes every document of glbPath (numbered names when naming.overwrite,

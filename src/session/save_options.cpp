@@ -15,6 +15,7 @@ ColladaOptions ColladaOptionsFrom(const Settings& s) {
   o.saveLOD = s.SaveLOD;
   o.saveOBJ2 = s.SaveOBJ2;
   o.savePhysics = s.SaveCubePhisics;
+  o.uploaderNames = s.UploaderNames;
   return o;
 }
 

@@ -50,6 +50,7 @@ struct Settings {
   bool SaveOBJ2 = false;        // "Save OBJ2"
   bool SaveLOD = true;          // "Save LOD"
   bool SaveCubePhisics = true;  // "Save Cube Phisics"
+  bool UploaderNames = false;   // "Uploader Names": Collada sets named NAME.dae, NAME_LOD2.dae, ...
 
   // Keys kept only so that the file stays compatible.
   int ZoomBitmap = 2;                    // "ZoomBitmap"

@@ -83,6 +83,7 @@ const KeyDef kKeys[] = {
     {"Collada", "Save OBJ2", &Settings::SaveOBJ2},
     {"Collada", "Save LOD", &Settings::SaveLOD},
     {"Collada", "Save Cube Phisics", &Settings::SaveCubePhisics},
+    {"Collada", "Uploader Names", &Settings::UploaderNames},
     {"Setup", "Smart ScrollBar", &Settings::SmartScrollBar},
     {"Setup", "New Sculpt Type", &Settings::NewSculptType},
 };

@@ -15,6 +15,7 @@
 #include "files/collada.h"
 #include "image/input_file.h"
 #include "upload/collada_document.h"
+#include "upload/upload_set_files.h"
 
 namespace turnel {
 
@@ -373,39 +374,10 @@ FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh) {
 
 FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* title) {
   set = UploadSet{};
-  const QFileInfo info(path);
-  const QString folder = info.path() + u'/';
-  QString base = info.completeBaseName();
-  static constexpr const char* kSuffix[kUploadMeshes] = {"high", "medium", "low", "lowest",
-                                                         "phisics"};
-  bool suffixed = false;
-  for (const char* s : kSuffix) {
-    for (const QString& suffix : {QString::fromLatin1(s), QStringLiteral("physics")}) {
-      if (!suffixed && base.endsWith(u'-' + suffix, Qt::CaseInsensitive)) {
-        base.chop(suffix.size() + 1);
-        suffixed = true;
-      }
-    }
-  }
-  const auto member = [&](int level) {
-    for (const QString& suffix : {QString::fromLatin1(kSuffix[level]), QStringLiteral("physics")}) {
-      const QString p = folder + base + u'-' + suffix + QStringLiteral(".dae");
-      if (QFileInfo(p).isFile()) return p;
-      if (level != kUploadPhysics) break;
-    }
-    return QString();
-  };
-  std::array<QString, kUploadMeshes> files;
-  for (int level = 0; level < kUploadMeshes; ++level) files[std::size_t(level)] = member(level);
-  const bool isSet = std::any_of(files.begin(), files.begin() + kUploadPhysics,
-                                 [](const QString& s) { return !s.isEmpty(); });
-  if (!isSet) {
-    // A single document (an export with "Save LOD" off, or another program's file); one
-    // that is missing fails its read below, with the reason.
-    files = {};
-    files[kUploadHigh] = path;
-    if (!suffixed) files[kUploadPhysics] = member(kUploadPhysics);
-  }
+  const UploadSetFiles found = FindUploadSetFiles(path, true);
+  std::array<QString, kUploadMeshes> files = found.files;
+  // Nothing there: reading the file given fails with the reason.
+  if (found.found == 0) files[kUploadHigh] = path;
   int read = 0;
   for (int level = 0; level < kUploadMeshes; ++level) {
     const QString& p = files[std::size_t(level)];
@@ -415,7 +387,7 @@ FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* tit
   }
   if (title) {
     const QString first =
-        QFileInfo(files[kUploadHigh].isEmpty() ? path : files[kUploadHigh]).fileName();
+        QFileInfo(files[kUploadHigh].isEmpty() ? found.high : files[kUploadHigh]).fileName();
     *title = read > 1
                  ? QStringLiteral("Upload check of %1 and %2 more files").arg(first).arg(read - 1)
                  : QStringLiteral("Upload check of %1").arg(first);

@@ -19,11 +19,12 @@ namespace turnel {
 // cannot be opened (with the system's reason); every reason names the file.
 FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh);
 
-// The documents of one set, found from any one of them: "B-high.dae", "B-medium.dae",
-// "B-low.dae", "B-lowest.dae" and "B-phisics.dae" (or "-physics") for a path "B.dae" or
-// "B-<suffix>.dae"; a document without such siblings is the high level alone. Fails when
-// no document of the set exists (the system's reason for path) or one cannot be read.
-// *title names the set.
+// The documents of one set, found from any one of them (FindUploadSetFiles): named as the
+// uploader loads a set, "B.dae", "B_LOD2.dae", "B_LOD1.dae", "B_LOD0.dae" and "B_PHYS.dae",
+// or "B-high.dae", "B-medium.dae", "B-low.dae", "B-lowest.dae" and "B-phisics.dae" (or
+// "-physics") for a path "B.dae" or "B-<suffix>.dae"; a document without such siblings is
+// the high level alone. Fails when no document of the set exists (the system's reason for
+// path) or one cannot be read. *title names the set.
 FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* title = nullptr);
 
 // What an export writes, as far as the check needs it.

@@ -6,8 +6,28 @@
 #include <map>
 
 #include "files/gltf_read.h"
+#include "upload/upload_set_files.h"
 
 namespace turnel {
+
+namespace {
+
+// The uploader turns a glTF scene (+Y up) into its own frame (+Z up): x stays, y is the
+// document's -z, z the document's y. Component r of a turned vector is sign * component
+// `from` of the document's.
+struct TurnRow {
+  std::size_t from;
+  double sign;
+};
+constexpr TurnRow kTurn[3] = {{0, 1}, {2, -1}, {1, 1}};
+
+TDbl3D ZUp(const std::array<float, 3>& v) {
+  TDbl3D out{};
+  for (std::size_t r = 0; r < 3; ++r) out[r] = kTurn[r].sign * double(v[kTurn[r].from]);
+  return out;
+}
+
+}  // namespace
 
 FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   mesh = UploadMesh{};
@@ -26,7 +46,7 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
     if (mesh.geometry.isEmpty()) mesh.geometry = m.meshName;
     const auto base = std::int32_t(mesh.positions.size());
     const std::size_t firstBlock = mesh.blocks.size();
-    for (const auto& p : m.positions) mesh.positions.push_back({p[0], p[1], p[2]});
+    for (const auto& p : m.positions) mesh.positions.push_back(ZUp(p));
     // Primitives that share their triangles are one block, repeated in their materials.
     std::map<std::pair<std::size_t, std::size_t>, std::size_t> blockOf;
     for (const GltfPrimitive& prim : m.primitives) {
@@ -44,13 +64,12 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
       const bool weighable = weightRoom >= 0;
       for (std::size_t t = prim.firstTriangle; t < prim.firstTriangle + prim.triangles; ++t) {
         for (const std::uint32_t v : m.triangles[t]) {
-          const auto& p = m.positions[v];
-          const TDbl3D n = m.normals.empty()
-                               ? TDbl3D{}
-                               : TDbl3D{m.normals[v][0], m.normals[v][1], m.normals[v][2]};
-          const TDbl2D uv = m.uvs.empty() ? TDbl2D{} : TDbl2D{m.uvs[v][0], m.uvs[v][1]};
+          const TDbl3D p = ZUp(m.positions[v]);
+          const TDbl3D n = m.normals.empty() ? TDbl3D{} : ZUp(m.normals[v]);
+          // glTF counts v from the image's top row, the uploader from its bottom.
+          const TDbl2D uv = m.uvs.empty() ? TDbl2D{} : TDbl2D{m.uvs[v][0], 1 - double(m.uvs[v][1])};
           block.corners.push_back(base + std::int32_t(v));
-          block.keys.push_back(UploadVertexKey({p[0], p[1], p[2]}, n, uv));
+          block.keys.push_back(UploadVertexKey(p, n, uv));
           if (weighable) {
             block.normals.push_back(n);
             block.uvs.push_back(uv);
@@ -65,10 +84,17 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
       part.firstBlock = firstBlock;
       part.blocks = mesh.blocks.size() - firstBlock;
       for (const auto& c : m.placements) {
+        // The node's matrix (column-major) in the +Z up frame: R M R^-1, R the turn ZUp.
+        UploadTransform y{};
+        for (std::size_t r = 0; r < 3; ++r) {
+          for (std::size_t k = 0; k < 3; ++k) y[r * 4 + k] = c[k * 4 + r];
+          y[r * 4 + 3] = c[12 + r];
+        }
         UploadTransform t{};
         for (std::size_t r = 0; r < 3; ++r) {
-          for (std::size_t k = 0; k < 3; ++k) t[r * 4 + k] = c[k * 4 + r];
-          t[r * 4 + 3] = c[12 + r];
+          for (std::size_t k = 0; k < 3; ++k)
+            t[r * 4 + k] = kTurn[r].sign * kTurn[k].sign * y[kTurn[r].from * 4 + kTurn[k].from];
+          t[r * 4 + 3] = kTurn[r].sign * y[kTurn[r].from * 4 + 3];
         }
         part.placements.push_back(t);
       }
@@ -81,35 +107,11 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
 
 FileResult GltfCheckReadSet(const QString& path, UploadSet& set, QString* title) {
   set = UploadSet{};
-  const QFileInfo info(path);
-  const QString folder = info.path() + u'/';
-  QString base = info.completeBaseName();
-  static constexpr const char* kSuffix[kUploadMeshes] = {"", "medium", "low", "lowest", "phisics"};
-  for (int level = kUploadMedium; level < kUploadMeshes; ++level) {
-    bool chopped = false;
-    for (const QString& suffix : {QString::fromLatin1(kSuffix[level]), QStringLiteral("physics")}) {
-      if (!chopped && base.endsWith(u'-' + suffix, Qt::CaseInsensitive)) {
-        base.chop(suffix.size() + 1);
-        chopped = true;
-      }
-      if (level != kUploadPhysics) break;
-    }
-    if (chopped) break;
-  }
-  std::array<QString, kUploadMeshes> files;
-  files[kUploadHigh] = folder + base + QStringLiteral(".glb");
+  const UploadSetFiles found = FindUploadSetFiles(path, false);
+  std::array<QString, kUploadMeshes> files = found.files;
   // A high document that is missing, or no regular file, fails its read below with the
   // reason.
-  for (int level = kUploadMedium; level < kUploadMeshes; ++level) {
-    for (const QString& suffix : {QString::fromLatin1(kSuffix[level]), QStringLiteral("physics")}) {
-      const QString p = folder + base + u'-' + suffix + QStringLiteral(".glb");
-      if (QFileInfo(p).isFile()) {
-        files[std::size_t(level)] = p;
-        break;
-      }
-      if (level != kUploadPhysics) break;
-    }
-  }
+  if (files[kUploadHigh].isEmpty()) files[kUploadHigh] = found.high;
   int read = 0;
   for (int level = 0; level < kUploadMeshes; ++level) {
     const QString& p = files[std::size_t(level)];

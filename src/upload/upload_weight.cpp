@@ -111,12 +111,17 @@ class Writer {
     for (std::uint32_t i = 0; i < n; ++i) real(v[i]);
     bytes.append(']');
   }
+  // A domain's bounds as the uploader keeps them, in single precision: a set read from
+  // decimals and one read from floats give the same bytes.
   void domain(const double* lo, const double* hi, std::uint32_t n) {
+    double bound[3];
     mapBegin(2);
     key("Max");
-    reals(hi, n);
+    for (std::uint32_t i = 0; i < n; ++i) bound[i] = double(float(hi[i]));
+    reals(bound, n);
     key("Min");
-    reals(lo, n);
+    for (std::uint32_t i = 0; i < n; ++i) bound[i] = double(float(lo[i]));
+    reals(bound, n);
     mapEnd();
   }
   // 16-bit values, little-endian, as one binary.

@@ -21,6 +21,7 @@ TEST_F(ColladaDialogTest, Controls) {
   EXPECT_EQ(dlg.saveObj2Box()->text(), "Save .dae and .obj File");
   EXPECT_EQ(dlg.saveLodBox()->text(), "Save lowest/low/medium/high LoD");
   EXPECT_EQ(dlg.saveCubeBox()->text(), "Save Cube Phisics Shape");
+  EXPECT_EQ(dlg.uploaderNamesBox()->text(), "Name Files for the Uploader");
   ASSERT_EQ(dlg.optimizeBox()->count(), 3);
   EXPECT_EQ(dlg.optimizeBox()->itemText(0), "Not optimize vertices");
   EXPECT_EQ(dlg.optimizeBox()->itemText(1), "Optimize vertices - Keep UVMap");
@@ -43,6 +44,7 @@ TEST_F(ColladaDialogTest, RoundTripKeepsSinglePrecision) {
   s.SaveOBJ2 = true;
   s.SaveLOD = false;
   s.SaveCubePhisics = false;
+  s.UploaderNames = true;
   TColladaDlg dlg;
   dlg.showValues(s);
   Settings out;
@@ -53,6 +55,7 @@ TEST_F(ColladaDialogTest, RoundTripKeepsSinglePrecision) {
   EXPECT_TRUE(out.SaveOBJ2);
   EXPECT_FALSE(out.SaveLOD);
   EXPECT_FALSE(out.SaveCubePhisics);
+  EXPECT_TRUE(out.UploaderNames);
 
   // A value that a float cannot hold exactly is stored as the float nearest to it.
   dlg.hardAngleBox()->setValue(75.3);
@@ -68,6 +71,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
   s.SaveOBJ2 = true;
   s.SaveLOD = false;
   s.SaveCubePhisics = false;
+  s.UploaderNames = true;
   s.Grid = 5;  // not an option of this dialog
   const Settings before = s;
   TColladaDlg dlg;
@@ -81,6 +85,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
     EXPECT_TRUE(dlg.saveLodBox()->isChecked());
     EXPECT_FALSE(dlg.saveObj2Box()->isChecked());
     EXPECT_TRUE(dlg.saveCubeBox()->isChecked());
+    EXPECT_FALSE(dlg.uploaderNamesBox()->isChecked());
     dlg.cancelButton()->click();
   });
   EXPECT_FALSE(dlg.Execute(s));
@@ -90,6 +95,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
   EXPECT_EQ(s.SaveOBJ2, before.SaveOBJ2);
   EXPECT_EQ(s.SaveLOD, before.SaveLOD);
   EXPECT_EQ(s.SaveCubePhisics, before.SaveCubePhisics);
+  EXPECT_EQ(s.UploaderNames, before.UploaderNames);
 
   QTimer::singleShot(0, &dlg, [&] {
     dlg.defaultButton()->click();
@@ -102,6 +108,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
   EXPECT_FALSE(s.SaveOBJ2);
   EXPECT_TRUE(s.SaveLOD);
   EXPECT_TRUE(s.SaveCubePhisics);
+  EXPECT_FALSE(s.UploaderNames);
   EXPECT_EQ(s.Grid, 5);
 }
 

@@ -870,8 +870,8 @@ TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
   w->action(TAction::AFileSave)->trigger();
   settle(*w);
   EXPECT_EQ(QDir(home_.path()).entryList({"*.glb", "*.png", "*.obj"}, QDir::Files, QDir::Name),
-            (QStringList{"mesh-low.glb", "mesh-lowest.glb", "mesh-medium.glb", "mesh-phisics.glb",
-                         "mesh.glb"}));
+            (QStringList{"mesh.glb", "mesh_LOD0.glb", "mesh_LOD1.glb", "mesh_LOD2.glb",
+                         "mesh_PHYS.glb"}));
   EXPECT_EQ(w->settings().FilterIndex, 6);
   EXPECT_EQ(w->session().StType(), 6);
   // An export: the shape still has no document file, and Export Again repeats the set.

@@ -54,22 +54,23 @@ TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   ASSERT_EQ(run({"convert", "vase.xml", "vase.dae", "--defaults"}).code, 0);
   ASSERT_EQ(run({"texture", "vase.xml", "tex.png", "--defaults"}).code, 0);
-  EXPECT_EQ(files("*.glb"), (QStringList{"vase-low.glb", "vase-lowest.glb", "vase-medium.glb",
-                                         "vase-phisics.glb", "vase.glb"}));
+  EXPECT_EQ(files("*.glb"), (QStringList{"vase.glb", "vase_LOD0.glb", "vase_LOD1.glb",
+                                         "vase_LOD2.glb", "vase_PHYS.glb"}));
   const QImage texture = QImage(cli.path("tex.png")).convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(texture.isNull());
   const struct {
     const char* glb;
     const char* dae;
-  } pairs[] = {{"vase.glb", "vase-high.dae"},
-               {"vase-medium.glb", "vase-medium.dae"},
-               {"vase-low.glb", "vase-low.dae"},
-               {"vase-lowest.glb", "vase-lowest.dae"},
-               {"vase-phisics.glb", "vase-phisics.dae"}};
+    const char* node;
+  } pairs[] = {{"vase.glb", "vase-high.dae", "vase"},
+               {"vase_LOD2.glb", "vase-medium.dae", "vase_LOD2"},
+               {"vase_LOD1.glb", "vase-low.dae", "vase_LOD1"},
+               {"vase_LOD0.glb", "vase-lowest.dae", "vase_LOD0"},
+               {"vase_PHYS.glb", "vase-phisics.dae", "vase_PHYS"}};
   for (const auto& p : pairs) {
     SCOPED_TRACE(p.glb);
     const GltfMeshData m = read(cli.path(p.glb));
-    EXPECT_EQ(m.nodeName, "vase");
+    EXPECT_EQ(m.nodeName, p.node);
     EXPECT_EQ(m.meshName, "vase-Mesh");
     EXPECT_EQ(m.materials, QStringList{"vase-Material"});
     EXPECT_EQ(int(m.triangles.size()), daeTriangles(cli.path(p.dae)));
@@ -83,13 +84,13 @@ TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
   EXPECT_EQ(run({"convert", "vase.xml", "vase.glb", "--defaults"}).code, 1);
   EXPECT_FALSE(QFile::exists(cli.path("vase.glb")));
   EXPECT_EQ(run({"convert", "vase.xml", "vase.glb", "--defaults", "--force"}).code, 0);
-  ASSERT_TRUE(QFile::remove(cli.path("vase-low.glb")));
+  ASSERT_TRUE(QFile::remove(cli.path("vase_LOD1.glb")));
   r = run({"convert", "vase.xml", "vase.glb", "--defaults", "--set", "File OverWrite=0"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_EQ(files("vase_*.glb"),
-            (QStringList{"vase_001-low.glb", "vase_001-lowest.glb", "vase_001-medium.glb",
-                         "vase_001-phisics.glb", "vase_001.glb"}));
-  EXPECT_EQ(read(cli.path("vase_001-low.glb")).nodeName, "vase_001");
+  EXPECT_EQ(files("vase_0*.glb"),
+            (QStringList{"vase_001.glb", "vase_001_LOD0.glb", "vase_001_LOD1.glb",
+                         "vase_001_LOD2.glb", "vase_001_PHYS.glb"}));
+  EXPECT_EQ(read(cli.path("vase_001_LOD1.glb")).nodeName, "vase_001_LOD1");
 }
 
 // The plane stands in the shape's x-z plane: its height must come out on glTF +Y, its
@@ -118,7 +119,7 @@ TEST_F(GltfCli, UpAxisScaleAndSettings) {
   ASSERT_EQ(run({"new", "torus", "4x4", "t.xml", "--defaults"}).code, 0);
   r = run({"apply", "t.xml", "t.glb", "--defaults", "-c", "Select All", "--set", "Save LOD=0"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_EQ(files("t*.glb"), (QStringList{"t-phisics.glb", "t.glb"}));
+  EXPECT_EQ(files("t*.glb"), (QStringList{"t.glb", "t_PHYS.glb"}));
 }
 
 // The upload check reads a .glb set from any of its documents, with the same findings as
@@ -127,17 +128,13 @@ TEST_F(GltfCli, CheckReadsTheGlbSet) {
   ASSERT_EQ(run({"new", "sphere", "32x32", "ball.xml", "--defaults"}).code, 0);
   ASSERT_EQ(run({"convert", "ball.xml", "ball.glb", "--defaults"}).code, 0);
   const CliResult shape = run({"check", "ball.xml", "--defaults"});
-  const CliResult set = run({"check", "ball-low.glb", "--defaults"});
+  const CliResult set = run({"check", "ball_LOD1.glb", "--defaults"});
   EXPECT_EQ(set.code, 0) << set.out.toStdString() << set.err.toStdString();
   EXPECT_TRUE(set.out.startsWith("Upload check of ball.glb and 4 more files\n"))
       << set.out.toStdString();
-  // The blocks deflate a little differently (the .glb keeps single-precision numbers
-  // where the Collada documents hold five decimals); the rest is the same.
-  const auto withoutWeights = [](QString s) {
-    return s.remove(QRegularExpression("\nBlock [\\s\\S]*?\nLand impact [^\n]*\n"));
-  };
+  // The .glb holds the Collada documents' numbers: the same report, weights included.
   EXPECT_TRUE(set.out.contains("\nLand impact "));
-  EXPECT_EQ(withoutWeights(set.out.section('\n', 1)), withoutWeights(shape.out.section('\n', 1)));
+  EXPECT_EQ(set.out.section('\n', 1), shape.out.section('\n', 1));
   EXPECT_EQ(run({"check", "ball.glb", "--defaults"}).out, set.out);
 
   QFile broken(cli.path("bad.glb"));

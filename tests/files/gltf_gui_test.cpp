@@ -199,8 +199,9 @@ TEST_F(Gltf, VerticesAndIndexWidth) {
   }
 }
 
-// The set: names, order, the same node and mesh names in every file, numbered names with
-// "File OverWrite" off, and the triangle counts of the Collada documents.
+// The set: the uploader's names and order, node names with the level's suffix and the same
+// mesh and material names in every file, numbered names with "File OverWrite" off, and
+// the triangle counts of the Collada documents.
 TEST_F(Gltf, SetOfDocuments) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
@@ -208,14 +209,16 @@ TEST_F(Gltf, SetOfDocuments) {
   GltfOptions all;
   QStringList written;
   ASSERT_TRUE(GltfSave(*cs, path("my vase.v1.glb"), png, all, FileNaming{}, &written));
-  EXPECT_EQ(written, (QStringList{path("my vase.v1-lowest.glb"), path("my vase.v1-low.glb"),
-                                  path("my vase.v1-medium.glb"), path("my vase.v1.glb"),
-                                  path("my vase.v1-phisics.glb")}));
+  EXPECT_EQ(written, (QStringList{path("my vase.v1_LOD0.glb"), path("my vase.v1_LOD1.glb"),
+                                  path("my vase.v1_LOD2.glb"), path("my vase.v1.glb"),
+                                  path("my vase.v1_PHYS.glb")}));
   // The plan names the same files, the main one first.
-  EXPECT_EQ(GltfFileNames(path("my vase.v1.glb"), all),
-            (QStringList{path("my vase.v1.glb"), path("my vase.v1-medium.glb"),
-                         path("my vase.v1-low.glb"), path("my vase.v1-lowest.glb"),
-                         path("my vase.v1-phisics.glb")}));
+  EXPECT_EQ(
+      GltfFileNames(path("my vase.v1.glb"), all),
+      (QStringList{path("my vase.v1.glb"), path("my vase.v1_LOD2.glb"), path("my vase.v1_LOD1.glb"),
+                   path("my vase.v1_LOD0.glb"), path("my vase.v1_PHYS.glb")}));
+  const char* nodes[] = {"my_vase_v1_LOD0", "my_vase_v1_LOD1", "my_vase_v1_LOD2", "my_vase_v1",
+                         "my_vase_v1_PHYS"};
   std::array<TLODMesh, 4> levels;  // what the Collada export writes
   LODWork lod;
   LODMeshSetBuild(*cs, all.lod, levels, lod);
@@ -224,8 +227,9 @@ TEST_F(Gltf, SetOfDocuments) {
     QString error;
     ASSERT_TRUE(Check(GltfRead(written[k], scene), &error)) << error.toStdString();
     ASSERT_EQ(scene.meshes.size(), 1u);
-    EXPECT_EQ(scene.meshes[0].nodeName, "my_vase_v1");
+    EXPECT_EQ(scene.meshes[0].nodeName, nodes[k]);
     EXPECT_EQ(scene.meshes[0].meshName, "my_vase_v1-Mesh");
+    EXPECT_EQ(scene.meshes[0].materials, QStringList{"my_vase_v1-Material"});
     EXPECT_TRUE(scene.meshes[0].textured);
     if (k < 4) {
       EXPECT_EQ(int(scene.meshes[0].triangles.size()), UsedTriangles(levels[std::size_t(3 - k)]))
@@ -280,14 +284,14 @@ TEST_F(Gltf, BytesDoNotDependOnTheLocale) {
 TEST_F(Gltf, WriteErrorNamesTheFile) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_SPHERE, 9, 9, {});
-  ASSERT_TRUE(QDir(dir_.path()).mkdir("v-low.glb"));
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("v_LOD1.glb"));
   QStringList written;
   const FileResult r =
       GltfSave(*cs, path("v.glb"), QByteArray(), GltfOptions{}, FileNaming{}, &written);
   EXPECT_FALSE(r);
-  EXPECT_TRUE(r.reason().contains("v-low.glb")) << r.reason().toStdString();
-  EXPECT_EQ(written, QStringList{path("v-lowest.glb")});
-  EXPECT_EQ(files(), QStringList{"v-lowest.glb"});  // written before the failure
+  EXPECT_TRUE(r.reason().contains("v_LOD1.glb")) << r.reason().toStdString();
+  EXPECT_EQ(written, QStringList{path("v_LOD0.glb")});
+  EXPECT_EQ(files(), QStringList{"v_LOD0.glb"});  // written before the failure
 }
 
 // A grid whose points all coincide has no triangle: the document is a node alone.

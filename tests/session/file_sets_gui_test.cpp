@@ -51,10 +51,14 @@ std::vector<SaveType> saveTypes() {
          s.SaveCubePhisics = false;
        },
        {"v.dae", "v-tx.png", "v-Collada.mtl", "v-Collada.obj"}},
-      {"gltf",
-       "v.glb",
-       small,
-       {"v.glb", "v-medium.glb", "v-low.glb", "v-lowest.glb", "v-phisics.glb"}},
+      {"collada-uploader-names",
+       "v.dae",
+       [](TCS& cs, Settings& s) {
+         CSNew(cs, SCTYPE_SPHERE, 17, 17, {});
+         s.UploaderNames = true;
+       },
+       {"v.dae", "v_LOD2.dae", "v_LOD1.dae", "v_LOD0.dae", "v-tx.png", "v_PHYS.dae"}},
+      {"gltf", "v.glb", small, {"v.glb", "v_LOD2.glb", "v_LOD1.glb", "v_LOD0.glb", "v_PHYS.glb"}},
   };
 }
 

@@ -53,7 +53,7 @@ TEST_F(FullDisk, EveryShapeWriterKeepsTheOldFilesAndSaysWhy) {
       // One document and the physics box (about 5.5 KB): the physics document is the one
       // that used to be cut short.
       {"out.dae", {"out.dae", "out-tx.png", "out-phisics.dae"}, false},
-      {"out.glb", {"out.glb", "out-phisics.glb"}, false},
+      {"out.glb", {"out.glb", "out_PHYS.glb"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen);

@@ -108,7 +108,8 @@ const char* const kFreshFile =
     "Optimize Mesh=0\r\n"
     "Save OBJ2=0\r\n"
     "Save LOD=1\r\n"
-    "Save Cube Phisics=1\r\n";
+    "Save Cube Phisics=1\r\n"
+    "Uploader Names=0\r\n";
 
 }  // namespace
 
@@ -159,6 +160,7 @@ TEST_F(SettingsStore, RoundTripOfEveryKey) {
   s.SaveOBJ2 = true;
   s.SaveLOD = false;
   s.SaveCubePhisics = false;
+  s.UploaderNames = true;
   s.ZoomBitmap = 8;
   s.PreViewZoom = 1.0 / 3;
   s.PelmasMode = 5;
@@ -240,10 +242,9 @@ TEST_F(SettingsStore, SaveRewritesAnExistingFileInPlace) {
           "User Note=keep me\r\nMaximized Window=0\r\nFile OverWrite=1\r\nPreViewZoom=1.02\r\n"),
       std::string::npos)
       << text;
-  EXPECT_NE(
-      text.find(
-          "Optimize Mesh=2\r\nSave OBJ2=0\r\nSave LOD=1\r\nSave Cube Phisics=1\r\n\r\n[Extra]"),
-      std::string::npos)
+  EXPECT_NE(text.find("Optimize Mesh=2\r\nSave OBJ2=0\r\nSave LOD=1\r\nSave Cube Phisics=1\r\n"
+                      "Uploader Names=0\r\n\r\n[Extra]"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("[Sp3D]\r\nFocalLength=1\r\n"), std::string::npos);  // new section at the end
   // Read back, the file gives the same settings.

@@ -402,7 +402,7 @@ TEST_F(HostileFile, GltfMeshesAndAccessorsReusedManyTimesAreReadOnce) {
   EXPECT_EQ(high.materials, 2);
   EXPECT_NEAR(high.lo[0], -1, 1e-6);
   EXPECT_NEAR(high.hi[0], 3, 1e-6);
-  EXPECT_NEAR(high.size[1], 1, 1e-6);
+  EXPECT_NEAR(high.size[2], 1, 1e-6);  // the document's y, turned +Z up as the uploader does
   // A million faces are not one model: no weight, and no block built for each copy.
   EXPECT_FALSE(report.weighed);
 }

@@ -203,38 +203,43 @@ TEST(UploadWeightReport, FollowsTheFormulaFromTheReportedBlocks) {
   }
 }
 
+// The shape, its written Collada set and its written glTF set are the same meshes: the
+// .glb stores the numbers the documents write (five decimals), so the blocks and the
+// weights agree.
 TEST(UploadWeightReport, ShapeAndWrittenSetsAgree) {
-  auto cs = NewTCS();
-  CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
-  UploadSet built;
-  const double shape = UploadCheck((ColladaCheckBuildSet(*cs, {}, built), built)).downloadWeight;
-  ASSERT_GT(shape, 0);
+  for (const int side : {33, 65}) {
+    SCOPED_TRACE(side);
+    auto cs = NewTCS();
+    CSNew(*cs, SCTYPE_SPHERE, side, side, {});
+    UploadSet built;
+    ColladaCheckBuildSet(*cs, {}, built);
+    const UploadReport b = UploadCheck(built);
+    const double shape = b.downloadWeight;
+    ASSERT_GT(shape, 0);
 
-  QTemporaryDir dir;
-  QString error;
-  ASSERT_TRUE(
-      Check(ColladaSave(*cs, dir.filePath("s.dae"), dir.filePath("s-tx.png"), {}, {}), &error))
-      << error.toStdString();
-  UploadSet dae;
-  ASSERT_TRUE(Check(ColladaCheckReadSet(dir.filePath("s-high.dae"), dae), &error))
-      << error.toStdString();
-  EXPECT_NEAR(UploadCheck(dae).downloadWeight, shape, 0.02 * shape);
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(
+        Check(ColladaSave(*cs, dir.filePath("s.dae"), dir.filePath("s-tx.png"), {}, {}), &error))
+        << error.toStdString();
+    UploadSet dae;
+    ASSERT_TRUE(Check(ColladaCheckReadSet(dir.filePath("s-high.dae"), dae), &error))
+        << error.toStdString();
+    EXPECT_NEAR(UploadCheck(dae).downloadWeight, shape, 0.02 * shape);
 
-  ASSERT_TRUE(Check(GltfSave(*cs, dir.filePath("g.glb"), {}, {}, {}), &error))
-      << error.toStdString();
-  UploadSet glb;
-  ASSERT_TRUE(Check(GltfCheckReadSet(dir.filePath("g.glb"), glb), &error)) << error.toStdString();
-  // The same meshes, but the .glb keeps single-precision numbers where the documents
-  // hold five decimals: the quantised values differ in their last bits and deflate a
-  // few percent worse, most in the small lowest block that weighs most at this size.
-  const UploadReport g = UploadCheck(glb);
-  EXPECT_NEAR(g.downloadWeight, shape, 0.15 * shape);
-  const UploadReport b = UploadCheck(built);
-  for (std::size_t k = 0; k < 4; ++k) {
-    EXPECT_EQ(g.mesh[k].weldedVertices, b.mesh[k].weldedVertices);
-    EXPECT_EQ(g.mesh[k].blockTriangles, b.mesh[k].blockTriangles);
-    EXPECT_NEAR(double(g.mesh[k].blockBytes), double(b.mesh[k].blockBytes),
-                0.04 * double(b.mesh[k].blockBytes));
+    ASSERT_TRUE(Check(GltfSave(*cs, dir.filePath("g.glb"), {}, {}, {}), &error))
+        << error.toStdString();
+    UploadSet glb;
+    ASSERT_TRUE(Check(GltfCheckReadSet(dir.filePath("g.glb"), glb), &error)) << error.toStdString();
+    const UploadReport g = UploadCheck(glb);
+    EXPECT_NEAR(g.downloadWeight, shape, 0.02 * shape);
+    for (std::size_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(g.mesh[k].weldedVertices, b.mesh[k].weldedVertices);
+      EXPECT_EQ(g.mesh[k].blockTriangles, b.mesh[k].blockTriangles);
+      EXPECT_NEAR(double(g.mesh[k].blockBytes), double(b.mesh[k].blockBytes),
+                  0.02 * double(b.mesh[k].blockBytes));
+    }
   }
 }
 
