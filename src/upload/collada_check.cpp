@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -434,6 +435,8 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
   mesh.present = true;
   mesh.geometry = QStringLiteral("Mesh");  // every document of an export has the same
   number.assign(lod.V.size(), -1);
+  mesh.positions.reserve(std::size_t(
+      std::count_if(lod.V.begin(), lod.V.end(), [](const TVRec& v) { return v.isUse; })));
   for (std::size_t v = 0; v < lod.V.size(); ++v) {
     if (!lod.V[v].isUse) continue;
     number[v] = std::int32_t(mesh.positions.size());
@@ -442,6 +445,12 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
   }
   UploadBlock b;
   b.material = QStringLiteral("Material");
+  const auto corners = 3 * std::size_t(std::count_if(lod.F.begin(), lod.F.end(),
+                                                     [](const TFRec& f) { return f.isUse; }));
+  b.corners.reserve(corners);
+  b.keys.reserve(corners);
+  b.normals.reserve(corners);
+  b.uvs.reserve(corners);
   for (const TFRec& f : lod.F) {
     if (!f.isUse) continue;
     for (std::size_t k = 0; k < 3; ++k) {

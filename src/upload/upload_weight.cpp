@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -222,7 +223,22 @@ QByteArray UploadBlockDeflate(const QByteArray& raw) {
   return out;
 }
 
-UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh) {
+std::int64_t UploadDeflateCache::deflatedSize(const QByteArray& raw) {
+  for (std::size_t k = entries_.size(); k-- > 0;) {
+    if (entries_[k].raw != raw) continue;
+    Entry e = std::move(entries_[k]);
+    entries_.erase(entries_.begin() + std::ptrdiff_t(k));
+    entries_.push_back(std::move(e));
+    ++hits_;
+    return entries_.back().bytes;
+  }
+  if (capacity_ == 0) return UploadBlockDeflate(raw).size();
+  if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
+  entries_.push_back(Entry{raw, UploadBlockDeflate(raw).size()});
+  return entries_.back().bytes;
+}
+
+UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh, UploadDeflateCache* cache) {
   UploadLevelWeight r;
   if (!mesh.present) return r;
   std::vector<UploadFace> faces = UploadFacesBuild(mesh);
@@ -240,7 +256,8 @@ UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh) {
         any = true;
       }
   }
-  r.blockBytes = UploadBlockDeflate(UploadBlockEncode(faces, lo, hi)).size();
+  const QByteArray raw = UploadBlockEncode(faces, lo, hi);
+  r.blockBytes = cache ? cache->deflatedSize(raw) : UploadBlockDeflate(raw).size();
   r.estimatedTriangles = UploadEstimatedTriangles(r.blockBytes);
   return r;
 }
