@@ -58,15 +58,15 @@ BENCHMARK(Weld)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 void Encode(benchmark::State& state) {
   Built b(0);
   const auto faces = UploadFacesBuild(b.set.mesh[std::size_t(state.range(0))]);
-  for (auto _ : state) benchmark::DoNotOptimize(UploadBlockEncode(faces, {-1, -1, -1}, {1, 1, 1}).size());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(UploadBlockEncode(faces, {-1, -1, -1}, {1, 1, 1}).size());
 }
 BENCHMARK(Encode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void Deflate(benchmark::State& state) {
   Built b(0);
-  const QByteArray raw =
-      UploadBlockEncode(UploadFacesBuild(b.set.mesh[std::size_t(state.range(0))]), {-1, -1, -1},
-                        {1, 1, 1});
+  const QByteArray raw = UploadBlockEncode(
+      UploadFacesBuild(b.set.mesh[std::size_t(state.range(0))]), {-1, -1, -1}, {1, 1, 1});
   for (auto _ : state) benchmark::DoNotOptimize(UploadBlockDeflate(raw).size());
   state.counters["raw_MB"] = double(raw.size()) / 1e6;
 }
@@ -88,12 +88,24 @@ void OptionChange(benchmark::State& state) {
   ColladaCheckOptions before;
   ColladaCheckOptions after = before;
   switch (Change(state.range(0))) {
-    case kOptimize1: after.lod.optimizeMesh = 1; break;
-    case kOptimize2: after.lod.optimizeMesh = 2; break;
-    case kHardAngle30: after.lod.hardAngle = 30; break;
-    case kHardAngle1: after.lod.hardAngle = 1; break;
-    case kScale2: after.scale = 2; break;
-    case kSaveLODOff: after.saveLOD = false; break;
+    case kOptimize1:
+      after.lod.optimizeMesh = 1;
+      break;
+    case kOptimize2:
+      after.lod.optimizeMesh = 2;
+      break;
+    case kHardAngle30:
+      after.lod.hardAngle = 30;
+      break;
+    case kHardAngle1:
+      after.lod.hardAngle = 1;
+      break;
+    case kScale2:
+      after.scale = 2;
+      break;
+    case kSaveLODOff:
+      after.saveLOD = false;
+      break;
   }
   double weight = 0;
   for (auto _ : state) {
@@ -111,6 +123,7 @@ void OptionChange(benchmark::State& state) {
 BENCHMARK(OptionChange)
     ->ArgName("change")
     ->DenseRange(kOptimize1, kSaveLODOff)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The same figure as the check gets it, with nothing remembered: the set built for the
@@ -127,8 +140,41 @@ void OptionChangeByCheck(benchmark::State& state) {
   }
   state.counters["weight"] = weight;
 }
-BENCHMARK(OptionChangeByCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OptionChangeByCheck)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 BENCHMARK_MAIN();
+namespace {
+void Debug(benchmark::State& state) {
+  const std::shared_ptr<const TCS> cs = BigShape();
+  ColladaCheckOptions o1;
+  o1.lod.optimizeMesh = 1;
+  ExportWeigher fresh(cs, {1, 1, 1});
+  ExportWeigher warm(cs, {1, 1, 1});
+  warm.weigh(ColladaCheckOptions{});
+  UploadSet set;
+  ColladaCheckBuildSet(*cs, o1, set);
+  const UploadReport r = UploadCheck(set);
+  for (int k = 0; k < 6; ++k) {
+    auto w = std::make_unique<ExportWeigher>(cs, TDbl3D{1, 1, 1});
+    w->weigh(ColladaCheckOptions{});
+    const ExportWeight e = w->weigh(o1);
+    fprintf(stderr, "%d %.4f %lld %lld %lld %lld\n", k, e.downloadWeight,
+            (long long)e.blockBytes[0], (long long)e.blockBytes[1], (long long)e.blockBytes[2],
+            (long long)e.blockBytes[3]);
+  }
+  for (auto _ : state) {
+  }
+  state.counters["fresh"] = fresh.weigh(o1).downloadWeight;
+  state.counters["warm"] = warm.weigh(o1).downloadWeight;
+  state.counters["check"] = r.downloadWeight;
+  for (int k = 0; k < 4; ++k)
+    state.counters["b" + std::to_string(k)] = double(r.mesh[k].blockBytes);
+  for (int k = 0; k < 4; ++k)
+    state.counters["f" + std::to_string(k)] = double(fresh.weigh(o1).blockBytes[k]);
+  for (int k = 0; k < 4; ++k)
+    state.counters["w" + std::to_string(k)] = double(warm.weigh(o1).blockBytes[k]);
+}
+BENCHMARK(Debug)->Iterations(1);
+}  // namespace
