@@ -145,36 +145,3 @@ BENCHMARK(OptionChangeByCheck)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::k
 }  // namespace
 
 BENCHMARK_MAIN();
-namespace {
-void Debug(benchmark::State& state) {
-  const std::shared_ptr<const TCS> cs = BigShape();
-  ColladaCheckOptions o1;
-  o1.lod.optimizeMesh = 1;
-  ExportWeigher fresh(cs, {1, 1, 1});
-  ExportWeigher warm(cs, {1, 1, 1});
-  warm.weigh(ColladaCheckOptions{});
-  UploadSet set;
-  ColladaCheckBuildSet(*cs, o1, set);
-  const UploadReport r = UploadCheck(set);
-  for (int k = 0; k < 6; ++k) {
-    auto w = std::make_unique<ExportWeigher>(cs, TDbl3D{1, 1, 1});
-    w->weigh(ColladaCheckOptions{});
-    const ExportWeight e = w->weigh(o1);
-    fprintf(stderr, "%d %.4f %lld %lld %lld %lld\n", k, e.downloadWeight,
-            (long long)e.blockBytes[0], (long long)e.blockBytes[1], (long long)e.blockBytes[2],
-            (long long)e.blockBytes[3]);
-  }
-  for (auto _ : state) {
-  }
-  state.counters["fresh"] = fresh.weigh(o1).downloadWeight;
-  state.counters["warm"] = warm.weigh(o1).downloadWeight;
-  state.counters["check"] = r.downloadWeight;
-  for (int k = 0; k < 4; ++k)
-    state.counters["b" + std::to_string(k)] = double(r.mesh[k].blockBytes);
-  for (int k = 0; k < 4; ++k)
-    state.counters["f" + std::to_string(k)] = double(fresh.weigh(o1).blockBytes[k]);
-  for (int k = 0; k < 4; ++k)
-    state.counters["w" + std::to_string(k)] = double(warm.weigh(o1).blockBytes[k]);
-}
-BENCHMARK(Debug)->Iterations(1);
-}  // namespace
