@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "files/collada.h"
+
 namespace turnel {
 
 namespace {
@@ -10,6 +12,9 @@ namespace {
 // How many weighed settings are kept: every "Optimize Mesh" at a few Hard Angle and
 // Scale values.
 constexpr std::size_t kRecent = 12;
+
+// The "Scale" whose node scale is 1: the written positions as they are.
+constexpr double kUnitNodeScale = 255.0 / 128.0;
 
 }  // namespace
 
@@ -42,46 +47,56 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
     recent_.push_back(std::move(l));
     return recent_.back();
   }
-  // The levels do not depend on "Scale": the set scales them as it is made.
+  // The levels and their welded faces do not depend on "Scale": the document scales the
+  // written positions by its node scale, and so are the faces' positions here, the same
+  // product of the same numbers.
   if (!built_ || builtFor_.optimizeMesh != options.lod.optimizeMesh ||
       builtFor_.hardAngle != options.lod.hardAngle) {
     LODMeshSetBuild(*cs_, options.lod, meshes_, work_);
+    ColladaCheckOptions unit = options;
+    unit.scale = kUnitNodeScale;
+    unit.saveLOD = true;
+    unit.objectSize = objectSize_;
+    ColladaCheckSetFromMeshes(meshes_, true, nullptr, unit, set_);
+    for (std::size_t level = 0; level < 4; ++level)
+      faces_[level] = UploadFacesBuild(set_.mesh[level]);
     built_ = true;
     builtFor_ = options.lod;
   }
-  ColladaCheckOptions all = options;
-  all.saveLOD = true;
-  all.objectSize = objectSize_;
-  ColladaCheckSetFromMeshes(meshes_, true, nullptr, all, set_);
+  const double nodeScale = ColladaNodeScale(options.scale);
 
   Levels l;
   l.optimizeMesh = options.lod.optimizeMesh;
   l.hardAngle = options.lod.hardAngle;
   l.scale = options.scale;
-  l.weighed = set_.mesh[kUploadHigh].present;
-  for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
-    const UploadLevelWeight w = UploadLevelWeightMeasure(set_.mesh[std::size_t(level)], &deflate_);
+  l.weighed = true;
+  for (std::size_t level = 0; level < 4; ++level) {
+    std::vector<UploadFace> faces = faces_[level];
+    for (UploadFace& f : faces)
+      for (TDbl3D& p : f.positions)
+        for (double& c : p) c *= nodeScale;
+    if (level == kUploadHigh) {
+      // The radius as the check takes it: half the diagonal of the box of the high
+      // level's triangles.
+      TDbl3D lo{}, hi{};
+      bool any = false;
+      for (const UploadFace& f : faces)
+        for (const TDbl3D& p : f.positions) {
+          for (std::size_t a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], p[a]) : p[a];
+            hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+          }
+          any = true;
+        }
+      const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+      l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
+    }
+    const UploadLevelWeight w = UploadLevelWeightOfFaces(std::move(faces), &deflate_);
     // More faces than the uploader takes as one model (the check does not weigh that).
     if (w.vertices > std::int64_t(kUploadMaxFaces) * kUploadFaceVertices) l.weighed = false;
-    l.triangles[std::size_t(level)] = w.triangles;
-    l.blockBytes[std::size_t(level)] = w.blockBytes;
+    l.triangles[level] = w.triangles;
+    l.blockBytes[level] = w.blockBytes;
   }
-  // The radius as the check takes it: half the diagonal of the box of the high level's
-  // triangles.
-  const UploadMesh& high = set_.mesh[kUploadHigh];
-  TDbl3D lo{}, hi{};
-  bool any = false;
-  for (const UploadBlock& b : high.blocks)
-    for (const std::int32_t c : b.corners) {
-      const TDbl3D& p = high.positions[std::size_t(c)];
-      for (std::size_t a = 0; a < 3; ++a) {
-        lo[a] = any ? std::min(lo[a], p[a]) : p[a];
-        hi[a] = any ? std::max(hi[a], p[a]) : p[a];
-      }
-      any = true;
-    }
-  const TDbl3D s{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-  l.radius = 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
   keep(std::move(l));
   return recent_.back();
 }

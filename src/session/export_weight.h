@@ -69,6 +69,8 @@ class ExportWeigher {
   std::array<TLODMesh, 4> meshes_;
   LODWork work_;
   UploadSet set_;
+  // The welded faces of those levels, at node scale 1.
+  std::array<std::vector<UploadFace>, 4> faces_;
   UploadDeflateCache deflate_;
   std::vector<Levels> recent_;  // most recently used last
 };

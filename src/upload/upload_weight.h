@@ -70,6 +70,9 @@ class UploadDeflateCache {
 // cache: where to look deflated sizes up (null: deflate every time).
 UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh,
                                            UploadDeflateCache* cache = nullptr);
+// The same from the level's faces (UploadFacesBuild of a present mesh).
+UploadLevelWeight UploadLevelWeightOfFaces(std::vector<UploadFace> faces,
+                                           UploadDeflateCache* cache = nullptr);
 
 // The triangles the world estimates from a block's size: max(bytes - 384, 16) / 16.
 double UploadEstimatedTriangles(std::int64_t blockBytes);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "files/collada.h"
 #include "qstring_print.h"
 #include "session/upload_check_run.h"
 #include "upload/upload_check.h"
@@ -121,6 +122,8 @@ TEST(ExportWeigher, RemembersWithoutChangingTheFigure) {
   }
   // Save LOD back and forth, and a Scale met before, deflate nothing again.
   EXPECT_GT(weigher.deflateHits(), 0u);
+  // The weigher scales the written positions from a node scale of exactly 1.
+  EXPECT_EQ(ColladaNodeScale(255.0 / 128.0), 1.0);
 }
 
 TEST(ExportWeightAlternatives, TextAndJson) {
