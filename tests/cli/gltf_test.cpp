@@ -132,8 +132,12 @@ TEST_F(GltfCli, CheckReadsTheGlbSet) {
   EXPECT_TRUE(set.out.startsWith("Upload check of ball.glb and 4 more files\n"))
       << set.out.toStdString();
   // The blocks deflate a little differently (the .glb keeps single-precision numbers
-  // where the Collada documents hold five decimals); the rest is the same.
+  // where the Collada documents hold five decimals), and only the shape compares other
+  // settings; the rest is the same.
   const auto withoutWeights = [](QString s) {
+    s.remove(
+        QRegularExpression("\n(Optimize Mesh  Save LOD[\\s\\S]*?\nCheapest: |Cheaper settings "
+                           "compared only)[^\n]*\n"));
     return s.remove(QRegularExpression("\nBlock [\\s\\S]*?\nLand impact [^\n]*\n"));
   };
   EXPECT_TRUE(set.out.contains("\nLand impact "));
