@@ -71,7 +71,9 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
   l.scale = options.scale;
   l.weighed = true;
   for (std::size_t level = 0; level < 4; ++level) {
-    std::vector<UploadFace> faces = faces_[level];
+    // Copied into the arrays of the last copy: no allocation once they are large enough.
+    std::vector<UploadFace>& faces = scaled_[level];
+    faces = faces_[level];
     for (UploadFace& f : faces)
       for (TDbl3D& p : f.positions)
         for (double& c : p) c *= nodeScale;
@@ -91,7 +93,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
       const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
       l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
     }
-    const UploadLevelWeight w = UploadLevelWeightOfFaces(std::move(faces), &deflate_);
+    const UploadLevelWeight w = UploadLevelWeightOfFaces(faces, &deflate_);
     // More faces than the uploader takes as one model (the check does not weigh that).
     if (w.vertices > std::int64_t(kUploadMaxFaces) * kUploadFaceVertices) l.weighed = false;
     l.triangles[level] = w.triangles;

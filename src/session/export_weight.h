@@ -71,6 +71,7 @@ class ExportWeigher {
   UploadSet set_;
   // The welded faces of those levels, at node scale 1.
   std::array<std::vector<UploadFace>, 4> faces_;
+  std::array<std::vector<UploadFace>, 4> scaled_;  // the same at the Scale weighed last
   UploadDeflateCache deflate_;
   std::vector<Levels> recent_;  // most recently used last
 };

@@ -233,6 +233,12 @@ std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
 QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo,
                              const TDbl3D& hi) {
   Writer w;
+  // The arrays' bytes and a little for the keys and domains of each face.
+  std::size_t size = 16;
+  for (const UploadFace& f : faces)
+    size += 256 + 6 * f.positions.size() + 6 * f.normals.size() + 4 * f.uvs.size() +
+            2 * f.indices.size();
+  w.bytes.reserve(qsizetype(size));
   w.bytes.append('[');
   w.u32(std::uint32_t(faces.size()));
   std::vector<std::uint16_t> values;
@@ -308,11 +314,12 @@ UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh, UploadDeflate
   return UploadLevelWeightOfFaces(UploadFacesBuild(mesh), cache);
 }
 
-UploadLevelWeight UploadLevelWeightOfFaces(std::vector<UploadFace> faces,
+UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelFaces,
                                            UploadDeflateCache* cache) {
   UploadLevelWeight r;
   // An empty level still holds a face, without geometry.
-  if (faces.empty()) faces.emplace_back();
+  const std::vector<UploadFace> none(1);
+  const std::vector<UploadFace>& faces = levelFaces.empty() ? none : levelFaces;
   TDbl3D lo{}, hi{};
   bool any = false;
   for (const UploadFace& f : faces) {

@@ -71,7 +71,7 @@ class UploadDeflateCache {
 UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh,
                                            UploadDeflateCache* cache = nullptr);
 // The same from the level's faces (UploadFacesBuild of a present mesh).
-UploadLevelWeight UploadLevelWeightOfFaces(std::vector<UploadFace> faces,
+UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& faces,
                                            UploadDeflateCache* cache = nullptr);
 
 // The triangles the world estimates from a block's size: max(bytes - 384, 16) / 16.
