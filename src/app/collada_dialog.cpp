@@ -136,7 +136,10 @@ bool TColladaDlg::Execute(Settings& settings) {
   showValues(settings);
   weighOptions();
   CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
-  if (exec() != QDialog::Accepted) return false;
+  const bool accepted = exec() == QDialog::Accepted;
+  // The levels kept for the live figure are large: let them go with the dialog.
+  setShape(nullptr, {1, 1, 1});
+  if (!accepted) return false;
   storeValues(settings);
   return true;
 }

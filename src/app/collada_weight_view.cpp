@@ -52,6 +52,14 @@ void TColladaWeightView::setShape(std::shared_ptr<const TCS> cs, const TDbl3D& o
   coalesce_->stop();
   shownSerial_ = ++askedSerial_;
   showNone();
+  // Without a shape the thread lets the last one's levels go.
+  if (!cs_ && thread_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      next_ = Job{};
+    }
+    wake_.notify_one();
+  }
 }
 
 void TColladaWeightView::request(const Settings& settings) {
@@ -81,6 +89,11 @@ void TColladaWeightView::run() {
       if (stop_) return;
       job = std::move(*next_);
       next_.reset();
+    }
+    if (!job.cs) {
+      weigher.reset();
+      weighed.reset();
+      continue;
     }
     if (job.cs != weighed || !weigher) {
       weigher = std::make_unique<ExportWeigher>(job.cs, job.objectSize);

@@ -30,8 +30,8 @@ class TColladaWeightView : public QWidget {
   explicit TColladaWeightView(QWidget* parent = nullptr);
   ~TColladaWeightView() override;
 
-  // The shape to weigh and its "ObjectSize" (null: none, the labels say so). The view
-  // keeps the pointer until another shape comes.
+  // The shape to weigh and its "ObjectSize" (null: none, the labels say so, and what was
+  // kept for the last shape is let go). The view keeps the pointer until another comes.
   void setShape(std::shared_ptr<const TCS> cs, const TDbl3D& objectSize);
   bool hasShape() const { return cs_ != nullptr; }
   // The figure for these options, shown when worked out; a later request replaces one not

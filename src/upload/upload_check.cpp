@@ -518,10 +518,10 @@ void AlternativesText(const UploadReport& report, QStringList& lines) {
   const UploadAlternative* cheapest = nullptr;
   const UploadAlternative* current = nullptr;
   for (const UploadAlternative& a : report.alternatives) {
-    QString line = QString::number(a.optimizeMesh).leftJustified(15) +
-                   (a.saveLOD ? QStringLiteral("on") : QStringLiteral("off")).leftJustified(10) +
-                   (a.weighed ? Num(a.downloadWeight, 3) : QStringLiteral("not estimated"))
-                       .rightJustified(15);
+    QString line =
+        QString::number(a.optimizeMesh).leftJustified(15) +
+        (a.saveLOD ? QStringLiteral("on") : QStringLiteral("off")).leftJustified(10) +
+        (a.weighed ? Num(a.downloadWeight, 3) : QStringLiteral("not estimated")).rightJustified(15);
     QStringList marks;
     if (a.current) marks << QStringLiteral("current");
     if (a.cheapest) marks << QStringLiteral("cheapest");
@@ -707,8 +707,8 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         {"download", a.weighed ? QJsonValue(a.downloadWeight) : QJsonValue(QJsonValue::Null)},
         {"current", a.current},
         {"cheapest", a.cheapest}});
-  root.insert("alternatives", report.shapeCompared ? QJsonValue(alternatives)
-                                                   : QJsonValue(QJsonValue::Null));
+  root.insert("alternatives",
+              report.shapeCompared ? QJsonValue(alternatives) : QJsonValue(QJsonValue::Null));
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

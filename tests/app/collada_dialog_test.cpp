@@ -168,6 +168,13 @@ TEST_F(ColladaDialogTest, LiveFigureFollowsTheOptions) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(view.weightLabel()->text(), Expected(cs, dlg));
   dlg.hide();
+
+  // Closed, the dialog lets the shape and what it kept for it go.
+  Settings s;
+  QTimer::singleShot(0, &dlg, [&] { dlg.cancelButton()->click(); });
+  EXPECT_FALSE(dlg.Execute(s));
+  EXPECT_FALSE(view.hasShape());
+  EXPECT_EQ(view.weightLabel()->text(), "Download weight  \u2013");
 }
 
 }  // namespace
