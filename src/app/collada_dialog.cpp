@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "app/collada_weight_view.h"
 #include "app/dialog_placement.h"
 
 namespace turnel {
@@ -60,6 +61,14 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(default_, &QPushButton::clicked, this, &TColladaDlg::loadDefaults);
 
+  // Every option that changes the written set asks for its figure again.
+  weightView_ = new TColladaWeightView(this);
+  connect(scale_, &QDoubleSpinBox::valueChanged, this, &TColladaDlg::weighOptions);
+  connect(hardAngle_, &QDoubleSpinBox::valueChanged, this, &TColladaDlg::weighOptions);
+  connect(optimize_, &QComboBox::currentIndexChanged, this, &TColladaDlg::weighOptions);
+  connect(saveLod_, &QCheckBox::toggled, this, &TColladaDlg::weighOptions);
+  connect(saveCube_, &QCheckBox::toggled, this, &TColladaDlg::weighOptions);
+
   auto* numbers = new QGridLayout;
   numbers->addWidget(new QLabel(QStringLiteral("Scale"), this), 0, 0);
   numbers->addWidget(scale_, 0, 1);
@@ -82,11 +91,23 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   outer->addWidget(saveCube_);
   outer->addWidget(uploaderNames_);
   outer->addWidget(optimize_);
+  outer->addWidget(weightView_);
   outer->addStretch(1);
   outer->addLayout(buttons);
 
   showValues(Settings{});
   setFixedSize(QSize(284, 176).expandedTo(minimumSizeHint()));
+}
+
+void TColladaDlg::setShape(std::shared_ptr<const TCS> cs, const TDbl3D& objectSize) {
+  weightView_->setShape(std::move(cs), objectSize);
+  weighOptions();
+}
+
+void TColladaDlg::weighOptions() {
+  Settings s;
+  storeValues(s);
+  weightView_->request(s);
 }
 
 void TColladaDlg::showValues(const Settings& s) {
@@ -121,8 +142,12 @@ void TColladaDlg::storeValues(Settings& s) const {
 
 bool TColladaDlg::Execute(Settings& settings) {
   showValues(settings);
+  weighOptions();
   CentreOverWindow(this, parentWidget() ? parentWidget()->window() : nullptr);
-  if (exec() != QDialog::Accepted) return false;
+  const bool accepted = exec() == QDialog::Accepted;
+  // The levels kept for the live figure are large: let them go with the dialog.
+  setShape(nullptr, {1, 1, 1});
+  if (!accepted) return false;
   storeValues(settings);
   return true;
 }

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <memory>
+
+#include "model/cs_type.h"
 #include "settings/settings.h"
 
 class QCheckBox;
@@ -12,6 +15,8 @@ class QDoubleSpinBox;
 class QPushButton;
 
 namespace turnel {
+
+class TColladaWeightView;
 
 class TColladaDlg : public QDialog {
   Q_OBJECT
@@ -22,6 +27,11 @@ class TColladaDlg : public QDialog {
   // Shows the options of `settings` centred over the parent window and waits. On OK
   // stores them into `settings` and returns true; Cancel or closing changes nothing.
   bool Execute(Settings& settings);
+
+  // The shape the export writes and its "ObjectSize": the dialog shows its triangles per
+  // level and download weight as the options change (null: none).
+  void setShape(std::shared_ptr<const TCS> cs, const TDbl3D& objectSize);
+  TColladaWeightView* weightView() const { return weightView_; }
 
   void showValues(const Settings& s);
   void loadDefaults();  // what the "Default" button does
@@ -50,6 +60,8 @@ class TColladaDlg : public QDialog {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* default_ = nullptr;
+  TColladaWeightView* weightView_ = nullptr;
+  void weighOptions();  // asks the weight view for the options shown
 };
 
 }  // namespace turnel

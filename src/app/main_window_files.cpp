@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/about_dialog.h"
 #include "app/collada_dialog.h"
@@ -172,6 +173,9 @@ bool TMainFrm::saveFile(const QString& path, int type) {
       CreateDialogs();
       // A glTF set has no second OBJ.
       colladaDlg_->saveObj2Box()->setEnabled(type == kSaveCollada);
+      // The dialog weighs a copy of the shape as its options change.
+      colladaDlg_->setShape(std::make_shared<const TCS>(session_->CS()),
+                            session_->ObjectSize().ObjectSize);
       // The dialog edits a copy of the session's record; OK hands it back.
       Settings next = settings();
       if (!dialogs_->RunCollada(*colladaDlg_, next)) return false;

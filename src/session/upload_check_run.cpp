@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "model/object_size.h"
+#include "session/export_weight.h"
 #include "session/shape_files.h"
 #include "settings/settings.h"
 #include "upload/collada_check.h"
@@ -11,12 +12,7 @@ namespace turnel {
 
 UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const TDbl3D& objectSize,
                                 const QString& name, bool weigh) {
-  ColladaCheckOptions o;
-  o.lod = LODOptions{settings.HardAngle, settings.OptimizeMesh};
-  o.scale = settings.Scale;
-  o.saveLOD = settings.SaveLOD;
-  o.savePhysics = settings.SaveCubePhisics;
-  o.objectSize = objectSize;
+  const ColladaCheckOptions o = ColladaCheckOptionsOf(settings, objectSize);
   UploadSet set;
   ColladaCheckBuildSet(cs, o, set);
   UploadCheckRun run;
@@ -28,6 +24,11 @@ UploadCheckRun UploadCheckShape(const TCS& cs, const Settings& settings, const T
                   .arg(o.lod.hardAngle)
                   .arg(o.lod.optimizeMesh);
   run.report = UploadCheck(set, weigh);
+  if (weigh) {
+    // The shape is only read, and only here.
+    ExportWeigher weigher(std::shared_ptr<const TCS>(&cs, [](const TCS*) {}), objectSize);
+    UploadAlternativesFill(weigher, o, run.report);
+  }
   return run;
 }
 

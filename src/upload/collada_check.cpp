@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -400,20 +401,41 @@ namespace {
 TDbl3D Written(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
 
 // One built mesh as its document would hold it.
+// old: the mesh this one replaces, whose arrays it reuses (a set built again and again
+// then allocates nothing).
 void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
-             std::vector<std::int32_t>& number) {
+             std::vector<std::int32_t>& number, UploadMesh&& old) {
+  UploadBlock reused = old.blocks.empty() ? UploadBlock{} : std::move(old.blocks.front());
+  UploadBlock b;
+  b.corners = std::move(reused.corners);
+  b.keys = std::move(reused.keys);
+  b.normals = std::move(reused.normals);
+  b.uvs = std::move(reused.uvs);
+  b.corners.clear();
+  b.keys.clear();
+  b.normals.clear();
+  b.uvs.clear();
   mesh = UploadMesh{};
+  mesh.positions = std::move(old.positions);
+  mesh.positions.clear();
   mesh.present = true;
   mesh.geometry = QStringLiteral("Mesh");  // every document of an export has the same
   number.assign(lod.V.size(), -1);
+  mesh.positions.reserve(std::size_t(
+      std::count_if(lod.V.begin(), lod.V.end(), [](const TVRec& v) { return v.isUse; })));
   for (std::size_t v = 0; v < lod.V.size(); ++v) {
     if (!lod.V[v].isUse) continue;
     number[v] = std::int32_t(mesh.positions.size());
     const TDbl3D w = Written(lod.V[v].v);
     mesh.positions.push_back({w[0] * nodeScale, w[1] * nodeScale, w[2] * nodeScale});
   }
-  UploadBlock b;
   b.material = QStringLiteral("Material");
+  const auto corners = 3 * std::size_t(std::count_if(lod.F.begin(), lod.F.end(),
+                                                     [](const TFRec& f) { return f.isUse; }));
+  b.corners.reserve(corners);
+  b.keys.reserve(corners);
+  b.normals.reserve(corners);
+  b.uvs.reserve(corners);
   for (const TFRec& f : lod.F) {
     if (!f.isUse) continue;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -434,13 +456,15 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
 void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels,
                                const TLODMesh* physics, const ColladaCheckOptions& options,
                                UploadSet& set) {
+  std::array<UploadMesh, kUploadMeshes> old = std::move(set.mesh);
   set = UploadSet{};
   set.objectSize = options.objectSize;
   const double s = ColladaNodeScale(options.scale);
   std::vector<std::int32_t> number;
-  for (int level = 0; level < (allLevels ? 4 : 1); ++level)
-    FromLOD(meshes[std::size_t(level)], s, set.mesh[std::size_t(level)], number);
-  if (physics) FromLOD(*physics, s, set.mesh[kUploadPhysics], number);
+  for (std::size_t level = 0; level < (allLevels ? 4 : 1); ++level)
+    FromLOD(meshes[level], s, set.mesh[level], number, std::move(old[level]));
+  if (physics)
+    FromLOD(*physics, s, set.mesh[kUploadPhysics], number, std::move(old[kUploadPhysics]));
 }
 
 void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, UploadSet& set) {

@@ -628,6 +628,48 @@ QJsonValue SwitchSidesJson(const UploadReport& report) {
                      {"lowest", scale.switchSides[2]}};
 }
 
+// "Optimize Mesh" 1 with "Save LOD" off.
+QString AlternativeName(const UploadAlternative& a) {
+  return QStringLiteral("\"Optimize Mesh\" %1 with \"Save LOD\" %2")
+      .arg(a.optimizeMesh)
+      .arg(a.saveLOD ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+// The weights of the other export settings, as a block of its own.
+void AlternativesText(const UploadReport& report, QStringList& lines) {
+  lines << QString();
+  if (!report.shapeCompared) {
+    lines << QStringLiteral(
+        "Cheaper settings compared only for a shape: files do not say how they were made");
+    return;
+  }
+  lines << QStringLiteral("Optimize Mesh  Save LOD  Download weight  (same Scale and Hard Angle)");
+  const UploadAlternative* cheapest = nullptr;
+  const UploadAlternative* current = nullptr;
+  for (const UploadAlternative& a : report.alternatives) {
+    QString line =
+        QString::number(a.optimizeMesh).leftJustified(15) +
+        (a.saveLOD ? QStringLiteral("on") : QStringLiteral("off")).leftJustified(10) +
+        (a.weighed ? Num(a.downloadWeight, 3) : QStringLiteral("not estimated")).rightJustified(15);
+    QStringList marks;
+    if (a.current) marks << QStringLiteral("current");
+    if (a.cheapest) marks << QStringLiteral("cheapest");
+    if (!marks.isEmpty()) line += QStringLiteral("  ") + marks.join(QStringLiteral(", "));
+    lines << line;
+    if (a.cheapest) cheapest = &a;
+    if (a.current) current = &a;
+  }
+  if (!cheapest) return;
+  if (cheapest == current) {
+    lines << QStringLiteral("Cheapest: the current settings (%1)").arg(AlternativeName(*cheapest));
+  } else {
+    lines << QStringLiteral("Cheapest: %1, download weight %2 (now %3)")
+                 .arg(AlternativeName(*cheapest), Num(cheapest->downloadWeight, 3),
+                      current && current->weighed ? Num(current->downloadWeight, 3)
+                                                  : QStringLiteral("not estimated"));
+  }
+}
+
 }  // namespace
 
 UploadReport UploadCheck(const UploadSet& set, bool weigh) {
@@ -743,6 +785,7 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
                  "not included)")
                  .arg(Num(report.landImpact, 3));
   }
+  if (report.weighed) AlternativesText(report, lines);
   lines << QString();
   if (report.findings.empty()) {
     lines << QStringLiteral("No problems found.");
@@ -801,7 +844,7 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         {"reason", f.reason},
         {"action", f.action}});
   }
-  const QJsonObject root{
+  QJsonObject root{
       {"check", title},
       {"meshes", meshes},
       {"findings", findings},
@@ -816,6 +859,17 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
                                                {"landImpact", report.landImpact},
                                                {"bySide", BySideJson(report)},
                                                {"switchSides", SwitchSidesJson(report)}}}};
+  // The other export settings of a shape (null for a set read from files).
+  QJsonArray alternatives;
+  for (const UploadAlternative& a : report.alternatives)
+    alternatives.append(QJsonObject{
+        {"optimizeMesh", a.optimizeMesh},
+        {"saveLOD", a.saveLOD},
+        {"download", a.weighed ? QJsonValue(a.downloadWeight) : QJsonValue(QJsonValue::Null)},
+        {"current", a.current},
+        {"cheapest", a.cheapest}});
+  root.insert("alternatives",
+              report.shapeCompared ? QJsonValue(alternatives) : QJsonValue(QJsonValue::Null));
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -152,6 +152,16 @@ struct UploadMeshReport {
   double estimatedTriangles = 0;
 };
 
+// The download weight the same shape would have with other export settings.
+struct UploadAlternative {
+  int optimizeMesh = 0;  // "Optimize Mesh"
+  bool saveLOD = true;   // false: one document, the high level stands for every level
+  bool weighed = false;
+  double downloadWeight = 0;
+  bool current = false;   // the settings the check ran with
+  bool cheapest = false;  // the lowest weight (the current settings when they tie)
+};
+
 struct UploadReport {
   std::array<UploadMeshReport, kUploadMeshes> mesh;
   std::vector<UploadFinding> findings;  // errors first, then warnings, then notes
@@ -166,6 +176,11 @@ struct UploadReport {
   double downloadWeight = 0;
   double serverWeight = 0;
   double landImpact = 0;  // the larger of the download and server weights
+  // The check of a shape: its weight with "Optimize Mesh" 0, 1 and 2, each with and
+  // without the lower levels ("Save LOD"), at the same Scale and Hard Angle. A set read
+  // from files does not say how it was made: it has none (shapeCompared false).
+  bool shapeCompared = false;
+  std::vector<UploadAlternative> alternatives;
   int count(UploadSeverity s) const;
   // Errors or warnings: the CLI's exit status 3.
   bool needsAttention() const;

@@ -2,12 +2,15 @@
 
 #include <zlib.h>
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
+#include <utility>
 
 namespace turnel {
 
@@ -24,10 +27,65 @@ TDbl3D PlaceNormal(const UploadTransform& m, const TDbl3D& n) {
   return q;
 }
 
+// The vertex numbers of the face being filled, by key: open addressing over at least twice
+// the most vertices a face holds, emptied by bumping a generation. No allocation per key.
+class FaceIndex {
+ public:
+  // corners: how many the faces will take at most (sizes the table).
+  explicit FaceIndex(std::size_t corners) {
+    const std::size_t most = std::min(corners, std::size_t(kUploadFaceVertices));
+    std::size_t count = 64;
+    while (count < 2 * most) count *= 2;
+    slot_.resize(count);
+    mask_ = count - 1;
+  }
+  void clear() {
+    size_ = 0;
+    if (++generation_ == 0) {  // wrapped: forget every slot
+      for (Slot& s : slot_) s.generation = 0;
+      generation_ = 1;
+    }
+  }
+  std::size_t size() const { return size_; }
+  bool contains(std::uint64_t k) const { return slot_[find(k)].generation == generation_; }
+  // The number of key k; a new key gets value. second: it was new.
+  std::pair<std::uint16_t, bool> tryEmplace(std::uint64_t k, std::uint16_t value) {
+    Slot& s = slot_[find(k)];
+    if (s.generation == generation_) return {s.value, false};
+    s = Slot{k, generation_, value};
+    ++size_;
+    return {value, true};
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t generation = 0;
+    std::uint16_t value = 0;
+  };
+  // The slot a key starts at, through a hash seeded once per process: keys come from a
+  // file's numbers, and an unseeded slot would let a file make every probe walk one run.
+  std::size_t find(std::uint64_t k) const {
+    static const std::array<std::uint64_t, 2> seed = {QRandomGenerator::system()->generate64(),
+                                                      QRandomGenerator::system()->generate64() | 1};
+    std::uint64_t h = (k ^ seed[0]) * seed[1];
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    std::size_t at = std::size_t(h) & mask_;
+    while (slot_[at].generation == generation_ && slot_[at].key != k) at = (at + 1) & mask_;
+    return at;
+  }
+  std::vector<Slot> slot_;
+  std::size_t mask_ = 0;
+  std::uint32_t generation_ = 1;
+  std::size_t size_ = 0;
+};
+
 // Fills faces from one drawing of a block.
 class FaceBuilder {
  public:
-  explicit FaceBuilder(std::vector<UploadFace>& out) : out_(out) {}
+  FaceBuilder(std::vector<UploadFace>& out, std::size_t corners) : out_(out), index_(corners) {}
 
   void block(const UploadMesh& m, const UploadBlock& b, const UploadTransform* placement) {
     const std::size_t n = b.corners.size() / 3 * 3;
@@ -53,20 +111,20 @@ class FaceBuilder {
       if (!ok) continue;
       std::size_t fresh = 0;
       for (std::size_t c = 0; c < 3; ++c) {
-        bool repeat = index_.count(key[c]) != 0;
+        bool repeat = index_.contains(key[c]);
         for (std::size_t d = 0; d < c; ++d) repeat = repeat || key[d] == key[c];
         fresh += repeat ? 0 : 1;
       }
       if (index_.size() + fresh > std::size_t(m.faceVertices)) start();
       UploadFace& f = out_.back();
       for (std::size_t c = 0; c < 3; ++c) {
-        const auto [it, added] = index_.try_emplace(key[c], std::uint16_t(f.positions.size()));
+        const auto [number, added] = index_.tryEmplace(key[c], std::uint16_t(f.positions.size()));
         if (added) {
           f.positions.push_back(placement ? UploadPlace(*placement, p[c]) : p[c]);
           f.normals.push_back(placement ? PlaceNormal(*placement, nor[c]) : nor[c]);
           f.uvs.push_back(t[c]);
         }
-        f.indices.push_back(it->second);
+        f.indices.push_back(number);
       }
     }
   }
@@ -77,7 +135,7 @@ class FaceBuilder {
     index_.clear();
   }
   std::vector<UploadFace>& out_;
-  std::unordered_map<std::uint64_t, std::uint16_t> index_;
+  FaceIndex index_;
 };
 
 // Binary LLSD.
@@ -154,7 +212,15 @@ std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
     const std::size_t last = std::min(mesh.blocks.size(), part.firstBlock + part.blocks);
     for (std::size_t bi = std::min(part.firstBlock, last); bi < last; ++bi) partOf[bi] = &part;
   }
-  FaceBuilder build(faces);
+  // Every corner drawn, each repeat and placement counted: the most a face can hold.
+  std::size_t corners = 0;
+  for (std::size_t bi = 0; bi < mesh.blocks.size(); ++bi) {
+    const std::size_t drawings =
+        (mesh.blocks[bi].repeats.size() + 1) * (partOf[bi] ? partOf[bi]->placements.size() : 1);
+    corners +=
+        std::min(mesh.blocks[bi].corners.size() * drawings, std::size_t(kUploadFaceVertices));
+  }
+  FaceBuilder build(faces, corners);
   for (std::size_t bi = 0; bi < mesh.blocks.size(); ++bi) {
     const UploadBlock& b = mesh.blocks[bi];
     const UploadPart* part = partOf[bi];
@@ -172,6 +238,12 @@ std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
 QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo,
                              const TDbl3D& hi) {
   Writer w;
+  // The arrays' bytes and a little for the keys and domains of each face.
+  std::size_t size = 16;
+  for (const UploadFace& f : faces)
+    size += 256 + 6 * f.positions.size() + 6 * f.normals.size() + 4 * f.uvs.size() +
+            2 * f.indices.size();
+  w.bytes.reserve(qsizetype(size));
   w.bytes.append('[');
   w.u32(std::uint32_t(faces.size()));
   std::vector<std::uint16_t> values;
@@ -227,12 +299,32 @@ QByteArray UploadBlockDeflate(const QByteArray& raw) {
   return out;
 }
 
-UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh) {
+std::int64_t UploadDeflateCache::deflatedSize(const QByteArray& raw) {
+  for (std::size_t k = entries_.size(); k-- > 0;) {
+    if (entries_[k].raw != raw) continue;
+    Entry e = std::move(entries_[k]);
+    entries_.erase(entries_.begin() + std::ptrdiff_t(k));
+    entries_.push_back(std::move(e));
+    ++hits_;
+    return entries_.back().bytes;
+  }
+  if (capacity_ == 0) return UploadBlockDeflate(raw).size();
+  if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
+  entries_.push_back(Entry{raw, UploadBlockDeflate(raw).size()});
+  return entries_.back().bytes;
+}
+
+UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh, UploadDeflateCache* cache) {
+  if (!mesh.present) return {};
+  return UploadLevelWeightOfFaces(UploadFacesBuild(mesh), cache);
+}
+
+UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelFaces,
+                                           UploadDeflateCache* cache) {
   UploadLevelWeight r;
-  if (!mesh.present) return r;
-  std::vector<UploadFace> faces = UploadFacesBuild(mesh);
   // An empty level still holds a face, without geometry.
-  if (faces.empty()) faces.emplace_back();
+  const std::vector<UploadFace> none(1);
+  const std::vector<UploadFace>& faces = levelFaces.empty() ? none : levelFaces;
   TDbl3D lo{}, hi{};
   bool any = false;
   for (const UploadFace& f : faces) {
@@ -245,7 +337,8 @@ UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh) {
         any = true;
       }
   }
-  r.blockBytes = UploadBlockDeflate(UploadBlockEncode(faces, lo, hi)).size();
+  const QByteArray raw = UploadBlockEncode(faces, lo, hi);
+  r.blockBytes = cache ? cache->deflatedSize(raw) : UploadBlockDeflate(raw).size();
   r.estimatedTriangles = UploadEstimatedTriangles(r.blockBytes);
   return r;
 }

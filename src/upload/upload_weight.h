@@ -47,7 +47,33 @@ struct UploadLevelWeight {
   std::int64_t blockBytes = 0;  // deflated
   double estimatedTriangles = 0;
 };
-UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh);
+
+// The deflated sizes of the last few blocks, keyed on the whole block: a block met again
+// (an option that did not change it) is not deflated again. The key is compared byte for
+// byte, so a size found is the size UploadBlockDeflate gives.
+class UploadDeflateCache {
+ public:
+  explicit UploadDeflateCache(std::size_t capacity = 12) : capacity_(capacity) {}
+  // The deflated size of raw; deflates and remembers it when not known.
+  std::int64_t deflatedSize(const QByteArray& raw);
+  std::size_t hits() const { return hits_; }
+
+ private:
+  struct Entry {
+    QByteArray raw;
+    std::int64_t bytes = 0;
+  };
+  std::size_t capacity_;
+  std::size_t hits_ = 0;
+  std::vector<Entry> entries_;  // most recently used last
+};
+
+// cache: where to look deflated sizes up (null: deflate every time).
+UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh,
+                                           UploadDeflateCache* cache = nullptr);
+// The same from the level's faces (UploadFacesBuild of a present mesh).
+UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& faces,
+                                           UploadDeflateCache* cache = nullptr);
 
 // The triangles the world estimates from a block's size: max(bytes - 384, 16) / 16.
 double UploadEstimatedTriangles(std::int64_t blockBytes);

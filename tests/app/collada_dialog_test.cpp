@@ -1,13 +1,21 @@
 // The Collada option dialog: its controls, round trips of the options, "Default", and
 // that only OK writes the record it is handed.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/collada_dialog.h"
+#include "app/collada_weight_view.h"
+#include "qstring_print.h"
+#include "session/export_weight.h"
 #include "settings/settings.h"
 
 namespace turnel {
@@ -110,6 +118,70 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
   EXPECT_TRUE(s.SaveCubePhisics);
   EXPECT_FALSE(s.UploaderNames);
   EXPECT_EQ(s.Grid, 5);
+}
+
+// Waits until the weight view shows the figure last asked for.
+bool Settled(const TColladaWeightView& view) {
+  QElapsedTimer t;
+  t.start();
+  while (view.pending() && t.elapsed() < 20000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  QApplication::processEvents();
+  return !view.pending();
+}
+
+// The figure the check gives for the dialog's options.
+QString Expected(const std::shared_ptr<const TCS>& cs, const TColladaDlg& dlg) {
+  Settings s;
+  dlg.storeValues(s);
+  ExportWeigher weigher(cs, {1, 1, 1});
+  return QStringLiteral("Download weight  %1")
+      .arg(QString::number(weigher.weigh(ColladaCheckOptionsOf(s, {1, 1, 1})).downloadWeight, 'f',
+                           3));
+}
+
+TEST_F(ColladaDialogTest, LiveFigureFollowsTheOptions) {
+  std::shared_ptr<TCS> cs = NewTCS();
+  CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
+  TColladaDlg dlg;
+  TColladaWeightView& view = *dlg.weightView();
+  EXPECT_EQ(view.weightLabel()->text(), "Download weight  \u2013");  // no shape yet
+  dlg.showValues(Settings{});
+  dlg.setShape(cs, {1, 1, 1});
+  dlg.show();
+  ASSERT_TRUE(Settled(view));
+  EXPECT_EQ(view.trianglesLabel()->text(), "Triangles  2048 \u00b7 512 \u00b7 128 \u00b7 32");
+  const QString unoptimised = view.weightLabel()->text();
+  EXPECT_EQ(unoptimised, Expected(cs, dlg));
+
+  // A flat plane merges into a few triangles: the figure drops at once.
+  dlg.optimizeBox()->setCurrentIndex(1);
+  ASSERT_TRUE(Settled(view));
+  EXPECT_NE(view.weightLabel()->text(), unoptimised);
+  EXPECT_EQ(view.weightLabel()->text(), Expected(cs, dlg));
+  EXPECT_FALSE(view.trianglesLabel()->text().startsWith("Triangles  2048"));
+
+  dlg.saveLodBox()->setChecked(false);
+  ASSERT_TRUE(Settled(view));
+  EXPECT_TRUE(view.trianglesLabel()->text().endsWith(" (high level only)"))
+      << view.trianglesLabel()->text().toStdString();
+  EXPECT_EQ(view.weightLabel()->text(), Expected(cs, dlg));
+
+  // Typing in a spin box: one figure for the burst, that of the last value.
+  int shown = 0;
+  QObject::connect(&view, &TColladaWeightView::figureShown, [&] { ++shown; });
+  for (const double scale : {1.5, 2.0, 2.5, 3.0, 3.5}) dlg.scaleBox()->setValue(scale);
+  ASSERT_TRUE(Settled(view));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(view.weightLabel()->text(), Expected(cs, dlg));
+  dlg.hide();
+
+  // Closed, the dialog lets the shape and what it kept for it go.
+  Settings s;
+  QTimer::singleShot(0, &dlg, [&] { dlg.cancelButton()->click(); });
+  EXPECT_FALSE(dlg.Execute(s));
+  EXPECT_FALSE(view.hasShape());
+  EXPECT_EQ(view.weightLabel()->text(), "Download weight  \u2013");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/collada_dialog.h"
+#include "app/collada_weight_view.h"
 #include "app/dialog_seam.h"
 #include "app/edit_view.h"
 #include "app/main_window.h"
@@ -89,6 +90,7 @@ class ScriptedDialogs : public TDialogSeam {
   std::function<void(Settings&)> setupAnswer = [](Settings&) {};
   bool colladaAnswer = false;
   bool colladaObj2Enabled = false;  // the "Save .dae and .obj File" box at the last run
+  bool colladaWeighs = false;       // the dialog had the shape to weigh at the last run
 
   QString OpenFileName(QWidget*, const QString& title, const QString& startPath,
                        const QString& filter) override {
@@ -133,6 +135,7 @@ class ScriptedDialogs : public TDialogSeam {
   bool RunCollada(TColladaDlg& dialog, Settings&) override {
     calls.push_back(call("collada"));
     colladaObj2Enabled = dialog.saveObj2Box()->isEnabled();
+    colladaWeighs = dialog.weightView()->hasShape();
     return colladaAnswer;
   }
   void RunAbout(TAboutDlg&) override { calls.push_back(call("about")); }
@@ -757,6 +760,7 @@ TEST_F(MainWindowTest, ColladaSaveAsksForItsOptionsBeforeTheOverwriteQuestion) {
   w->action(TAction::AFileSave)->trigger();
   settle(*w);
   EXPECT_EQ(dialogs_.callsOf("collada").size(), 1u);
+  EXPECT_TRUE(dialogs_.colladaWeighs);
   EXPECT_TRUE(QDir(home_.path()).entryList({"*.dae", "*.png"}).isEmpty());
   EXPECT_TRUE(w->uploadStatusField()->text().isEmpty());
 

@@ -90,13 +90,24 @@ TEST_F(CheckCli, DefaultSphereIsCleanAsShapeAndAsWrittenSet) {
   const CliResult set = run({"check", cli.path("ball-low.dae")});
   EXPECT_EQ(set.code, 0) << set.out.toStdString() << set.err.toStdString();
   EXPECT_TRUE(set.out.startsWith("Upload check of ball-high.dae and 4 more files\n"));
-  EXPECT_EQ(set.out.section('\n', 1), shape.out.section('\n', 1));
+  // Only the shape compares other settings; a written set says it cannot.
+  EXPECT_TRUE(shape.out.contains("\nCheapest: ")) << shape.out.toStdString();
+  EXPECT_TRUE(set.out.contains("\nCheaper settings compared only for a shape"))
+      << set.out.toStdString();
+  const auto withoutComparison = [](QString s) {
+    return s.remove(
+        QRegularExpression("\n(Optimize Mesh  Save LOD[\\s\\S]*?\nCheapest: |Cheaper settings "
+                           "compared only)[^\n]*\n"));
+  };
+  EXPECT_EQ(withoutComparison(set.out.section('\n', 1)),
+            withoutComparison(shape.out.section('\n', 1)));
 
   const CliResult json = run({"check", cli.path("ball.dae"), "--json"});
   EXPECT_EQ(json.code, 0);
   const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
   const QJsonArray meshes = o["meshes"].toArray();
   ASSERT_EQ(meshes.size(), 5);
+  EXPECT_TRUE(o["alternatives"].isNull());
   EXPECT_EQ(meshes[0]["mesh"].toString(), "high");
   EXPECT_EQ(meshes[0]["triangles"].toInt(), 1984);
   EXPECT_EQ(meshes[3]["triangles"].toInt(), 24);

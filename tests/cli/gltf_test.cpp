@@ -132,9 +132,15 @@ TEST_F(GltfCli, CheckReadsTheGlbSet) {
   EXPECT_EQ(set.code, 0) << set.out.toStdString() << set.err.toStdString();
   EXPECT_TRUE(set.out.startsWith("Upload check of ball.glb and 4 more files\n"))
       << set.out.toStdString();
-  // The .glb holds the Collada documents' numbers: the same report, weights included.
+  // The .glb holds the Collada documents' numbers: the same report, weights included;
+  // only the shape compares other settings.
+  const auto withoutSettings = [](QString s) {
+    return s.remove(
+        QRegularExpression("\n(Optimize Mesh  Save LOD[\\s\\S]*?\nCheapest: |Cheaper settings "
+                           "compared only)[^\n]*\n"));
+  };
   EXPECT_TRUE(set.out.contains("\nLand impact "));
-  EXPECT_EQ(set.out.section('\n', 1), shape.out.section('\n', 1));
+  EXPECT_EQ(withoutSettings(set.out.section('\n', 1)), withoutSettings(shape.out.section('\n', 1)));
   EXPECT_EQ(run({"check", "ball.glb", "--defaults"}).out, set.out);
 
   QFile broken(cli.path("bad.glb"));

@@ -1,0 +1,176 @@
+#include "session/export_weight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "files/collada.h"
+
+namespace turnel {
+
+namespace {
+
+// How many weighed settings are kept: every "Optimize Mesh" at a few Hard Angle and
+// Scale values.
+constexpr std::size_t kRecent = 12;
+
+// The "Scale" whose node scale is 1: the written positions as they are.
+constexpr double kUnitNodeScale = 255.0 / 128.0;
+
+}  // namespace
+
+ColladaCheckOptions ColladaCheckOptionsOf(const Settings& settings, const TDbl3D& objectSize) {
+  ColladaCheckOptions o;
+  o.lod = LODOptions{settings.HardAngle, settings.OptimizeMesh};
+  o.scale = settings.Scale;
+  o.saveLOD = settings.SaveLOD;
+  o.savePhysics = settings.SaveCubePhisics;
+  o.objectSize = objectSize;
+  return o;
+}
+
+ExportWeigher::ExportWeigher(std::shared_ptr<const TCS> cs, const TDbl3D& objectSize)
+    : cs_(std::move(cs)), objectSize_(objectSize) {}
+
+void ExportWeigher::keep(Levels l) {
+  if (recent_.size() >= kRecent) recent_.erase(recent_.begin());
+  recent_.push_back(std::move(l));
+}
+
+const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& options) {
+  const auto same = [&](const Levels& l) {
+    return l.optimizeMesh == options.lod.optimizeMesh && l.hardAngle == options.lod.hardAngle &&
+           l.scale == options.scale;
+  };
+  if (const auto it = std::find_if(recent_.begin(), recent_.end(), same); it != recent_.end()) {
+    Levels l = *it;
+    recent_.erase(it);
+    recent_.push_back(std::move(l));
+    return recent_.back();
+  }
+  // The levels and their welded faces do not depend on "Scale": the document scales the
+  // written positions by its node scale, and so are the faces' positions here, the same
+  // product of the same numbers.
+  if (!built_ || builtFor_.optimizeMesh != options.lod.optimizeMesh ||
+      builtFor_.hardAngle != options.lod.hardAngle) {
+    LODMeshSetBuild(*cs_, options.lod, meshes_, work_);
+    ColladaCheckOptions unit = options;
+    unit.scale = kUnitNodeScale;
+    unit.saveLOD = true;
+    unit.objectSize = objectSize_;
+    ColladaCheckSetFromMeshes(meshes_, true, nullptr, unit, set_);
+    for (std::size_t level = 0; level < 4; ++level)
+      faces_[level] = UploadFacesBuild(set_.mesh[level]);
+    built_ = true;
+    builtFor_ = options.lod;
+  }
+  const double nodeScale = ColladaNodeScale(options.scale);
+
+  Levels l;
+  l.optimizeMesh = options.lod.optimizeMesh;
+  l.hardAngle = options.lod.hardAngle;
+  l.scale = options.scale;
+  l.weighed = true;
+  for (std::size_t level = 0; level < 4; ++level) {
+    // Copied into the arrays of the last copy: no allocation once they are large enough.
+    std::vector<UploadFace>& faces = scaled_[level];
+    faces = faces_[level];
+    for (UploadFace& f : faces)
+      for (TDbl3D& p : f.positions)
+        for (double& c : p) c *= nodeScale;
+    if (level == kUploadHigh) {
+      // The radius as the check takes it: half the diagonal of the box of the high
+      // level's triangles.
+      TDbl3D lo{}, hi{};
+      bool any = false;
+      for (const UploadFace& f : faces)
+        for (const TDbl3D& p : f.positions) {
+          for (std::size_t a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], p[a]) : p[a];
+            hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+          }
+          any = true;
+        }
+      const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+      l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
+    }
+    const UploadLevelWeight w = UploadLevelWeightOfFaces(faces, &deflate_);
+    // More faces than the uploader takes as one model (the check does not weigh that).
+    if (w.vertices > std::int64_t(kUploadMaxFaces) * kUploadFaceVertices) l.weighed = false;
+    l.triangles[level] = w.triangles;
+    l.blockBytes[level] = w.blockBytes;
+  }
+  keep(std::move(l));
+  return recent_.back();
+}
+
+void ExportWeigher::remember(const ColladaCheckOptions& options, const UploadReport& report) {
+  if (!options.saveLOD || !report.weighed) return;
+  Levels l;
+  l.optimizeMesh = options.lod.optimizeMesh;
+  l.hardAngle = options.lod.hardAngle;
+  l.scale = options.scale;
+  l.weighed = true;
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
+    const UploadMeshReport& r = report.mesh[std::size_t(level)];
+    l.triangles[std::size_t(level)] = r.blockTriangles;
+    l.blockBytes[std::size_t(level)] = r.blockBytes;
+  }
+  l.radius = report.weightRadius;
+  keep(std::move(l));
+}
+
+ExportWeight ExportWeigher::weigh(const ColladaCheckOptions& options) {
+  const Levels& l = levels(options);
+  ExportWeight w;
+  w.weighed = l.weighed;
+  w.radius = l.radius;
+  const std::size_t written = options.saveLOD ? 4 : 1;
+  for (std::size_t k = 0; k < written; ++k) {
+    w.triangles[k] = l.triangles[k];
+    w.blockBytes[k] = l.blockBytes[k];
+  }
+  w.downloadWeight = w.blockBytes[0] > 0 ? UploadDownloadWeight(w.blockBytes, w.radius) : 0;
+  return w;
+}
+
+void UploadAlternativesFill(ExportWeigher& weigher, const ColladaCheckOptions& options,
+                            UploadReport& report) {
+  report.alternatives.clear();
+  report.shapeCompared = false;
+  if (!report.weighed) return;
+  report.shapeCompared = true;
+  weigher.remember(options, report);
+  // The builds take any other value as 0.
+  const int m = options.lod.optimizeMesh;
+  const int currentMode = m == 1 || m == 2 ? m : 0;
+  for (int mode = 0; mode <= 2; ++mode) {
+    for (const bool lod : {true, false}) {
+      UploadAlternative a;
+      a.optimizeMesh = mode;
+      a.saveLOD = lod;
+      a.current = mode == currentMode && lod == options.saveLOD;
+      if (a.current) {
+        a.weighed = true;
+        a.downloadWeight = report.downloadWeight;
+      } else {
+        ColladaCheckOptions o = options;
+        o.lod.optimizeMesh = mode;
+        o.saveLOD = lod;
+        const ExportWeight w = weigher.weigh(o);
+        a.weighed = w.weighed;
+        a.downloadWeight = w.downloadWeight;
+      }
+      report.alternatives.push_back(a);
+    }
+  }
+  UploadAlternative* cheapest = nullptr;
+  for (UploadAlternative& a : report.alternatives) {
+    if (!a.weighed) continue;
+    if (!cheapest || a.downloadWeight < cheapest->downloadWeight ||
+        (a.current && a.downloadWeight == cheapest->downloadWeight))
+      cheapest = &a;
+  }
+  if (cheapest) cheapest->cheapest = true;
+}
+
+}  // namespace turnel

@@ -1,0 +1,85 @@
+// The download weight an export of a shape would have, for other "Collada" settings than
+// the current ones: the check's comparison of settings and the Collada option dialog's
+// live figure. The figure is the check's own (UploadCheck's weighing of the set
+// ColladaCheckBuildSet builds), not an estimate of it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "mesh/lod_mesh.h"
+#include "model/cs_type.h"
+#include "settings/settings.h"
+#include "upload/collada_check.h"
+#include "upload/upload_weight.h"
+
+namespace turnel {
+
+// The "Collada" settings an export (and its check) of a shape of this size uses.
+ColladaCheckOptions ColladaCheckOptionsOf(const Settings& settings, const TDbl3D& objectSize);
+
+struct ExportWeight {
+  // False when the high level is too large for the uploader to take as one model.
+  bool weighed = false;
+  // Per level high .. lowest, as written: triangles after welding (0: the level is not
+  // written, "Save LOD" off) and the block's bytes.
+  std::array<std::int64_t, 4> triangles{};
+  std::array<std::int64_t, 4> blockBytes{};
+  double radius = 0;  // half the diagonal of the high level's box, metres
+  double downloadWeight = 0;
+};
+
+// Weighs the exports of one shape. Remembers what an option change leaves as it was:
+// the levels of the last "Optimize Mesh" and "Hard Angle" (a new "Scale" only scales
+// them), the weighed levels of recent settings ("Save LOD" and the physics box change no
+// block), and the deflated size of recent blocks (an option that leaves a block as it
+// was does not deflate it again). Not thread-safe: one caller at a time.
+class ExportWeigher {
+ public:
+  // The shape must outlive the weigher; share a copy when the weigher runs elsewhere.
+  ExportWeigher(std::shared_ptr<const TCS> cs, const TDbl3D& objectSize);
+  // Uses options.lod, scale and saveLOD. The first weight of new "Optimize Mesh" and
+  // "Hard Angle" values builds the four levels: O(export).
+  ExportWeight weigh(const ColladaCheckOptions& options);
+  // The same from a weighed report of the set the options give (no work is repeated):
+  // what the check of the shape already has.
+  void remember(const ColladaCheckOptions& options, const UploadReport& report);
+  std::size_t deflateHits() const { return deflate_.hits(); }
+
+ private:
+  struct Levels {
+    int optimizeMesh = 0;
+    double hardAngle = 0;
+    double scale = 0;
+    bool weighed = false;
+    std::array<std::int64_t, 4> triangles{};
+    std::array<std::int64_t, 4> blockBytes{};
+    double radius = 0;
+  };
+  const Levels& levels(const ColladaCheckOptions& options);
+  void keep(Levels l);
+
+  std::shared_ptr<const TCS> cs_;
+  TDbl3D objectSize_;
+  // The levels last built, and for which options.
+  bool built_ = false;
+  LODOptions builtFor_;
+  std::array<TLODMesh, 4> meshes_;
+  LODWork work_;
+  UploadSet set_;
+  // The welded faces of those levels, at node scale 1.
+  std::array<std::vector<UploadFace>, 4> faces_;
+  std::array<std::vector<UploadFace>, 4> scaled_;  // the same at the Scale weighed last
+  UploadDeflateCache deflate_;
+  std::vector<Levels> recent_;  // most recently used last
+};
+
+// Fills report.alternatives (and shapeCompared) for a shape checked with these options:
+// "Optimize Mesh" 0, 1 and 2, each with and without the lower levels, the current
+// settings taken from the report itself. Nothing when the report is not weighed.
+void UploadAlternativesFill(ExportWeigher& weigher, const ColladaCheckOptions& options,
+                            UploadReport& report);
+
+}  // namespace turnel
