@@ -94,13 +94,8 @@ TEST_F(CheckCli, DefaultSphereIsCleanAsShapeAndAsWrittenSet) {
   EXPECT_TRUE(shape.out.contains("\nCheapest: ")) << shape.out.toStdString();
   EXPECT_TRUE(set.out.contains("\nCheaper settings compared only for a shape"))
       << set.out.toStdString();
-  const auto withoutComparison = [](QString s) {
-    return s.remove(
-        QRegularExpression("\n(Optimize Mesh  Save LOD[\\s\\S]*?\nCheapest: |Cheaper settings "
-                           "compared only)[^\n]*\n"));
-  };
-  EXPECT_EQ(withoutComparison(set.out.section('\n', 1)),
-            withoutComparison(shape.out.section('\n', 1)));
+  EXPECT_EQ(WithoutSettingsComparison(set.out.section('\n', 1)),
+            WithoutSettingsComparison(shape.out.section('\n', 1)));
 
   const CliResult json = run({"check", cli.path("ball.dae"), "--json"});
   EXPECT_EQ(json.code, 0);

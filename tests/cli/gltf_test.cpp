@@ -134,13 +134,9 @@ TEST_F(GltfCli, CheckReadsTheGlbSet) {
       << set.out.toStdString();
   // The .glb holds the Collada documents' numbers: the same report, weights included;
   // only the shape compares other settings.
-  const auto withoutSettings = [](QString s) {
-    return s.remove(
-        QRegularExpression("\n(Optimize Mesh  Save LOD[\\s\\S]*?\nCheapest: |Cheaper settings "
-                           "compared only)[^\n]*\n"));
-  };
   EXPECT_TRUE(set.out.contains("\nLand impact "));
-  EXPECT_EQ(withoutSettings(set.out.section('\n', 1)), withoutSettings(shape.out.section('\n', 1)));
+  EXPECT_EQ(WithoutSettingsComparison(set.out.section('\n', 1)),
+            WithoutSettingsComparison(shape.out.section('\n', 1)));
   EXPECT_EQ(run({"check", "ball.glb", "--defaults"}).out, set.out);
 
   QFile broken(cli.path("bad.glb"));

@@ -154,7 +154,9 @@ TEST_F(UploaderNames, SetsOpenFromTheHighFile) {
   EXPECT_TRUE(dae.out.startsWith("Upload check of ball.dae and 4 more files\n"))
       << dae.out.toStdString();
   EXPECT_EQ(glb.out.section('\n', 1), dae.out.section('\n', 1));
-  EXPECT_EQ(dae.out.section('\n', 1), shape.out.section('\n', 1));
+  // Only the shape compares other export settings.
+  EXPECT_EQ(WithoutSettingsComparison(dae.out.section('\n', 1)),
+            WithoutSettingsComparison(shape.out.section('\n', 1)));
 }
 
 // A set whose own name ends like a level ("rock-low", "rock-high") is checked as the set

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 struct CliResult {
@@ -14,6 +15,14 @@ struct CliResult {
   QString out;
   QString err;
 };
+
+// A check report without its comparison of export settings, which only a shape's report
+// has (a written set's says in one line that it cannot compare).
+inline QString WithoutSettingsComparison(QString report) {
+  return report.remove(
+      QRegularExpression("\n(Optimize Mesh  Save LOD[\\s\\S]*?\nCheapest: |Cheaper settings "
+                         "compared only)[^\n]*\n"));
+}
 
 class CliRunner {
  public:
