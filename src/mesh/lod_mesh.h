@@ -144,6 +144,9 @@ void LODGridSample(const TCS& cs, int level, LODGrid& grid);
 
 // The value a coordinate is written as: rounded to five decimals.
 inline double LODWritten(double v) { return std::round(v * 1e5) / 1e5; }
+inline TDbl3D LODWritten(const TDbl3D& p) {
+  return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])};
+}
 
 // A triangle without area: its height is below a hundred-millionth of its longest edge
 // (exactly collinear corners included). Such triangles block a physics upload. O(1).

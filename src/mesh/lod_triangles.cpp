@@ -12,10 +12,6 @@ inline bool Distinct(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
   return !Dbl3DSame(a, b) && !Dbl3DSame(b, c) && !Dbl3DSame(a, c);
 }
 
-inline TDbl3D Written(const TDbl3D& p) {
-  return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])};
-}
-
 }  // namespace
 
 bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
@@ -41,7 +37,7 @@ bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
 }
 
 bool LODTriangleFlat(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
-  return LODZeroArea(a, b, c) || LODZeroArea(Written(a), Written(b), Written(c));
+  return LODZeroArea(a, b, c) || LODZeroArea(LODWritten(a), LODWritten(b), LODWritten(c));
 }
 
 namespace {
@@ -121,7 +117,7 @@ void LODTrianglesBuild(const LODGrid& grid, const LODCells& cells, TLODMesh& mes
       v.isUse = true;
       v.v = grid.at(q, r);
       v.p = 0;
-      work.written[k] = Written(v.v);
+      work.written[k] = LODWritten(v.v);
       TTRec& t = mesh.T[k];
       t.isUse = true;
       // The sampled point's own place in the texture: the same as q / (I-1) on an even

@@ -13,8 +13,6 @@ namespace {
 constexpr double kPhysicsFlatExtent = 2e-5;
 constexpr double kPhysicsFlatPart = 1e-4;
 
-TDbl3D Written(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
-
 }  // namespace
 
 LODPhysicsFrame LODPhysicsFrameOf(const TDbl3D& lo, const TDbl3D& hi) {
@@ -79,7 +77,7 @@ void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& w
     mesh.T[std::size_t(k)].isUse = true;
   }
   // The uploader tests the corners as the document holds them.
-  const LODPhysicsFrame frame = LODPhysicsFrameOf(Written(lo), Written(hi));
+  const LODPhysicsFrame frame = LODPhysicsFrameOf(LODWritten(lo), LODWritten(hi));
   mesh.F.assign(12, TFRec{});
   for (int k = 0; k < 12; ++k) {
     TFRec& f = mesh.F[std::size_t(k)];
@@ -88,10 +86,10 @@ void PhysicsBoxBuild(const TCS& cs, double hardAngle, TLODMesh& mesh, LODWork& w
     const TDbl3D& p0 = corner[f.vp[0]];
     const TDbl3D& p1 = corner[f.vp[1]];
     const TDbl3D& p2 = corner[f.vp[2]];
-    f.isUse =
-        !Dbl3DSame(p0, p1) && !Dbl3DSame(p1, p2) && !Dbl3DSame(p0, p2) &&
-        !LODTriangleFlat(p0, p1, p2) &&
-        LODPhysicsRefused(frame, Written(p0), Written(p1), Written(p2)) == LODPhysicsRefusal::None;
+    f.isUse = !Dbl3DSame(p0, p1) && !Dbl3DSame(p1, p2) && !Dbl3DSame(p0, p2) &&
+              !LODTriangleFlat(p0, p1, p2) &&
+              LODPhysicsRefused(frame, LODWritten(p0), LODWritten(p1), LODWritten(p2)) ==
+                  LODPhysicsRefusal::None;
     if (f.isUse) {
       f.n = Dbl3DTriNormal(p0, p1, p2);
       f.area = Dbl3DLength(Dbl3DCross(Dbl3DSub(p1, p0), Dbl3DSub(p2, p0))) / 2;

@@ -398,8 +398,6 @@ FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* tit
 
 namespace {
 
-TDbl3D Written(const TDbl3D& p) { return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])}; }
-
 // One built mesh as its document would hold it.
 // old: the mesh this one replaces, whose arrays it reuses (a set built again and again
 // then allocates nothing).
@@ -426,7 +424,7 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
   for (std::size_t v = 0; v < lod.V.size(); ++v) {
     if (!lod.V[v].isUse) continue;
     number[v] = std::int32_t(mesh.positions.size());
-    const TDbl3D w = Written(lod.V[v].v);
+    const TDbl3D w = LODWritten(lod.V[v].v);
     mesh.positions.push_back({w[0] * nodeScale, w[1] * nodeScale, w[2] * nodeScale});
   }
   b.material = QStringLiteral("Material");
@@ -441,9 +439,9 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
     for (std::size_t k = 0; k < 3; ++k) {
       b.corners.push_back(number[std::size_t(f.vp[k])]);
       const TDbl2D& t = lod.T[std::size_t(f.tp[k])].t;
-      const TDbl3D n = Written(lod.N[std::size_t(f.np[k])].n);
+      const TDbl3D n = LODWritten(lod.N[std::size_t(f.np[k])].n);
       const TDbl2D uv{LODWritten(t[0]), LODWritten(t[1])};
-      b.keys.push_back(UploadVertexKey(Written(lod.V[std::size_t(f.vp[k])].v), n, uv));
+      b.keys.push_back(UploadVertexKey(LODWritten(lod.V[std::size_t(f.vp[k])].v), n, uv));
       b.normals.push_back(n);
       b.uvs.push_back(uv);
     }

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <set>
 
 #include "mesh/lod_mesh.h"
+#include "upload/face_index.h"
 #include "upload/upload_weight.h"
 
 namespace turnel {
@@ -37,54 +37,9 @@ QString Size3(const TDbl3D& s) {
   return Num(s[0], 3) + QStringLiteral(" x ") + Num(s[1], 3) + QStringLiteral(" x ") + Num(s[2], 3);
 }
 
-// The distinct vertices of the face being filled: an open-addressing set of keys sized
-// for one face, emptied by bumping a generation instead of clearing. No allocation per key.
-class FaceVertices {
- public:
-  FaceVertices() : key_(kSlots), gen_(kSlots, 0) {}
-  void clear() {
-    ++generation_;
-    size_ = 0;
-  }
-  std::size_t size() const { return size_; }
-  bool contains(std::uint64_t k) const { return gen_[find(k)] == generation_; }
-  void insert(std::uint64_t k) {
-    const std::size_t at = find(k);
-    if (gen_[at] == generation_) return;
-    gen_[at] = generation_;
-    key_[at] = k;
-    ++size_;
-  }
-
- private:
-  // Twice a face's vertex limit, a power of two: probes stay short.
-  static constexpr std::size_t kSlots = std::size_t(1) << 18;
-  // The slot a key starts at, through a hash seeded once per process: keys are made from
-  // the file's numbers, and an unseeded slot would let a file choose keys that all start
-  // at one slot, which makes every probe walk the whole run.
-  std::size_t find(std::uint64_t k) const {
-    static const std::array<std::uint64_t, 2> seed = [] {
-      std::array<std::uint64_t, 2> s{QRandomGenerator::system()->generate64(),
-                                     QRandomGenerator::system()->generate64() | 1};
-      return s;
-    }();
-    std::uint64_t h = (k ^ seed[0]) * seed[1];
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    std::size_t at = std::size_t(h) & (kSlots - 1);
-    while (gen_[at] == generation_ && key_[at] != k) at = (at + 1) & (kSlots - 1);
-    return at;
-  }
-  std::vector<std::uint64_t> key_;
-  std::vector<std::uint32_t> gen_;
-  std::uint32_t generation_ = 1;
-  std::size_t size_ = 0;
-};
-
 // Faces of one block: a new face starts when the next triangle would take the current
 // one past the uploader's vertex limit.
-int BlockFaces(const UploadBlock& b, int limit, FaceVertices& seen) {
+int BlockFaces(const UploadBlock& b, int limit, UploadFaceIndex& seen) {
   const std::size_t n = std::min(b.corners.size(), b.keys.size()) / 3 * 3;
   if (n == 0) return 0;
   int faces = 1;
@@ -154,7 +109,7 @@ void GrowByPlacements(const UploadMesh& m, const UploadPart& part, std::vector<s
   }
 }
 
-UploadMeshReport Measure(const UploadMesh& m, FaceVertices& seen) {
+UploadMeshReport Measure(const UploadMesh& m, UploadFaceIndex& seen) {
   UploadMeshReport r;
   r.present = m.present;
   r.file = m.file;
@@ -606,26 +561,26 @@ void Weigh(const UploadSet& set, UploadReport& rep) {
   rep.landImpact = std::max(rep.downloadWeight, rep.serverWeight);
 }
 
-// The weights as the object is scaled in the world, at the table's largest sides, and the
-// sides past which the lower levels no longer count (null when the report has no curve).
-QJsonValue BySideJson(const UploadReport& report) {
+// The weights as the object is scaled in the world, at the table's largest sides
+// ("bySide"), and the sides past which the lower levels no longer count ("switchSides");
+// both null when the report has no curve.
+void InsertScaleJson(const UploadReport& report, QJsonObject& weight) {
   const UploadWeightScale scale = UploadWeightScaleOf(report);
-  if (!scale.valid) return QJsonValue(QJsonValue::Null);
+  if (!scale.valid) {
+    weight.insert("bySide", QJsonValue(QJsonValue::Null));
+    weight.insert("switchSides", QJsonValue(QJsonValue::Null));
+    return;
+  }
   QJsonArray bySide;
   for (const double side : kUploadTableSides) {
     const UploadWeightAtSide at = scale.at(side);
     bySide.append(
         QJsonObject{{"side", side}, {"download", at.download}, {"landImpact", at.landImpact}});
   }
-  return bySide;
-}
-
-QJsonValue SwitchSidesJson(const UploadReport& report) {
-  const UploadWeightScale scale = UploadWeightScaleOf(report);
-  if (!scale.valid) return QJsonValue(QJsonValue::Null);
-  return QJsonObject{{"medium", scale.switchSides[0]},
-                     {"low", scale.switchSides[1]},
-                     {"lowest", scale.switchSides[2]}};
+  weight.insert("bySide", bySide);
+  weight.insert("switchSides", QJsonObject{{"medium", scale.switchSides[0]},
+                                           {"low", scale.switchSides[1]},
+                                           {"lowest", scale.switchSides[2]}});
 }
 
 // "Optimize Mesh" 1 with "Save LOD" off.
@@ -674,7 +629,7 @@ void AlternativesText(const UploadReport& report, QStringList& lines) {
 
 UploadReport UploadCheck(const UploadSet& set, bool weigh) {
   UploadReport rep;
-  FaceVertices seen;
+  UploadFaceIndex seen;
   for (int k = 0; k < kUploadMeshes; ++k) {
     rep.mesh[std::size_t(k)] = Measure(set.mesh[std::size_t(k)], seen);
     CountRefused(set.mesh[std::size_t(k)], rep.mesh[std::size_t(k)]);
@@ -844,21 +799,23 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
         {"reason", f.reason},
         {"action", f.action}});
   }
-  QJsonObject root{
-      {"check", title},
-      {"meshes", meshes},
-      {"findings", findings},
-      {"errors", report.count(UploadSeverity::Error)},
-      {"warnings", report.count(UploadSeverity::Warning)},
-      {"notes", report.count(UploadSeverity::Note)},
-      {"weight", !report.weighed ? QJsonValue(QJsonValue::Null)
-                                 : QJsonObject{{"radius", report.weightRadius},
-                                               {"download", report.downloadWeight},
-                                               {"server", report.serverWeight},
-                                               {"physics", QJsonValue(QJsonValue::Null)},
-                                               {"landImpact", report.landImpact},
-                                               {"bySide", BySideJson(report)},
-                                               {"switchSides", SwitchSidesJson(report)}}}};
+  QJsonValue weight(QJsonValue::Null);
+  if (report.weighed) {
+    QJsonObject w{{"radius", report.weightRadius},
+                  {"download", report.downloadWeight},
+                  {"server", report.serverWeight},
+                  {"physics", QJsonValue(QJsonValue::Null)},
+                  {"landImpact", report.landImpact}};
+    InsertScaleJson(report, w);
+    weight = w;
+  }
+  QJsonObject root{{"check", title},
+                   {"meshes", meshes},
+                   {"findings", findings},
+                   {"errors", report.count(UploadSeverity::Error)},
+                   {"warnings", report.count(UploadSeverity::Warning)},
+                   {"notes", report.count(UploadSeverity::Note)},
+                   {"weight", weight}};
   // The other export settings of a shape (null for a set read from files).
   QJsonArray alternatives;
   for (const UploadAlternative& a : report.alternatives)

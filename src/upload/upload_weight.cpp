@@ -2,8 +2,6 @@
 
 #include <zlib.h>
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +9,8 @@
 #include <limits>
 #include <numbers>
 #include <utility>
+
+#include "upload/face_index.h"
 
 namespace turnel {
 
@@ -26,61 +26,6 @@ TDbl3D PlaceNormal(const UploadTransform& m, const TDbl3D& n) {
     for (double& v : q) v /= len;
   return q;
 }
-
-// The vertex numbers of the face being filled, by key: open addressing over at least twice
-// the most vertices a face holds, emptied by bumping a generation. No allocation per key.
-class FaceIndex {
- public:
-  // corners: how many the faces will take at most (sizes the table).
-  explicit FaceIndex(std::size_t corners) {
-    const std::size_t most = std::min(corners, std::size_t(kUploadFaceVertices));
-    std::size_t count = 64;
-    while (count < 2 * most) count *= 2;
-    slot_.resize(count);
-    mask_ = count - 1;
-  }
-  void clear() {
-    size_ = 0;
-    if (++generation_ == 0) {  // wrapped: forget every slot
-      for (Slot& s : slot_) s.generation = 0;
-      generation_ = 1;
-    }
-  }
-  std::size_t size() const { return size_; }
-  bool contains(std::uint64_t k) const { return slot_[find(k)].generation == generation_; }
-  // The number of key k; a new key gets value. second: it was new.
-  std::pair<std::uint16_t, bool> tryEmplace(std::uint64_t k, std::uint16_t value) {
-    Slot& s = slot_[find(k)];
-    if (s.generation == generation_) return {s.value, false};
-    s = Slot{k, generation_, value};
-    ++size_;
-    return {value, true};
-  }
-
- private:
-  struct Slot {
-    std::uint64_t key = 0;
-    std::uint32_t generation = 0;
-    std::uint16_t value = 0;
-  };
-  // The slot a key starts at, through a hash seeded once per process: keys come from a
-  // file's numbers, and an unseeded slot would let a file make every probe walk one run.
-  std::size_t find(std::uint64_t k) const {
-    static const std::array<std::uint64_t, 2> seed = {QRandomGenerator::system()->generate64(),
-                                                      QRandomGenerator::system()->generate64() | 1};
-    std::uint64_t h = (k ^ seed[0]) * seed[1];
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    std::size_t at = std::size_t(h) & mask_;
-    while (slot_[at].generation == generation_ && slot_[at].key != k) at = (at + 1) & mask_;
-    return at;
-  }
-  std::vector<Slot> slot_;
-  std::size_t mask_ = 0;
-  std::uint32_t generation_ = 1;
-  std::size_t size_ = 0;
-};
 
 // Fills faces from one drawing of a block.
 class FaceBuilder {
@@ -135,7 +80,7 @@ class FaceBuilder {
     index_.clear();
   }
   std::vector<UploadFace>& out_;
-  FaceIndex index_;
+  UploadFaceIndex index_;
 };
 
 // Binary LLSD.
@@ -355,18 +300,17 @@ double UploadDownloadWeight(const std::array<std::int64_t, 4>& blockBytes, doubl
     if (blockBytes[k] > 0) above = blockBytes[k];
     t[k] = UploadEstimatedTriangles(above);
   }
-  constexpr double kMaxArea = 102944;
   constexpr double kPi = std::numbers::pi;
   const double dmid = std::min(radius / 0.24, 512.0);
   const double dlow = std::min(radius / 0.06, 512.0);
   const double dlowest = std::min(radius / 0.03, 512.0);
-  const double high = std::min(kPi * dmid * dmid, kMaxArea);
-  const double mid = std::min(kPi * dlow * dlow, kMaxArea);
-  const double low = std::min(kPi * dlowest * dlowest, kMaxArea);
-  std::array<double, 4> area{high, mid - high, low - mid, kMaxArea - low};
+  const double high = std::min(kPi * dmid * dmid, kUploadRegionArea);
+  const double mid = std::min(kPi * dlow * dlow, kUploadRegionArea);
+  const double low = std::min(kPi * dlowest * dlowest, kUploadRegionArea);
+  std::array<double, 4> area{high, mid - high, low - mid, kUploadRegionArea - low};
   double sum = 0;
   for (double& a : area) {
-    a = std::clamp(a, 1.0, kMaxArea);
+    a = std::clamp(a, 1.0, kUploadRegionArea);
     sum += a;
   }
   double weight = 0;

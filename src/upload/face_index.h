@@ -1,0 +1,77 @@
+// The vertices of the uploaded face being filled, by key (UploadVertexKey): which keys the
+// face holds and the number each got. Open addressing over at least twice the most
+// vertices a face holds, emptied by bumping a generation instead of clearing; no
+// allocation per key. Shared by the face split of the check and the welding of the
+// upload blocks, so both split where the uploader does.
+#pragma once
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "upload/upload_check.h"
+
+namespace turnel {
+
+class UploadFaceIndex {
+ public:
+  // corners: how many corners the faces will take at most (sizes the table; a face never
+  // holds more than kUploadFaceVertices).
+  explicit UploadFaceIndex(std::size_t corners = kUploadFaceVertices) {
+    const std::size_t most = std::min(corners, std::size_t(kUploadFaceVertices));
+    std::size_t count = 64;
+    while (count < 2 * most) count *= 2;
+    slot_.resize(count);
+    mask_ = count - 1;
+  }
+  void clear() {
+    size_ = 0;
+    if (++generation_ == 0) {  // wrapped: forget every slot
+      for (Slot& s : slot_) s.generation = 0;
+      generation_ = 1;
+    }
+  }
+  std::size_t size() const { return size_; }
+  bool contains(std::uint64_t k) const { return slot_[find(k)].generation == generation_; }
+  // The number of key k; a new key gets value. second: it was new.
+  std::pair<std::uint16_t, bool> tryEmplace(std::uint64_t k, std::uint16_t value) {
+    Slot& s = slot_[find(k)];
+    if (s.generation == generation_) return {s.value, false};
+    s = Slot{k, generation_, value};
+    ++size_;
+    return {value, true};
+  }
+  void insert(std::uint64_t k) { tryEmplace(k, 0); }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t generation = 0;
+    std::uint16_t value = 0;
+  };
+  // The slot a key starts at, through a hash seeded once per process: keys are made from
+  // a file's numbers, and an unseeded slot would let a file choose keys that all start at
+  // one slot, which makes every probe walk the whole run.
+  std::size_t find(std::uint64_t k) const {
+    static const std::array<std::uint64_t, 2> seed = {QRandomGenerator::system()->generate64(),
+                                                      QRandomGenerator::system()->generate64() | 1};
+    std::uint64_t h = (k ^ seed[0]) * seed[1];
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    std::size_t at = std::size_t(h) & mask_;
+    while (slot_[at].generation == generation_ && slot_[at].key != k) at = (at + 1) & mask_;
+    return at;
+  }
+  std::vector<Slot> slot_;
+  std::size_t mask_ = 0;
+  std::uint32_t generation_ = 1;
+  std::size_t size_ = 0;
+};
+
+}  // namespace turnel
