@@ -464,8 +464,6 @@ QString obj2Base(const QString& daePath) { return ChangeFileExt(daePath, QString
 QString textureName(const QString& daePath) { return EnsureSuffix(daePath, "-tx", ".png"); }
 
 // The level-of-detail documents, most detailed first.
-constexpr const char* kLevelSuffix[4] = {"high", "medium", "low", "lowest"};
-constexpr const char* kPhysicsSuffix = "phisics";
 
 // How one document of a set is named: its file (basePath + file + ".dae") and the suffix
 // of its node's name.
@@ -481,8 +479,7 @@ DocumentName documentName(int level, bool single, bool uploaderNames) {
     return {suffix, suffix};
   }
   if (single && level == 0) return {};
-  return {QStringLiteral("-") + QLatin1String(level < 4 ? kLevelSuffix[level] : kPhysicsSuffix),
-          QString()};
+  return {LegacySuffix(MeshSetLevel(level)), QString()};
 }
 
 // Writes one document and adds it to *written.

@@ -112,4 +112,20 @@ QString UploaderSuffix(MeshSetLevel level) {
   return QString();
 }
 
+QString LegacySuffix(MeshSetLevel level) {
+  switch (level) {
+    case MeshSetLevel::High:
+      return QStringLiteral("-high");
+    case MeshSetLevel::Medium:
+      return QStringLiteral("-medium");
+    case MeshSetLevel::Low:
+      return QStringLiteral("-low");
+    case MeshSetLevel::Lowest:
+      return QStringLiteral("-lowest");
+    case MeshSetLevel::Physics:
+      return QStringLiteral("-phisics");
+  }
+  return QString();
+}
+
 }  // namespace turnel

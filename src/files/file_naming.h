@@ -67,5 +67,9 @@ enum class MeshSetLevel { High, Medium, Low, Lowest, Physics };
 // (low), "_LOD0" (lowest), "_PHYS" (physics). Cutting it off a name gives the high
 // level's.
 QString UploaderSuffix(MeshSetLevel level);
+// The suffix of a level in the names this program's Collada sets have always had (and its
+// glTF sets before the uploader's names): "-high", "-medium", "-low", "-lowest" and
+// "-phisics", spelt as stored sets and scripts know it.
+QString LegacySuffix(MeshSetLevel level);
 
 }  // namespace turnel

@@ -21,14 +21,17 @@ Naming UploaderNaming() {
   return n;
 }
 
-Naming SeedNaming(bool collada) {
+Naming LegacyNaming(bool collada) {
   Naming n;
-  n[kUploadHigh] = collada ? std::vector<QString>{QStringLiteral("-high"), QString()}
-                           : std::vector<QString>{QString()};
-  n[kUploadMedium] = {QStringLiteral("-medium")};
-  n[kUploadLow] = {QStringLiteral("-low")};
-  n[kUploadLowest] = {QStringLiteral("-lowest")};
-  n[kUploadPhysics] = {QStringLiteral("-phisics"), QStringLiteral("-physics")};
+  for (int level = 0; level < kUploadMeshes; ++level)
+    n[std::size_t(level)] = {LegacySuffix(MeshSetLevel(level))};
+  // A Collada document of the full grid alone is NAME.dae; the glTF high level never had
+  // a suffix. Sets from elsewhere may spell the physics mesh right.
+  if (collada)
+    n[kUploadHigh].push_back(QString());
+  else
+    n[kUploadHigh] = {QString()};
+  n[kUploadPhysics].push_back(QStringLiteral("-physics"));
   return n;
 }
 
@@ -65,15 +68,15 @@ bool HasOther(const UploadSetFiles& set, const QString& path) {
 
 }  // namespace
 
-UploadSetFiles FindUploadSetFiles(const QString& path, bool colladaSeed) {
+UploadSetFiles FindUploadSetFiles(const QString& path, bool colladaLegacy) {
   const QFileInfo info(path);
   Place at;
   at.folder = info.path() + u'/';
   at.ext.push_back(u'.' + info.suffix());
-  const QString usual = colladaSeed ? QStringLiteral(".dae") : QStringLiteral(".glb");
+  const QString usual = colladaLegacy ? QStringLiteral(".dae") : QStringLiteral(".glb");
   if (at.ext.front() != usual) at.ext.push_back(usual);
   const QString name = info.completeBaseName();
-  const Naming namings[] = {UploaderNaming(), SeedNaming(colladaSeed)};
+  const Naming namings[] = {UploaderNaming(), LegacyNaming(colladaLegacy)};
 
   // The file as what it is: the set its own name starts.
   UploadSetFiles best;

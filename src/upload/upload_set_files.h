@@ -18,13 +18,13 @@ namespace turnel {
 // whenever its own set exists: "rock-low.glb" beside "rock-low_LOD2.glb" is the high level
 // of the set rock-low, not the low level of rock. Otherwise a name ending in a level's
 // suffix names that level of the set it cuts to, when that set has another file. A file
-// without such siblings is the high level alone. colladaSeed: the older Collada names
+// without such siblings is the high level alone. colladaLegacy: the older Collada names
 // (the high level "-high", "NAME.dae" naming the set).
 struct UploadSetFiles {
   std::array<QString, kUploadMeshes> files;  // the files that exist
   QString high;                              // the high level's name, whether it exists or not
   int found = 0;                             // files that exist
 };
-UploadSetFiles FindUploadSetFiles(const QString& path, bool colladaSeed);
+UploadSetFiles FindUploadSetFiles(const QString& path, bool colladaLegacy);
 
 }  // namespace turnel
