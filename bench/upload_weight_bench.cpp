@@ -48,6 +48,31 @@ void SetFromMeshes(benchmark::State& state) {
 }
 BENCHMARK(SetFromMeshes)->Unit(benchmark::kMillisecond);
 
+// The weigher's welding: the four levels straight from the built meshes.
+void LevelsWeld(benchmark::State& state) {
+  auto cs = BigShape();
+  LODOptions o;
+  o.optimizeMesh = int(state.range(0));
+  std::array<TLODMesh, 4> meshes;
+  LODWork work;
+  LODMeshSetBuild(*cs, o, meshes, work);
+  ColladaCheckLevelWelder welder;
+  std::vector<UploadFace> faces;
+  for (auto _ : state)
+    for (const TLODMesh& m : meshes) welder.weld(m, faces);
+}
+BENCHMARK(LevelsWeld)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A Hard Angle change without merging: the normals of the four levels made again.
+void LevelsRefinish(benchmark::State& state) {
+  auto cs = BigShape();
+  std::array<TLODMesh, 4> meshes;
+  LODWork work;
+  LODMeshSetBuild(*cs, LODOptions{}, meshes, work);
+  for (auto _ : state) LODMeshSetRefinish(meshes, 30, work);
+}
+BENCHMARK(LevelsRefinish)->Unit(benchmark::kMillisecond);
+
 void Weld(benchmark::State& state) {
   Built b(0);
   const UploadMesh& m = b.set.mesh[std::size_t(state.range(0))];
@@ -67,7 +92,7 @@ void Deflate(benchmark::State& state) {
   Built b(0);
   const QByteArray raw = UploadBlockEncode(
       UploadFacesBuild(b.set.mesh[std::size_t(state.range(0))]), {-1, -1, -1}, {1, 1, 1});
-  for (auto _ : state) benchmark::DoNotOptimize(UploadBlockDeflate(raw).size());
+  for (auto _ : state) benchmark::DoNotOptimize(UploadBlockDeflatedSize(raw));
   state.counters["raw_MB"] = double(raw.size()) / 1e6;
 }
 BENCHMARK(Deflate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
@@ -83,11 +108,9 @@ BENCHMARK(WholeCheck)->Unit(benchmark::kMillisecond);
 // Each iteration starts from a fresh weigher, so nothing of the new settings is known.
 enum Change { kOptimize1, kOptimize2, kHardAngle30, kHardAngle1, kScale2, kSaveLODOff };
 
-void OptionChange(benchmark::State& state) {
-  const std::shared_ptr<const TCS> cs = BigShape();
-  ColladaCheckOptions before;
-  ColladaCheckOptions after = before;
-  switch (Change(state.range(0))) {
+ColladaCheckOptions Changed(Change change) {
+  ColladaCheckOptions after;
+  switch (change) {
     case kOptimize1:
       after.lod.optimizeMesh = 1;
       break;
@@ -107,20 +130,41 @@ void OptionChange(benchmark::State& state) {
       after.saveLOD = false;
       break;
   }
+  return after;
+}
+
+// trianglesOnly: the dialog's first update, the triangles per level, before the blocks
+// are deflated for the weight.
+void OptionChangeOf(benchmark::State& state, bool trianglesOnly) {
+  const std::shared_ptr<const TCS> cs = BigShape();
+  const ColladaCheckOptions before;
+  const ColladaCheckOptions after = Changed(Change(state.range(0)));
   double weight = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto weigher = std::make_unique<ExportWeigher>(cs, TDbl3D{1, 1, 1});
     weigher->weigh(before);
     state.ResumeTiming();
-    weight = weigher->weigh(after).downloadWeight;
+    if (trianglesOnly)
+      weight = double(weigher->triangles(after)[0]);
+    else
+      weight = weigher->weigh(after).downloadWeight;
     state.PauseTiming();
     weigher.reset();
     state.ResumeTiming();
   }
-  state.counters["weight"] = weight;
+  state.counters[trianglesOnly ? "high_triangles" : "weight"] = weight;
 }
+
+void OptionChange(benchmark::State& state) { OptionChangeOf(state, false); }
 BENCHMARK(OptionChange)
+    ->ArgName("change")
+    ->DenseRange(kOptimize1, kSaveLODOff)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void OptionChangeTriangles(benchmark::State& state) { OptionChangeOf(state, true); }
+BENCHMARK(OptionChangeTriangles)
     ->ArgName("change")
     ->DenseRange(kOptimize1, kSaveLODOff)
     ->Iterations(5)

@@ -100,6 +100,19 @@ void TColladaWeightView::run() {
       weighed = job.cs;
     }
     const ColladaCheckOptions options = ColladaCheckOptionsOf(job.settings, job.objectSize);
+    // The triangles first: the blocks' deflating is most of the work, and a change made
+    // meanwhile leaves it undone.
+    const std::array<std::int64_t, 4> triangles = weigher->triangles(options);
+    QMetaObject::invokeMethod(
+        this,
+        [this, triangles, lod = options.saveLOD, serial = job.serial] {
+          showTriangles(triangles, lod, serial);
+        },
+        Qt::QueuedConnection);
+    {
+      const std::lock_guard lock(mutex_);
+      if (stop_ || next_.has_value()) continue;
+    }
     const ExportWeight w = weigher->weigh(options);
     QMetaObject::invokeMethod(
         this, [this, w, lod = options.saveLOD, serial = job.serial] { show(w, lod, serial); },
@@ -107,16 +120,26 @@ void TColladaWeightView::run() {
   }
 }
 
-void TColladaWeightView::show(const ExportWeight& w, bool saveLOD, std::uint64_t serial) {
+void TColladaWeightView::showTriangles(const std::array<std::int64_t, 4>& triangles, bool saveLOD,
+                                       std::uint64_t serial) {
   // A newer figure is on its way.
   if (serial != askedSerial_) return;
   if (saveLOD) {
     QStringList levels;
-    for (const std::int64_t t : w.triangles) levels << QString::number(t);
+    for (const std::int64_t t : triangles) levels << QString::number(t);
     triangles_->setText(QStringLiteral("Triangles  ") + levels.join(QStringLiteral(" \u00b7 ")));
   } else {
-    triangles_->setText(QStringLiteral("Triangles  %1 (high level only)").arg(w.triangles[0]));
+    triangles_->setText(QStringLiteral("Triangles  %1 (high level only)").arg(triangles[0]));
   }
+  // The weight shown is the last settings' until the blocks are weighed.
+  weight_->setEnabled(false);
+}
+
+void TColladaWeightView::show(const ExportWeight& w, bool saveLOD, std::uint64_t serial) {
+  // A newer figure is on its way.
+  if (serial != askedSerial_) return;
+  showTriangles(w.triangles, saveLOD, serial);
+  weight_->setEnabled(true);
   weight_->setText(
       w.weighed
           ? QStringLiteral("Download weight  %1").arg(QString::number(w.downloadWeight, 'f', 3))
@@ -126,6 +149,7 @@ void TColladaWeightView::show(const ExportWeight& w, bool saveLOD, std::uint64_t
 }
 
 void TColladaWeightView::showNone() {
+  weight_->setEnabled(true);
   triangles_->setText(QStringLiteral("Triangles  \u2013"));
   weight_->setText(QStringLiteral("Download weight  \u2013"));
 }

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,8 @@ class TColladaWeightView : public QWidget {
   };
   void start();
   void run();
+  void showTriangles(const std::array<std::int64_t, 4>& triangles, bool saveLOD,
+                     std::uint64_t serial);
   void show(const ExportWeight& w, bool saveLOD, std::uint64_t serial);
   void showNone();
 

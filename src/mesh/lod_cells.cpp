@@ -7,7 +7,15 @@ namespace {
 
 // Two face normals belong to one smooth surface when their angle is below the crease
 // angle; a zero normal (a collapsed cell) goes with anything.
-inline bool Similar(const TDbl3D& x, const TDbl3D& y, double cosA) { return Dbl3DCos(x, y) > cosA; }
+// Dbl3DCos(x, y) > cosA, with the lengths of x and y already made.
+inline bool Similar(const TDbl3D& x, double lx, const TDbl3D& y, double ly, double cosA) {
+  const double d = lx * ly;
+  const double cos = d == 0 ? 1 : (x[0] * y[0] + x[1] * y[1] + x[2] * y[2]) / d;
+  return cos > cosA;
+}
+inline bool Similar(const LODCellNormals& x, const LODCellNormals& y, double cosA) {
+  return Similar(x.F, x.FLength, y.F, y.FLength, cosA);
+}
 
 inline int Wrap(int k, int n) { return k < 0 ? k + n : (k >= n ? k - n : k); }
 
@@ -24,6 +32,7 @@ void CornersTorusPlane(bool wrap, double cosA, LODCells& cells) {
     for (int r = 0; r < CJ; ++r) {
       LODCellNormals& cell = cells.normalsAt(c, r);
       const TDbl3D f = cell.F;
+      const double fl = cell.FLength;
       for (int k = 0; k < 4; ++k) {
         const int nc[3] = {c + kDc[k], c, c + kDc[k]};
         const int nr[3] = {r, r + kDr[k], r + kDr[k]};
@@ -37,8 +46,9 @@ void CornersTorusPlane(bool wrap, double cosA, LODCells& cells) {
           } else if (cc < 0 || cc >= CI || rr < 0 || rr >= CJ) {
             continue;
           }
-          const TDbl3D& g = cells.normalsAt(cc, rr).F;
-          Dbl3DAddTo(sum, Similar(g, f, cosA) ? g : f);
+          const LODCellNormals& other = cells.normalsAt(cc, rr);
+          const TDbl3D& g = other.F;
+          Dbl3DAddTo(sum, Similar(g, other.FLength, f, fl, cosA) ? g : f);
         }
         cell.N[k] = Dbl3DNormalize(sum);
       }
@@ -51,36 +61,34 @@ void CornersTorusPlane(bool wrap, double cosA, LODCells& cells) {
 void CornersSphereCylinder(bool cylinder, double cosA, LODCells& cells) {
   const int CI = cells.CI;
   const int CJ = cells.CJ;
-  const TDbl3D zero{0, 0, 0};
+  const LODCellNormals none{};  // above the last row: no normal
   for (int r = 0; r < CJ; ++r) {
     const bool upper = r + 1 < CJ;
     for (int c = 0; c < CI; ++c) {
       const int cl = Wrap(c - 1, CI);
       const int cr = Wrap(c + 1, CI);
-      const TDbl3D lo = cells.normalsAt(c, r).F;
-      const TDbl3D hi = upper ? cells.normalsAt(c, r + 1).F : zero;
-      TDbl3D L = lo;
-      TDbl3D U = hi;
-      if (Similar(lo, hi, cosA)) L = U = Dbl3DAdd(lo, hi);
+      const LODCellNormals& lo = cells.normalsAt(c, r);
+      const LODCellNormals& hi = upper ? cells.normalsAt(c, r + 1) : none;
+      TDbl3D L = lo.F;
+      TDbl3D U = hi.F;
+      if (Similar(lo, hi, cosA)) L = U = Dbl3DAdd(lo.F, hi.F);
       TDbl3D aL = L, bL = L, aU = U, bU = U;
-      const TDbl3D& fl0 = cells.normalsAt(cl, r).F;
-      const TDbl3D& fr0 = cells.normalsAt(cr, r).F;
-      if (Similar(fl0, lo, cosA)) Dbl3DAddTo(aL, fl0);
-      if (upper && Similar(cells.normalsAt(cl, r + 1).F, lo, cosA))
-        Dbl3DAddTo(aL, cells.normalsAt(cl, r + 1).F);
-      if (Similar(fr0, lo, cosA)) Dbl3DAddTo(bL, fr0);
-      if (upper && Similar(cells.normalsAt(cr, r + 1).F, lo, cosA))
-        Dbl3DAddTo(bL, cells.normalsAt(cr, r + 1).F);
+      const LODCellNormals& l0 = cells.normalsAt(cl, r);
+      const LODCellNormals& r0 = cells.normalsAt(cr, r);
+      const LODCellNormals& l1 = upper ? cells.normalsAt(cl, r + 1) : none;
+      const LODCellNormals& r1 = upper ? cells.normalsAt(cr, r + 1) : none;
+      if (Similar(l0, lo, cosA)) Dbl3DAddTo(aL, l0.F);
+      if (upper && Similar(l1, lo, cosA)) Dbl3DAddTo(aL, l1.F);
+      if (Similar(r0, lo, cosA)) Dbl3DAddTo(bL, r0.F);
+      if (upper && Similar(r1, lo, cosA)) Dbl3DAddTo(bL, r1.F);
       LODCellNormals& below = cells.normalsAt(c, r);
       below.N[2] = Dbl3DNormalize(aL);
       below.N[3] = Dbl3DNormalize(bL);
       if (!upper) continue;
-      if (Similar(fl0, hi, cosA)) Dbl3DAddTo(aU, fl0);
-      if (Similar(cells.normalsAt(cl, r + 1).F, hi, cosA))
-        Dbl3DAddTo(aU, cells.normalsAt(cl, r + 1).F);
-      if (Similar(fr0, hi, cosA)) Dbl3DAddTo(bU, fr0);
-      if (Similar(cells.normalsAt(cr, r + 1).F, hi, cosA))
-        Dbl3DAddTo(bU, cells.normalsAt(cr, r + 1).F);
+      if (Similar(l0, hi, cosA)) Dbl3DAddTo(aU, l0.F);
+      if (Similar(l1, hi, cosA)) Dbl3DAddTo(aU, l1.F);
+      if (Similar(r0, hi, cosA)) Dbl3DAddTo(bU, r0.F);
+      if (Similar(r1, hi, cosA)) Dbl3DAddTo(bU, r1.F);
       LODCellNormals& above = cells.normalsAt(c, r + 1);
       above.N[0] = Dbl3DNormalize(aU);
       above.N[1] = Dbl3DNormalize(bU);
@@ -91,12 +99,11 @@ void CornersSphereCylinder(bool cylinder, double cosA, LODCells& cells) {
   if (cylinder) {
     for (int c = 0; c < CI; ++c) {
       LODCellNormals& cell = cells.normalsAt(c, 0);
-      const TDbl3D f = cell.F;
-      TDbl3D a = f, b = f;
-      const TDbl3D& fl = cells.normalsAt(Wrap(c - 1, CI), 0).F;
-      const TDbl3D& fr = cells.normalsAt(Wrap(c + 1, CI), 0).F;
-      if (Similar(f, fl, cosA)) Dbl3DAddTo(a, fl);
-      if (Similar(f, fr, cosA)) Dbl3DAddTo(b, fr);
+      TDbl3D a = cell.F, b = cell.F;
+      const LODCellNormals& fl = cells.normalsAt(Wrap(c - 1, CI), 0);
+      const LODCellNormals& fr = cells.normalsAt(Wrap(c + 1, CI), 0);
+      if (Similar(cell, fl, cosA)) Dbl3DAddTo(a, fl.F);
+      if (Similar(cell, fr, cosA)) Dbl3DAddTo(b, fr.F);
       cell.N[0] = Dbl3DNormalize(a);
       cell.N[1] = Dbl3DNormalize(b);
     }
@@ -121,6 +128,7 @@ void LODCellsPrepare(const LODGrid& grid, double cosA, bool withCorners, LODCell
       if (withCorners) {
         LODCellNormals& n = cells.normalsAt(c, r);
         n.F = Dbl3DNormalize(Dbl3DAdd(Dbl3DTriNormal(A, C, D), Dbl3DTriNormal(D, B, A)));
+        n.FLength = Dbl3DLength(n.F);
         n.N = {};
       }
       cell.farC = c;

@@ -71,4 +71,17 @@ void LODMeshSetBuild(const TCS& cs, const LODOptions& options, std::array<TLODMe
   }
 }
 
+bool LODSameTriangles(const LODOptions& a, const LODOptions& b) {
+  const auto merges = [](const LODOptions& o) {
+    return o.optimizeMesh == 1 || o.optimizeMesh == 2;
+  };
+  return !merges(a) && !merges(b);
+}
+
+void LODMeshSetRefinish(std::array<TLODMesh, 4>& meshes, double hardAngle, LODWork& work) {
+  // The finish keeps the triangles and the vertices in use, and makes every corner's
+  // normal again; a level that stands in for the one above is the same mesh again.
+  for (TLODMesh& mesh : meshes) LODMeshFinish(mesh, hardAngle, work);
+}
+
 }  // namespace turnel

@@ -97,7 +97,8 @@ struct LODCell {
 struct LODCellNormals {
   // Corner normals for the corners (c, r), (c+1, r), (c, r+1), (c+1, r+1).
   std::array<TDbl3D, 4> N{};
-  TDbl3D F{};  // face normal
+  TDbl3D F{};          // face normal
+  double FLength = 0;  // its length (Dbl3DLength), made once for the many angle tests
 };
 
 // The cell table of a grid: (I-1) x (J-1) cells, stored column-major like the grid, with
@@ -142,8 +143,18 @@ std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level);
 // each axis, so that every level keeps the full bounding box. O(I·J).
 void LODGridSample(const TCS& cs, int level, LODGrid& grid);
 
+// std::round, inline: halves away from zero, the sign of zero kept.
+inline double LODRound(double x) {
+  // From 2^52 on every double is a whole number (and NaN and infinity stay as they are).
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  const double t = double(std::int64_t(x));  // toward zero, exact
+  const double f = x - t;                    // exact
+  const double r = f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t);
+  return std::copysign(r, x);
+}
+
 // The value a coordinate is written as: rounded to five decimals.
-inline double LODWritten(double v) { return std::round(v * 1e5) / 1e5; }
+inline double LODWritten(double v) { return LODRound(v * 1e5) / 1e5; }
 inline TDbl3D LODWritten(const TDbl3D& p) {
   return {LODWritten(p[0]), LODWritten(p[1]), LODWritten(p[2])};
 }
@@ -195,6 +206,14 @@ LODMeshExtent LODMeshMeasure(const TLODMesh& mesh);
 // where the level above is not, takes the level above's mesh instead. O(sum of levels).
 void LODMeshSetBuild(const TCS& cs, const LODOptions& options, std::array<TLODMesh, 4>& meshes,
                      LODWork& work);
+
+// Builds with options a and with b make the same triangles, and differ at most in their
+// normals: neither merges cells ("Hard Angle" then only decides the normals).
+bool LODSameTriangles(const LODOptions& a, const LODOptions& b);
+// The four levels LODMeshSetBuild makes for another "Hard Angle", from the levels it made
+// with options that build the same triangles (LODSameTriangles): only the normals are
+// made again. O(sum of levels).
+void LODMeshSetRefinish(std::array<TLODMesh, 4>& meshes, double hardAngle, LODWork& work);
 
 // The uploader's test of a physics triangle. It first fits each model into a unit cube,
 // per axis (p' = (p - centre) / extent; an axis thinner than 1e-5 in the document's own

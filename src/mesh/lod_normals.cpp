@@ -58,7 +58,9 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
   std::size_t degree = 0;
   for (std::size_t v = 0; v < nv; ++v)
     degree = std::max(degree, std::size_t(start[v + 1] - start[v]));
-  std::vector<unsigned char> counted(degree), countedBefore(degree);
+  // Row i: which triangles round the vertex count for the corner in triangle i. The test
+  // is symmetric (the same products, summed in the same order), so each pair is tested once.
+  std::vector<unsigned char> counted(degree * degree);
   for (std::size_t v = 0; v < nv; ++v) {
     TVRec& vert = mesh.V[v];
     const std::int32_t* first = tri.data() + start[v];
@@ -69,18 +71,22 @@ void LODMeshFinish(TLODMesh& mesh, double hardAngle, LODWork& work) {
       continue;
     }
     const std::size_t n = std::size_t(last - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char* row = counted.data() + i * n;
+      row[i] = 1;
+      for (std::size_t k = i + 1; k < n; ++k)
+        row[k] = counted[k * n + i] = all || similar(first[i], first[k]);
+    }
     TDbl3D normal{};
-    for (const std::int32_t* m = first; m != last; ++m) {
-      TFRec& fm = mesh.F[std::size_t(*m)];
-      for (std::size_t k = 0; k < n; ++k)
-        counted[k] = first + k == m || all || similar(*m, first[k]);
-      if (m == first || std::memcmp(counted.data(), countedBefore.data(), n) != 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char* row = counted.data() + i * n;
+      if (i == 0 || std::memcmp(row, row - n, n) != 0) {
         TDbl3D sum{0, 0, 0};
         for (std::size_t k = 0; k < n; ++k)
-          if (counted[k]) Dbl3DAddTo(sum, mesh.F[std::size_t(first[k])].n);
+          if (row[k]) Dbl3DAddTo(sum, mesh.F[std::size_t(first[k])].n);
         normal = Dbl3DNormalize(sum);
-        counted.swap(countedBefore);
       }
+      TFRec& fm = mesh.F[std::size_t(first[i])];
       const int corner = fm.vp[0] == std::int32_t(v) ? 0 : (fm.vp[1] == std::int32_t(v) ? 1 : 2);
       fm.np[std::size_t(corner)] = std::int32_t(mesh.N.size());
       mesh.N.push_back(TNRec{true, 0, normal});

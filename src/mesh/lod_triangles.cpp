@@ -25,12 +25,19 @@ bool LODZeroArea(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c) {
     m = std::max({m, std::fabs(ab[k]), std::fabs(ac[k]), std::fabs(bc[k])});
   if (m == 0) return true;
   if (!std::isfinite(m)) return false;
+  const auto sq = [](const TDbl3D& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
+  // Most triangles are far from the limit: where the coordinates can neither overflow nor
+  // vanish, a triangle whose height is above twice the limit, measured as they are, has
+  // area by the scaled test below too (the two differ by rounding only).
+  if (m > 1e-60 && m < 1e60) {
+    const double longest = std::max({sq(ab), sq(ac), sq(bc)});
+    if (sq(Dbl3DCross(ab, ac)) > 4e-16 * longest * longest) return false;
+  }
   for (std::size_t k = 0; k < 3; ++k) {
     ab[k] /= m;
     ac[k] /= m;
     bc[k] /= m;
   }
-  const auto sq = [](const TDbl3D& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
   const double longest = std::max({sq(ab), sq(ac), sq(bc)});
   // |ab x ac| is twice the area, and the area is half the longest edge times the height.
   return Dbl3DLength(Dbl3DCross(ab, ac)) <= 1e-8 * longest;

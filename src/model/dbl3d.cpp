@@ -4,47 +4,6 @@
 
 namespace turnel {
 
-bool Dbl3DSame(const TDbl3D& a, const TDbl3D& b) {
-  return std::fabs(a[0] - b[0]) <= PointEps && std::fabs(a[1] - b[1]) <= PointEps &&
-         std::fabs(a[2] - b[2]) <= PointEps;
-}
-
-double Dbl3DLength(const TDbl3D& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
-
-TDbl3D Dbl3DAdd(const TDbl3D& a, const TDbl3D& b) {
-  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
-}
-
-TDbl3D Dbl3DSub(const TDbl3D& a, const TDbl3D& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-void Dbl3DAddTo(TDbl3D& a, const TDbl3D& b) {
-  a[0] += b[0];
-  a[1] += b[1];
-  a[2] += b[2];
-}
-
-TDbl3D Dbl3DNormalize(const TDbl3D& a) {
-  const double len = Dbl3DLength(a);
-  if (len > 0) return {a[0] / len, a[1] / len, a[2] / len};
-  return {0, 0, 0};
-}
-
-TDbl3D Dbl3DCross(const TDbl3D& a, const TDbl3D& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-TDbl3D Dbl3DTriNormal(const TDbl3D& p0, const TDbl3D& p1, const TDbl3D& p2) {
-  return Dbl3DCross(Dbl3DNormalize(Dbl3DSub(p1, p0)), Dbl3DNormalize(Dbl3DSub(p2, p0)));
-}
-
-double Dbl3DCos(const TDbl3D& a, const TDbl3D& b) {
-  const double d = Dbl3DLength(a) * Dbl3DLength(b);
-  if (d == 0) return 1;
-  return (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / d;
-}
-
 TColor MakeColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return 0xFF000000u | (TColor(r) << 16) | (TColor(g) << 8) | TColor(b);
 }

@@ -13,9 +13,6 @@ namespace {
 // Scale values.
 constexpr std::size_t kRecent = 12;
 
-// The "Scale" whose node scale is 1: the written positions as they are.
-constexpr double kUnitNodeScale = 255.0 / 128.0;
-
 }  // namespace
 
 ColladaCheckOptions ColladaCheckOptionsOf(const Settings& settings, const TDbl3D& objectSize) {
@@ -36,33 +33,50 @@ void ExportWeigher::keep(Levels l) {
   recent_.push_back(std::move(l));
 }
 
-const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& options) {
+void ExportWeigher::build(const LODOptions& lod) {
+  // The levels and their welded faces do not depend on "Scale": the document scales the
+  // written positions by its node scale, and the block is encoded from the faces' positions
+  // times the same node scale, the same product of the same numbers.
+  if (built_ && builtFor_.optimizeMesh == lod.optimizeMesh && builtFor_.hardAngle == lod.hardAngle)
+    return;
+  if (built_ && LODSameTriangles(builtFor_, lod))
+    LODMeshSetRefinish(meshes_, lod.hardAngle, work_);
+  else
+    LODMeshSetBuild(*cs_, lod, meshes_, work_);
+  for (std::size_t level = 0; level < 4; ++level) welder_.weld(meshes_[level], faces_[level]);
+  built_ = true;
+  builtFor_ = lod;
+}
+
+const ExportWeigher::Levels* ExportWeigher::recent(const ColladaCheckOptions& options) {
   const auto same = [&](const Levels& l) {
     return l.optimizeMesh == options.lod.optimizeMesh && l.hardAngle == options.lod.hardAngle &&
            l.scale == options.scale;
   };
-  if (const auto it = std::find_if(recent_.begin(), recent_.end(), same); it != recent_.end()) {
-    Levels l = *it;
-    recent_.erase(it);
-    recent_.push_back(std::move(l));
-    return recent_.back();
+  const auto it = std::find_if(recent_.begin(), recent_.end(), same);
+  if (it == recent_.end()) return nullptr;
+  Levels l = *it;
+  recent_.erase(it);
+  recent_.push_back(std::move(l));
+  return &recent_.back();
+}
+
+std::array<std::int64_t, 4> ExportWeigher::triangles(const ColladaCheckOptions& options) {
+  std::array<std::int64_t, 4> t{};
+  const std::size_t written = options.saveLOD ? 4 : 1;
+  if (const Levels* l = recent(options)) {
+    std::copy_n(l->triangles.begin(), written, t.begin());
+    return t;
   }
-  // The levels and their welded faces do not depend on "Scale": the document scales the
-  // written positions by its node scale, and so are the faces' positions here, the same
-  // product of the same numbers.
-  if (!built_ || builtFor_.optimizeMesh != options.lod.optimizeMesh ||
-      builtFor_.hardAngle != options.lod.hardAngle) {
-    LODMeshSetBuild(*cs_, options.lod, meshes_, work_);
-    ColladaCheckOptions unit = options;
-    unit.scale = kUnitNodeScale;
-    unit.saveLOD = true;
-    unit.objectSize = objectSize_;
-    ColladaCheckSetFromMeshes(meshes_, true, nullptr, unit, set_);
-    for (std::size_t level = 0; level < 4; ++level)
-      faces_[level] = UploadFacesBuild(set_.mesh[level]);
-    built_ = true;
-    builtFor_ = options.lod;
-  }
+  build(options.lod);
+  for (std::size_t level = 0; level < written; ++level)
+    for (const UploadFace& f : faces_[level]) t[level] += std::int64_t(f.indices.size() / 3);
+  return t;
+}
+
+const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& options) {
+  if (const Levels* l = recent(options)) return *l;
+  build(options.lod);
   const double nodeScale = ColladaNodeScale(options.scale);
 
   Levels l;
@@ -71,12 +85,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
   l.scale = options.scale;
   l.weighed = true;
   for (std::size_t level = 0; level < 4; ++level) {
-    // Copied into the arrays of the last copy: no allocation once they are large enough.
-    std::vector<UploadFace>& faces = scaled_[level];
-    faces = faces_[level];
-    for (UploadFace& f : faces)
-      for (TDbl3D& p : f.positions)
-        for (double& c : p) c *= nodeScale;
+    const std::vector<UploadFace>& faces = faces_[level];
     if (level == kUploadHigh) {
       // The radius as the check takes it: half the diagonal of the box of the high
       // level's triangles.
@@ -85,15 +94,16 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
       for (const UploadFace& f : faces)
         for (const TDbl3D& p : f.positions) {
           for (std::size_t a = 0; a < 3; ++a) {
-            lo[a] = any ? std::min(lo[a], p[a]) : p[a];
-            hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+            const double c = p[a] * nodeScale;
+            lo[a] = any ? std::min(lo[a], c) : c;
+            hi[a] = any ? std::max(hi[a], c) : c;
           }
           any = true;
         }
       const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
       l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
     }
-    const UploadLevelWeight w = UploadLevelWeightOfFaces(faces, &deflate_);
+    const UploadLevelWeight w = UploadLevelWeightOfFaces(faces, nodeScale, raw_, &deflate_);
     // More faces than the uploader takes as one model (the check does not weigh that).
     if (w.vertices > std::int64_t(kUploadMaxFaces) * kUploadFaceVertices) l.weighed = false;
     l.triangles[level] = w.triangles;

@@ -33,9 +33,10 @@ struct ExportWeight {
 
 // Weighs the exports of one shape. Remembers what an option change leaves as it was:
 // the levels of the last "Optimize Mesh" and "Hard Angle" (a new "Scale" only scales
-// them), the weighed levels of recent settings ("Save LOD" and the physics box change no
-// block), and the deflated size of recent blocks (an option that leaves a block as it
-// was does not deflate it again). Not thread-safe: one caller at a time.
+// them; a new "Hard Angle" without merging makes only their normals again), welded straight
+// from the built meshes (ColladaCheckLevelWelder), the weighed levels of recent settings ("Save
+// LOD" and the physics box change no block), and the deflated size of recent blocks (an option that
+// leaves a block as it was does not deflate it again). Not thread-safe: one caller at a time.
 class ExportWeigher {
  public:
   // The shape must outlive the weigher; share a copy when the weigher runs elsewhere.
@@ -43,6 +44,9 @@ class ExportWeigher {
   // Uses options.lod, scale and saveLOD. The first weight of new "Optimize Mesh" and
   // "Hard Angle" values builds the four levels: O(export).
   ExportWeight weigh(const ColladaCheckOptions& options);
+  // The triangles per level (welded, as weigh() gives them) of an export with these
+  // options: the first part of weigh(), which then only encodes and deflates the blocks.
+  std::array<std::int64_t, 4> triangles(const ColladaCheckOptions& options);
   // The same from a weighed report of the set the options give (no work is repeated):
   // what the check of the shape already has.
   void remember(const ColladaCheckOptions& options, const UploadReport& report);
@@ -58,6 +62,10 @@ class ExportWeigher {
     std::array<std::int64_t, 4> blockBytes{};
     double radius = 0;
   };
+  // The levels of these options built and welded (again only when they changed).
+  void build(const LODOptions& lod);
+  // The weighed levels of these options when recently weighed (then most recent), else null.
+  const Levels* recent(const ColladaCheckOptions& options);
   const Levels& levels(const ColladaCheckOptions& options);
   void keep(Levels l);
 
@@ -68,10 +76,10 @@ class ExportWeigher {
   LODOptions builtFor_;
   std::array<TLODMesh, 4> meshes_;
   LODWork work_;
-  UploadSet set_;
   // The welded faces of those levels, at node scale 1.
+  ColladaCheckLevelWelder welder_;
   std::array<std::vector<UploadFace>, 4> faces_;
-  std::array<std::vector<UploadFace>, 4> scaled_;  // the same at the Scale weighed last
+  QByteArray raw_;  // the block being weighed
   UploadDeflateCache deflate_;
   std::vector<Levels> recent_;  // most recently used last
 };

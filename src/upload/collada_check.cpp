@@ -398,10 +398,7 @@ FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* tit
 
 namespace {
 
-// One built mesh as its document would hold it.
-// old: the mesh this one replaces, whose arrays it reuses (a set built again and again
-// then allocates nothing).
-void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
+void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh, ColladaWrittenLevel& written,
              std::vector<std::int32_t>& number, UploadMesh&& old) {
   UploadBlock reused = old.blocks.empty() ? UploadBlock{} : std::move(old.blocks.front());
   UploadBlock b;
@@ -418,13 +415,14 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
   mesh.positions.clear();
   mesh.present = true;
   mesh.geometry = QStringLiteral("Mesh");  // every document of an export has the same
+  written.prepare(lod);
   number.assign(lod.V.size(), -1);
   mesh.positions.reserve(std::size_t(
       std::count_if(lod.V.begin(), lod.V.end(), [](const TVRec& v) { return v.isUse; })));
   for (std::size_t v = 0; v < lod.V.size(); ++v) {
     if (!lod.V[v].isUse) continue;
     number[v] = std::int32_t(mesh.positions.size());
-    const TDbl3D w = LODWritten(lod.V[v].v);
+    const TDbl3D& w = written.position(v);
     mesh.positions.push_back({w[0] * nodeScale, w[1] * nodeScale, w[2] * nodeScale});
   }
   b.material = QStringLiteral("Material");
@@ -437,13 +435,11 @@ void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh,
   for (const TFRec& f : lod.F) {
     if (!f.isUse) continue;
     for (std::size_t k = 0; k < 3; ++k) {
+      const ColladaWrittenLevel::Corner c = written.corner(lod, f, k);
       b.corners.push_back(number[std::size_t(f.vp[k])]);
-      const TDbl2D& t = lod.T[std::size_t(f.tp[k])].t;
-      const TDbl3D n = LODWritten(lod.N[std::size_t(f.np[k])].n);
-      const TDbl2D uv{LODWritten(t[0]), LODWritten(t[1])};
-      b.keys.push_back(UploadVertexKey(LODWritten(lod.V[std::size_t(f.vp[k])].v), n, uv));
-      b.normals.push_back(n);
-      b.uvs.push_back(uv);
+      b.keys.push_back(c.key);
+      b.normals.push_back(c.normal);
+      b.uvs.push_back(c.uv);
     }
   }
   mesh.blocks.push_back(std::move(b));
@@ -458,11 +454,117 @@ void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLe
   set = UploadSet{};
   set.objectSize = options.objectSize;
   const double s = ColladaNodeScale(options.scale);
+  ColladaWrittenLevel written;
   std::vector<std::int32_t> number;
   for (std::size_t level = 0; level < (allLevels ? 4 : 1); ++level)
-    FromLOD(meshes[level], s, set.mesh[level], number, std::move(old[level]));
+    FromLOD(meshes[level], s, set.mesh[level], written, number, std::move(old[level]));
   if (physics)
-    FromLOD(*physics, s, set.mesh[kUploadPhysics], number, std::move(old[kUploadPhysics]));
+    FromLOD(*physics, s, set.mesh[kUploadPhysics], written, number, std::move(old[kUploadPhysics]));
+}
+
+void ColladaWrittenLevel::prepare(const TLODMesh& lod) {
+  position_.resize(lod.V.size());
+  positionKey_.resize(lod.V.size());
+  for (std::size_t v = 0; v < lod.V.size(); ++v) {
+    position_[v] = LODWritten(lod.V[v].v);
+    positionKey_[v] = UploadPositionKey(position_[v]);
+  }
+  uv_.resize(lod.T.size());
+  for (std::size_t t = 0; t < lod.T.size(); ++t)
+    uv_[t] = {LODWritten(lod.T[t].t[0]), LODWritten(lod.T[t].t[1])};
+}
+
+void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>& faces) {
+  written_.prepare(lod);
+  // Corners of one vertex with the same texture coordinate and the same normal are one
+  // uploaded vertex: only the first is looked up by its key. A vertex's corners come one
+  // after another in lod.N, and corners with the same normal share the first's number.
+  normal_.resize(lod.N.size());
+  for (std::size_t i = 0; i < lod.N.size(); ++i)
+    normal_[i] = i > 0 && lod.N[i].n == lod.N[i - 1].n ? normal_[i - 1] : std::int32_t(i);
+  known_.resize(lod.V.size());
+  used_.clear();
+  for (std::size_t i = 0; i < lod.F.size(); ++i)
+    if (lod.F[i].isUse) used_.push_back(std::int32_t(i));
+  // As UploadFacesBuild welds the one block of the level's document.
+  welder_.begin(faces, std::min(3 * used_.size(), std::size_t(kUploadFaceVertices)));
+  welder_.drawing(kUploadFaceVertices, nullptr);
+
+  // The number a corner's vertex has in the face being filled, when a corner before it
+  // with the same vertex, texture coordinate and normal gave it one (else -1).
+  const auto knownNumber = [&](const TFRec& f, std::size_t k) {
+    const std::uint64_t serial = welder_.serial();
+    for (const Known& seen : known_[std::size_t(f.vp[k])])
+      if (seen.serial == serial && seen.t == f.tp[k] &&
+          seen.normal == normal_[std::size_t(f.np[k])])
+        return int(seen.number);
+    return -1;
+  };
+  // The triangles go in windows: the corners of a window that need a lookup are worked
+  // out first and their slots fetched, so that the lookups do not wait for memory one
+  // by one.
+  constexpr std::size_t kWindow = 16;
+  struct Values {
+    bool ready = false;
+    std::uint64_t key = 0;
+    TDbl3D p{}, n{};
+    TDbl2D t{};
+  };
+  std::array<Values, 3 * kWindow> values;
+  const auto work = [&](const TFRec& f, std::size_t k, Values& v) {
+    const ColladaWrittenLevel::Corner c = written_.corner(lod, f, k);
+    v = Values{true, c.key, written_.position(std::size_t(f.vp[k])), c.normal, c.uv};
+  };
+  for (std::size_t w = 0; w < used_.size(); w += kWindow) {
+    const std::size_t count = std::min(kWindow, used_.size() - w);
+    for (std::size_t i = 0; i < count; ++i) {
+      const TFRec& f = lod.F[std::size_t(used_[w + i])];
+      for (std::size_t k = 0; k < 3; ++k) {
+        Values& v = values[3 * i + k];
+        v.ready = false;
+        if (knownNumber(f, k) >= 0) continue;
+        work(f, k, v);
+        welder_.prefetch(v.key);
+      }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const TFRec& f = lod.F[std::size_t(used_[w + i])];
+      std::uint64_t key[3]{};
+      TDbl3D p[3], n[3];
+      TDbl2D t[3];
+      const auto take = [&](std::size_t k) {
+        Values& v = values[3 * i + k];
+        if (!v.ready) work(f, k, v);
+        key[k] = v.key;
+        p[k] = v.p;
+        n[k] = v.n;
+        t[k] = v.t;
+      };
+      if (welder_.roomForTriangle()) {
+        int number[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+          number[k] = knownNumber(f, k);
+          if (number[k] < 0) take(k);
+        }
+        welder_.triangleInRoom(number, key, p, n, t);
+      } else {
+        for (std::size_t k = 0; k < 3; ++k) take(k);
+        welder_.triangle(key, p, n, t);
+      }
+      const std::uint64_t serial = welder_.serial();
+      const std::array<std::uint16_t, 3> numbers = welder_.lastNumbers();
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::array<Known, 2>& memo = known_[std::size_t(f.vp[k])];
+        const Known now{f.tp[k], normal_[std::size_t(f.np[k])], numbers[k], serial};
+        const auto same = [&](const Known& seen) {
+          return seen.serial == serial && seen.t == now.t && seen.normal == now.normal;
+        };
+        if (same(memo[0]) || same(memo[1])) continue;
+        memo[memo[0].serial != serial ? 0 : 1] = now;
+      }
+    }
+  }
+  welder_.end();
 }
 
 void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, UploadSet& set) {

@@ -5,10 +5,15 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "image/file_result.h"
 #include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 #include "upload/upload_check.h"
+#include "upload/upload_weight.h"
 
 namespace turnel {
 
@@ -45,5 +50,54 @@ void ColladaCheckBuildSet(const TCS& cs, const ColladaCheckOptions& options, Upl
 void ColladaCheckSetFromMeshes(const std::array<TLODMesh, 4>& meshes, bool allLevels,
                                const TLODMesh* physics, const ColladaCheckOptions& options,
                                UploadSet& set);
+
+// The values an export writes for a built level (five decimals) per vertex and texture
+// coordinate, and each corner's as the uploader keys it. Keeps its arrays between levels.
+class ColladaWrittenLevel {
+ public:
+  struct Corner {
+    std::uint64_t key = 0;  // UploadVertexKey of the written position, normal and uv
+    TDbl3D normal{};
+    TDbl2D uv{};
+  };
+  // The written vertices and texture coordinates of lod. O(vertices).
+  void prepare(const TLODMesh& lod);
+  const TDbl3D& position(std::size_t v) const { return position_[v]; }
+  // Corner k of triangle f of the level prepared. O(1).
+  Corner corner(const TLODMesh& lod, const TFRec& f, std::size_t k) const {
+    Corner c;
+    c.normal = LODWritten(lod.N[std::size_t(f.np[k])].n);
+    c.uv = uv_[std::size_t(f.tp[k])];
+    c.key = UploadVertexKey(positionKey_[std::size_t(f.vp[k])], c.normal, c.uv);
+    return c;
+  }
+
+ private:
+  TLODArray<TDbl3D> position_;
+  TLODArray<std::uint64_t> positionKey_;
+  TLODArray<TDbl2D> uv_;
+};
+
+// The faces the check welds of one built level (UploadFacesBuild of the mesh
+// ColladaCheckSetFromMeshes makes of it, at node scale 1), straight from the built mesh:
+// no document arrays in between. Keeps its storage from one level to the next.
+class ColladaCheckLevelWelder {
+ public:
+  void weld(const TLODMesh& lod, std::vector<UploadFace>& faces);
+
+ private:
+  // A vertex of the face being filled that a built vertex's corners became.
+  struct Known {
+    std::int32_t t = -1;       // texture coordinate of the corner
+    std::int32_t normal = -1;  // the first of its equal normals (normal_)
+    std::int32_t number = 0;   // in the face
+    std::uint64_t serial = 0;  // the welder's serial then
+  };
+  ColladaWrittenLevel written_;
+  UploadFaceWelder welder_;
+  TLODArray<std::int32_t> normal_;         // per normal: the first equal one before it
+  TLODArray<std::array<Known, 2>> known_;  // per built vertex
+  TLODArray<std::int32_t> used_;           // the triangles in use
+};
 
 }  // namespace turnel

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/huge_block.h"
 #include "upload/upload_check.h"
 
 namespace turnel {
@@ -22,12 +23,17 @@ class UploadFaceIndex {
  public:
   // corners: how many corners the faces will take at most (sizes the table; a face never
   // holds more than kUploadFaceVertices).
-  explicit UploadFaceIndex(std::size_t corners = kUploadFaceVertices) {
+  explicit UploadFaceIndex(std::size_t corners = kUploadFaceVertices) { reserve(corners); }
+  // Room for faces of that many corners; never shrinks. Empties the index when it grows.
+  void reserve(std::size_t corners) {
     const std::size_t most = std::min(corners, std::size_t(kUploadFaceVertices));
     std::size_t count = 64;
     while (count < 2 * most) count *= 2;
-    slot_.resize(count);
+    if (count <= slot_.size()) return;
+    slot_.assign(count, Slot{});
     mask_ = count - 1;
+    generation_ = 1;
+    size_ = 0;
   }
   void clear() {
     size_ = 0;
@@ -47,6 +53,8 @@ class UploadFaceIndex {
     return {value, true};
   }
   void insert(std::uint64_t k) { tryEmplace(k, 0); }
+  // Brings the slot of key k toward the cache for a lookup soon after: only a hint.
+  void prefetch(std::uint64_t k) const { __builtin_prefetch(&slot_[home(k)]); }
 
  private:
   struct Slot {
@@ -57,18 +65,23 @@ class UploadFaceIndex {
   // The slot a key starts at, through a hash seeded once per process: keys are made from
   // a file's numbers, and an unseeded slot would let a file choose keys that all start at
   // one slot, which makes every probe walk the whole run.
-  std::size_t find(std::uint64_t k) const {
+  std::size_t home(std::uint64_t k) const {
     static const std::array<std::uint64_t, 2> seed = {QRandomGenerator::system()->generate64(),
                                                       QRandomGenerator::system()->generate64() | 1};
     std::uint64_t h = (k ^ seed[0]) * seed[1];
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
-    std::size_t at = std::size_t(h) & mask_;
+    return std::size_t(h) & mask_;
+  }
+  std::size_t find(std::uint64_t k) const {
+    std::size_t at = home(k);
     while (slot_[at].generation == generation_ && slot_[at].key != k) at = (at + 1) & mask_;
     return at;
   }
-  std::vector<Slot> slot_;
+  // Probed at random: in huge pages, a lookup that misses the cache does not also miss
+  // the address translation.
+  std::vector<Slot, HugePageAllocator<Slot>> slot_;
   std::size_t mask_ = 0;
   std::uint32_t generation_ = 1;
   std::size_t size_ = 0;

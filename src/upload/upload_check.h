@@ -110,6 +110,10 @@ struct UploadSet {
 // A key for one uploaded vertex from its values (as the uploader's single precision sees
 // them); absent normals or texture coordinates are passed as zeros.
 std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal, const TDbl2D& uv);
+// The same in two steps, for the many corners at one position:
+// UploadVertexKey(UploadPositionKey(p), n, uv) == UploadVertexKey(p, n, uv).
+std::uint64_t UploadPositionKey(const TDbl3D& position);
+std::uint64_t UploadVertexKey(std::uint64_t positionKey, const TDbl3D& normal, const TDbl2D& uv);
 
 enum class UploadSeverity { Note, Warning, Error };
 const char* UploadSeverityName(UploadSeverity s);  // "note", "warning", "error"

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -27,69 +29,122 @@ TDbl3D PlaceNormal(const UploadTransform& m, const TDbl3D& n) {
   return q;
 }
 
-// Fills faces from one drawing of a block.
-class FaceBuilder {
- public:
-  FaceBuilder(std::vector<UploadFace>& out, std::size_t corners) : out_(out), index_(corners) {}
+}  // namespace
 
-  void block(const UploadMesh& m, const UploadBlock& b, const UploadTransform* placement) {
-    const std::size_t n = b.corners.size() / 3 * 3;
-    const std::size_t np = m.positions.size();
-    const bool keyed = b.keys.size() >= n;
-    start();
-    for (std::size_t k = 0; k < n; k += 3) {
-      std::uint64_t key[3];
-      TDbl3D p[3], nor[3];
-      TDbl2D t[3];
-      bool ok = true;
-      for (std::size_t c = 0; c < 3; ++c) {
-        const auto at = std::size_t(b.corners[k + c]);
-        if (at >= np) {
-          ok = false;
-          break;
-        }
-        p[c] = m.positions[at];
-        nor[c] = k + c < b.normals.size() ? b.normals[k + c] : TDbl3D{0, 0, 0};
-        t[c] = k + c < b.uvs.size() ? b.uvs[k + c] : TDbl2D{0, 0};
-        key[c] = keyed ? b.keys[k + c] : UploadVertexKey(p[c], nor[c], t[c]);
-      }
-      if (!ok) continue;
-      std::size_t fresh = 0;
-      for (std::size_t c = 0; c < 3; ++c) {
-        bool repeat = index_.contains(key[c]);
-        for (std::size_t d = 0; d < c; ++d) repeat = repeat || key[d] == key[c];
-        fresh += repeat ? 0 : 1;
-      }
-      if (index_.size() + fresh > std::size_t(m.faceVertices)) start();
-      UploadFace& f = out_.back();
-      for (std::size_t c = 0; c < 3; ++c) {
-        const auto [number, added] = index_.tryEmplace(key[c], std::uint16_t(f.positions.size()));
-        if (added) {
-          f.positions.push_back(placement ? UploadPlace(*placement, p[c]) : p[c]);
-          f.normals.push_back(placement ? PlaceNormal(*placement, nor[c]) : nor[c]);
-          f.uvs.push_back(t[c]);
-        }
-        f.indices.push_back(number);
+void UploadFaceWelder::begin(std::vector<UploadFace>& out, std::size_t corners) {
+  index_.reserve(corners);
+  out_ = &out;
+  used_ = 0;
+}
+
+void UploadFaceWelder::end() {
+  out_->resize(used_);
+  out_ = nullptr;
+}
+
+void UploadFaceWelder::start() {
+  ++serial_;
+  if (used_ == 0 || !(*out_)[used_ - 1].indices.empty()) {
+    if (used_ < out_->size()) {
+      UploadFace& f = (*out_)[used_];
+      f.positions.clear();
+      f.normals.clear();
+      f.uvs.clear();
+      f.indices.clear();
+    } else {
+      out_->emplace_back();
+    }
+    ++used_;
+  }
+  index_.clear();
+}
+
+void UploadFaceWelder::triangle(const std::uint64_t (&key)[3], const TDbl3D (&p)[3],
+                                const TDbl3D (&n)[3], const TDbl2D (&t)[3]) {
+  // Near the split, the new vertices decide whether the triangle still fits.
+  if (!roomForTriangle()) {
+    std::size_t fresh = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      bool repeat = index_.contains(key[c]);
+      for (std::size_t d = 0; d < c; ++d) repeat = repeat || key[d] == key[c];
+      fresh += repeat ? 0 : 1;
+    }
+    if (index_.size() + fresh > faceVertices_) start();
+  }
+  constexpr int kNone[3] = {-1, -1, -1};
+  triangleInRoom(kNone, key, p, n, t);
+}
+
+void UploadFaceWelder::triangleInRoom(const int (&known)[3], const std::uint64_t (&key)[3],
+                                      const TDbl3D (&p)[3], const TDbl3D (&n)[3],
+                                      const TDbl2D (&t)[3]) {
+  UploadFace& f = (*out_)[used_ - 1];
+  for (std::size_t c = 0; c < 3; ++c) {
+    std::uint16_t number = 0;
+    if (known[c] >= 0) {
+      number = std::uint16_t(known[c]);
+    } else {
+      const auto [at, added] = index_.tryEmplace(key[c], std::uint16_t(f.positions.size()));
+      number = at;
+      if (added) {
+        f.positions.push_back(placement_ ? UploadPlace(*placement_, p[c]) : p[c]);
+        f.normals.push_back(placement_ ? PlaceNormal(*placement_, n[c]) : n[c]);
+        f.uvs.push_back(t[c]);
       }
     }
+    f.indices.push_back(number);
   }
+}
 
- private:
-  void start() {
-    if (out_.empty() || !out_.back().indices.empty()) out_.emplace_back();
-    index_.clear();
+namespace {
+
+// Fills faces from one drawing of a block.
+void WeldBlock(UploadFaceWelder& welder, const UploadMesh& m, const UploadBlock& b,
+               const UploadTransform* placement) {
+  const std::size_t n = b.corners.size() / 3 * 3;
+  const std::size_t np = m.positions.size();
+  const bool keyed = b.keys.size() >= n;
+  welder.drawing(std::size_t(m.faceVertices), placement);
+  for (std::size_t k = 0; k < n; k += 3) {
+    std::uint64_t key[3];
+    TDbl3D p[3], nor[3];
+    TDbl2D t[3];
+    bool ok = true;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const auto at = std::size_t(b.corners[k + c]);
+      if (at >= np) {
+        ok = false;
+        break;
+      }
+      p[c] = m.positions[at];
+      nor[c] = k + c < b.normals.size() ? b.normals[k + c] : TDbl3D{0, 0, 0};
+      t[c] = k + c < b.uvs.size() ? b.uvs[k + c] : TDbl2D{0, 0};
+      key[c] = keyed ? b.keys[k + c] : UploadVertexKey(p[c], nor[c], t[c]);
+    }
+    if (ok) welder.triangle(key, p, nor, t);
   }
-  std::vector<UploadFace>& out_;
-  UploadFaceIndex index_;
-};
+}
 
-// Binary LLSD.
+// Binary LLSD, written into a buffer reserved for the whole block: the arrays are
+// stored in place, value by value, without a call per byte.
 class Writer {
  public:
-  QByteArray bytes;
-  void u32(std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) bytes.append(char((v >> s) & 0xFF));
+  explicit Writer(QByteArray& out) : bytes(out) {}
+  QByteArray& bytes;
+  // n more bytes at the end, not yet written.
+  char* grow(std::size_t n) {
+    const qsizetype at = bytes.size();
+    bytes.resize(at + qsizetype(n));
+    return bytes.data() + at;
   }
+  static char* put32(char* to, std::uint32_t v) {
+    to[0] = char(v >> 24);
+    to[1] = char((v >> 16) & 0xFF);
+    to[2] = char((v >> 8) & 0xFF);
+    to[3] = char(v & 0xFF);
+    return to + 4;
+  }
+  void u32(std::uint32_t v) { put32(grow(4), v); }
   void mapBegin(std::uint32_t n) {
     bytes.append('{');
     u32(n);
@@ -102,11 +157,10 @@ class Writer {
     bytes.append(k, qsizetype(n));
   }
   void real(double v) {
-    std::uint64_t b = 0;
-    static_assert(sizeof b == sizeof v);
-    std::memcpy(&b, &v, sizeof b);
-    bytes.append('r');
-    for (int s = 56; s >= 0; s -= 8) bytes.append(char((b >> s) & 0xFF));
+    const auto b = std::bit_cast<std::uint64_t>(v);
+    char* to = grow(9);
+    to[0] = 'r';
+    put32(put32(to + 1, std::uint32_t(b >> 32)), std::uint32_t(b & 0xFFFFFFFFu));
   }
   void reals(const double* v, std::uint32_t n) {
     bytes.append('[');
@@ -127,13 +181,16 @@ class Writer {
     reals(bound, n);
     mapEnd();
   }
-  // 16-bit values, little-endian, as one binary.
-  void shorts(const std::vector<std::uint16_t>& v) {
-    bytes.append('b');
-    u32(std::uint32_t(v.size() * 2));
-    for (const std::uint16_t s : v) {
-      bytes.append(char(s & 0xFF));
-      bytes.append(char(s >> 8));
+  // count 16-bit values as one binary, little-endian: value(k) gives the k-th.
+  template <typename Value>
+  void shorts(std::size_t count, Value value) {
+    char* to = grow(5 + 2 * count);
+    to[0] = 'b';
+    to = put32(to + 1, std::uint32_t(count * 2));
+    for (std::size_t k = 0; k < count; ++k, to += 2) {
+      const std::uint16_t s = value(k);
+      to[0] = char(s & 0xFF);
+      to[1] = char(s >> 8);
     }
   }
 };
@@ -148,9 +205,12 @@ std::uint16_t Quantise(double v, double lo, double hi) {
 
 }  // namespace
 
-std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
-  std::vector<UploadFace> faces;
-  if (!mesh.present) return faces;
+void UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
+                      std::vector<UploadFace>& faces) {
+  if (!mesh.present) {
+    faces.clear();
+    return;
+  }
   std::vector<const UploadPart*> partOf(mesh.blocks.size(), nullptr);
   for (const UploadPart& part : mesh.parts) {
     if (part.placements.empty()) continue;
@@ -165,24 +225,39 @@ std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
     corners +=
         std::min(mesh.blocks[bi].corners.size() * drawings, std::size_t(kUploadFaceVertices));
   }
-  FaceBuilder build(faces, corners);
+  welder.begin(faces, corners);
   for (std::size_t bi = 0; bi < mesh.blocks.size(); ++bi) {
     const UploadBlock& b = mesh.blocks[bi];
     const UploadPart* part = partOf[bi];
     for (std::size_t copy = 0; copy <= b.repeats.size(); ++copy) {
       if (!part) {
-        build.block(mesh, b, nullptr);
+        WeldBlock(welder, mesh, b, nullptr);
         continue;
       }
-      for (const UploadTransform& t : part->placements) build.block(mesh, b, &t);
+      for (const UploadTransform& t : part->placements) WeldBlock(welder, mesh, b, &t);
     }
   }
+  welder.end();
+}
+
+std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
+  std::vector<UploadFace> faces;
+  UploadFaceWelder welder;
+  UploadFacesBuild(mesh, welder, faces);
   return faces;
 }
 
 QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo,
                              const TDbl3D& hi) {
-  Writer w;
+  QByteArray out;
+  UploadBlockEncode(faces, lo, hi, 1, out);
+  return out;
+}
+
+void UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo, const TDbl3D& hi,
+                       double scale, QByteArray& out) {
+  out.resize(0);
+  Writer w(out);
   // The arrays' bytes and a little for the keys and domains of each face.
   std::size_t size = 16;
   for (const UploadFace& f : faces)
@@ -191,7 +266,6 @@ QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D&
   w.bytes.reserve(qsizetype(size));
   w.bytes.append('[');
   w.u32(std::uint32_t(faces.size()));
-  std::vector<std::uint16_t> values;
   for (const UploadFace& f : faces) {
     if (f.positions.size() < 3 || f.indices.empty()) {
       w.mapBegin(1);
@@ -202,15 +276,13 @@ QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D&
     }
     w.mapBegin(6);
     w.key("Normal");
-    values.clear();
-    for (const TDbl3D& n : f.normals)
-      for (const double c : n) values.push_back(Quantise(c, -1, 1));
-    w.shorts(values);
+    w.shorts(3 * f.normals.size(),
+             [&](std::size_t k) { return Quantise(f.normals[k / 3][k % 3], -1, 1); });
     w.key("Position");
-    values.clear();
-    for (const TDbl3D& p : f.positions)
-      for (std::size_t a = 0; a < 3; ++a) values.push_back(Quantise(p[a], lo[a], hi[a]));
-    w.shorts(values);
+    w.shorts(3 * f.positions.size(), [&](std::size_t k) {
+      const std::size_t a = k % 3;
+      return Quantise(f.positions[k / 3][a] * scale, lo[a], hi[a]);
+    });
     w.key("PositionDomain");
     w.domain(lo.data(), hi.data(), 3);
     TDbl2D tlo = f.uvs.front(), thi = f.uvs.front();
@@ -220,18 +292,17 @@ QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D&
         thi[a] = std::max(thi[a], t[a]);
       }
     w.key("TexCoord0");
-    values.clear();
-    for (const TDbl2D& t : f.uvs)
-      for (std::size_t a = 0; a < 2; ++a) values.push_back(Quantise(t[a], tlo[a], thi[a]));
-    w.shorts(values);
+    w.shorts(2 * f.uvs.size(), [&](std::size_t k) {
+      const std::size_t a = k % 2;
+      return Quantise(f.uvs[k / 2][a], tlo[a], thi[a]);
+    });
     w.key("TexCoord0Domain");
     w.domain(tlo.data(), thi.data(), 2);
     w.key("TriangleList");
-    w.shorts(f.indices);
+    w.shorts(f.indices.size(), [&](std::size_t k) { return f.indices[k]; });
     w.mapEnd();
   }
   w.bytes.append(']');
-  return w.bytes;
 }
 
 QByteArray UploadBlockDeflate(const QByteArray& raw) {
@@ -244,6 +315,24 @@ QByteArray UploadBlockDeflate(const QByteArray& raw) {
   return out;
 }
 
+std::int64_t UploadBlockDeflatedSize(const QByteArray& raw) {
+  // The stream compress2 writes, counted through a small buffer instead of kept.
+  z_stream z{};
+  if (deflateInit(&z, 9) != Z_OK) return 0;
+  std::array<Bytef, 1 << 16> chunk;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+  z.avail_in = uInt(raw.size());
+  int r = Z_OK;
+  do {
+    z.next_out = chunk.data();
+    z.avail_out = uInt(chunk.size());
+    r = deflate(&z, Z_FINISH);
+  } while (r == Z_OK);
+  const auto size = std::int64_t(z.total_out);
+  deflateEnd(&z);
+  return r == Z_STREAM_END ? size : 0;
+}
+
 std::int64_t UploadDeflateCache::deflatedSize(const QByteArray& raw) {
   for (std::size_t k = entries_.size(); k-- > 0;) {
     if (entries_[k].raw != raw) continue;
@@ -253,9 +342,9 @@ std::int64_t UploadDeflateCache::deflatedSize(const QByteArray& raw) {
     ++hits_;
     return entries_.back().bytes;
   }
-  if (capacity_ == 0) return UploadBlockDeflate(raw).size();
+  if (capacity_ == 0) return UploadBlockDeflatedSize(raw);
   if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
-  entries_.push_back(Entry{raw, UploadBlockDeflate(raw).size()});
+  entries_.push_back(Entry{raw, UploadBlockDeflatedSize(raw)});
   return entries_.back().bytes;
 }
 
@@ -266,9 +355,15 @@ UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh, UploadDeflate
 
 UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelFaces,
                                            UploadDeflateCache* cache) {
+  QByteArray raw;
+  return UploadLevelWeightOfFaces(levelFaces, 1, raw, cache);
+}
+
+UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelFaces, double scale,
+                                           QByteArray& raw, UploadDeflateCache* cache) {
   UploadLevelWeight r;
   // An empty level still holds a face, without geometry.
-  const std::vector<UploadFace> none(1);
+  const std::vector<UploadFace> none(levelFaces.empty() ? 1 : 0);
   const std::vector<UploadFace>& faces = levelFaces.empty() ? none : levelFaces;
   TDbl3D lo{}, hi{};
   bool any = false;
@@ -277,13 +372,14 @@ UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelF
     r.triangles += std::int64_t(f.indices.size() / 3);
     for (const TDbl3D& p : f.positions)
       for (std::size_t a = 0; a < 3; ++a) {
-        lo[a] = any ? std::min(lo[a], p[a]) : p[a];
-        hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+        const double c = p[a] * scale;
+        lo[a] = any ? std::min(lo[a], c) : c;
+        hi[a] = any ? std::max(hi[a], c) : c;
         any = true;
       }
   }
-  const QByteArray raw = UploadBlockEncode(faces, lo, hi);
-  r.blockBytes = cache ? cache->deflatedSize(raw) : UploadBlockDeflate(raw).size();
+  UploadBlockEncode(faces, lo, hi, scale, raw);
+  r.blockBytes = cache ? cache->deflatedSize(raw) : UploadBlockDeflatedSize(raw);
   r.estimatedTriangles = UploadEstimatedTriangles(r.blockBytes);
   return r;
 }

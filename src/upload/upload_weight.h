@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/dbl3d.h"
+#include "upload/face_index.h"
 #include "upload/upload_check.h"
 
 namespace turnel {
@@ -30,16 +31,73 @@ struct UploadFace {
   std::vector<std::uint16_t> indices;  // 3 per triangle
 };
 
+// Welds triangles into uploaded faces as the uploader does: equal keys are one vertex,
+// a face is split where the next triangle's new vertices would not fit. Keeps its index
+// and the faces' arrays from one level to the next, so welding again allocates nothing.
+class UploadFaceWelder {
+ public:
+  // Faces into out, reusing the arrays it holds; corners: the most a face will take.
+  void begin(std::vector<UploadFace>& out, std::size_t corners);
+  // A drawing of a block: a face of its own, split at faceVertices, its new vertices put
+  // in place by the placement (null: as they are).
+  void drawing(std::size_t faceVertices, const UploadTransform* placement) {
+    faceVertices_ = faceVertices;
+    placement_ = placement;
+    start();
+  }
+  // One triangle: the key (UploadVertexKey), position, normal and texture coordinate of
+  // each corner.
+  void triangle(const std::uint64_t (&key)[3], const TDbl3D (&p)[3], const TDbl3D (&n)[3],
+                const TDbl2D (&t)[3]);
+  // The face being filled takes one more triangle whatever its corners: no split before it.
+  bool roomForTriangle() const { return index_.size() + 3 <= faceVertices_; }
+  // Changes whenever the face being filled changes or forgets its vertices: a number a
+  // caller remembers for a vertex is good while this stays.
+  std::uint64_t serial() const { return serial_; }
+  // The numbers the corners of the last triangle got in the face being filled.
+  std::array<std::uint16_t, 3> lastNumbers() const {
+    const std::vector<std::uint16_t>& i = (*out_)[used_ - 1].indices;
+    return {i[i.size() - 3], i[i.size() - 2], i[i.size() - 1]};
+  }
+  // A triangle while roomForTriangle(), some of whose corners the caller knows to be
+  // vertices of the face being filled: known[c] >= 0 is that vertex's number (the
+  // corner's key and values are not read), -1 a corner looked up by its key as above.
+  void triangleInRoom(const int (&known)[3], const std::uint64_t (&key)[3], const TDbl3D (&p)[3],
+                      const TDbl3D (&n)[3], const TDbl2D (&t)[3]);
+  // A triangle with a corner of this key will come soon: its lookup is started now.
+  void prefetch(std::uint64_t key) const { index_.prefetch(key); }
+  // Drops the faces of out that this welding did not fill.
+  void end();
+
+ private:
+  void start();
+  UploadFaceIndex index_;
+  std::uint64_t serial_ = 0;
+  std::vector<UploadFace>* out_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t faceVertices_ = kUploadFaceVertices;
+  const UploadTransform* placement_ = nullptr;
+};
+
 // The faces of a mesh as the uploader makes them: blocks in order (each repeat and each
 // placement a face of its own), welded, split at the mesh's faceVertices.
 std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh);
+// The same into faces, with the welder's storage.
+void UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
+                      std::vector<UploadFace>& faces);
 
 // The list of faces as binary LLSD; positions are quantised over [lo, hi] (the level's
 // whole box).
 QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo,
                              const TDbl3D& hi);
+// The same into out (its memory reused), positions taken times scale: the block of the
+// faces scaled uniformly, without a scaled copy of them. lo and hi are of the scaled box.
+void UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo, const TDbl3D& hi,
+                       double scale, QByteArray& out);
 // zlib at level 9, header included.
 QByteArray UploadBlockDeflate(const QByteArray& raw);
+// Its size, without keeping the deflated bytes (0 when zlib fails).
+std::int64_t UploadBlockDeflatedSize(const QByteArray& raw);
 
 struct UploadLevelWeight {
   std::int64_t vertices = 0;  // welded, over all faces
@@ -74,6 +132,10 @@ UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh,
 // The same from the level's faces (UploadFacesBuild of a present mesh).
 UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& faces,
                                            UploadDeflateCache* cache = nullptr);
+// The same of the faces scaled uniformly by scale (> 0), encoded into raw (its memory
+// reused from one level to the next).
+UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& faces, double scale,
+                                           QByteArray& raw, UploadDeflateCache* cache = nullptr);
 
 // The triangles the world estimates from a block's size: max(bytes - 384, 16) / 16.
 double UploadEstimatedTriangles(std::int64_t blockBytes);

@@ -160,6 +160,8 @@ TEST_F(ColladaDialogTest, LiveFigureFollowsTheOptions) {
   EXPECT_NE(view.weightLabel()->text(), unoptimised);
   EXPECT_EQ(view.weightLabel()->text(), Expected(cs, dlg));
   EXPECT_FALSE(view.trianglesLabel()->text().startsWith("Triangles  2048"));
+  // The triangles come first, the weight greyed until it follows them.
+  EXPECT_TRUE(view.weightLabel()->isEnabled());
 
   dlg.saveLodBox()->setChecked(false);
   ASSERT_TRUE(Settled(view));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "mesh/lod_mesh.h"
@@ -427,5 +429,78 @@ TEST_F(LODMesh, LowerLevelsSampleTheWidestPoints) {
       EXPECT_DOUBLE_EQ(meshes[std::size_t(level)].T[v].t[1], 13.0 / 32);
     }
     EXPECT_TRUE(found);
+  }
+}
+
+// Another "Hard Angle" without merging changes only the normals: the levels made again
+// from the last ones are those a fresh build makes, level for level and normal for normal.
+TEST(LODMeshRefinish, GivesTheFreshBuild) {
+  for (const TScType type : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_CYLINDER, SCTYPE_PLANE}) {
+    SCOPED_TRACE(type);
+    auto cs = NewTCS();
+    CSNew(*cs, type, 33, 17, {});
+    for (int i = 0; i < 33; ++i)
+      for (int j = 1; j < 16; ++j) cs->CP[i][j][2] += 0.2 * std::sin(i * 1.3) * std::cos(j * 0.7);
+    CSStitch(*cs, 0);
+    std::array<TLODMesh, 4> kept, fresh;
+    LODWork work;
+    LODMeshSetBuild(*cs, LODOptions{75, 0}, kept, work);
+    for (const double angle : {10.0, 1.0, 180.0, 45.0}) {
+      SCOPED_TRACE(angle);
+      ASSERT_TRUE(LODSameTriangles(LODOptions{75, 0}, LODOptions{angle, 0}));
+      LODMeshSetRefinish(kept, angle, work);
+      LODMeshSetBuild(*cs, LODOptions{angle, 0}, fresh, work);
+      for (std::size_t level = 0; level < 4; ++level) {
+        const TLODMesh& a = kept[level];
+        const TLODMesh& b = fresh[level];
+        ASSERT_EQ(a.N.size(), b.N.size());
+        for (std::size_t k = 0; k < a.N.size(); ++k) ASSERT_EQ(a.N[k].n, b.N[k].n) << k;
+        ASSERT_EQ(a.F.size(), b.F.size());
+        for (std::size_t k = 0; k < a.F.size(); ++k) {
+          ASSERT_EQ(a.F[k].isUse, b.F[k].isUse);
+          ASSERT_EQ(a.F[k].vp, b.F[k].vp);
+          ASSERT_EQ(a.F[k].np, b.F[k].np);
+        }
+        for (std::size_t k = 0; k < a.V.size(); ++k) ASSERT_EQ(a.V[k].isUse, b.V[k].isUse);
+        for (std::size_t k = 0; k < a.T.size(); ++k) ASSERT_EQ(a.T[k].isUse, b.T[k].isUse);
+      }
+    }
+  }
+  // Merging cells depends on the angle: those builds are made afresh.
+  EXPECT_FALSE(LODSameTriangles(LODOptions{75, 1}, LODOptions{30, 1}));
+  EXPECT_FALSE(LODSameTriangles(LODOptions{75, 0}, LODOptions{75, 2}));
+  EXPECT_TRUE(LODSameTriangles(LODOptions{75, 0}, LODOptions{30, 7}));  // taken as 0
+}
+
+// The written value rounds as std::round does: halves away from zero, the sign of zero
+// kept, whole numbers, infinities and NaN as they are.
+TEST(LODWritten, RoundsAsTheStandardRound) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double x :
+       {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, 0.49999999999999994, -0.3, 7.0, -123456.5,
+        4503599627370495.5, 4503599627370496.0, -9007199254740993.0, 1e300, -1e-300, inf, -inf}) {
+    SCOPED_TRACE(x);
+    const double r = LODRound(x);
+    EXPECT_EQ(r, std::round(x));
+    EXPECT_EQ(std::signbit(r), std::signbit(std::round(x)));
+  }
+  EXPECT_TRUE(std::isnan(LODRound(std::nan(""))));
+  for (const double v : {0.123455, -0.123455, 1.000005, -2.5e-6, 0.999996, 3.14159265})
+    EXPECT_EQ(LODWritten(v), std::round(v * 1e5) / 1e5) << v;
+}
+
+// A triangle without area has a height of at most a hundred-millionth of its longest
+// edge, at any size: just below the limit, just above it and well above it, from tiny
+// to huge coordinates.
+TEST(LODZeroArea, HeightLimitAtEveryScale) {
+  for (const double size : {1e-150, 1e-70, 1e-30, 1e-5, 1.0, 1e5, 1e30, 1e70, 1e150}) {
+    for (const double times : {0.0, 0.5, 0.9, 1.1, 1.5, 2.5, 1e3}) {
+      SCOPED_TRACE(testing::Message() << size << " " << times);
+      const double h = times * 1e-8 * 2 * size;  // the longest edge is 2 size
+      const TDbl3D a{size, -size, 2 * size}, b{3 * size, -size, 2 * size},
+          c{2 * size, -size + h, 2 * size};
+      EXPECT_EQ(LODZeroArea(a, b, c), times < 1);
+      EXPECT_EQ(LODZeroArea(c, a, b), times < 1);
+    }
   }
 }

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "files/collada.h"
 #include "qstring_print.h"
 #include "session/upload_check_run.h"
 #include "upload/upload_check.h"
@@ -102,10 +101,11 @@ TEST(ExportWeightAlternatives, EveryFigureIsTheCheckOfThoseSettings) {
 TEST(ExportWeigher, RemembersWithoutChangingTheFigure) {
   const auto cs = Shape(SCTYPE_SPHERE, 33);
   ExportWeigher weigher(cs, {1, 1, 1});
+  // Hard Angle changes without merging make the normals again from the levels kept.
   const std::vector<Settings> steps = {
-      With(0, true),         With(0, false),         With(0, true, 3),
-      With(2, true, 3),      With(2, true, 3, 20),   With(0, true, 1),
-      With(2, false, 3, 20), With(1, true, 64, 180), With(0, true, 1.5, 0)};
+      With(0, true),         With(0, false),        With(0, true, 3),      With(2, true, 3),
+      With(2, true, 3, 20),  With(0, true, 1),      With(2, false, 3, 20), With(1, true, 64, 180),
+      With(0, true, 1.5, 0), With(0, true, 1.5, 5), With(0, false, 2, 1),  With(0, true, 0.5, 75)};
   for (std::size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE(k);
     const Settings& s = steps[k];
@@ -122,8 +122,6 @@ TEST(ExportWeigher, RemembersWithoutChangingTheFigure) {
   }
   // Save LOD back and forth, and a Scale met before, deflate nothing again.
   EXPECT_GT(weigher.deflateHits(), 0u);
-  // The weigher scales the written positions from a node scale of exactly 1.
-  EXPECT_EQ(ColladaNodeScale(255.0 / 128.0), 1.0);
 }
 
 TEST(ExportWeightAlternatives, TextAndJson) {

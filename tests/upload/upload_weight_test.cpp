@@ -146,6 +146,84 @@ TEST(UploadWeightBlock, WeldsEqualCornersAndSplitsFaces) {
   EXPECT_EQ(faces[1].indices, (std::vector<std::uint16_t>{0, 1, 2}));
 }
 
+// The weigher welds the built levels straight from the meshes: the faces are those of
+// the documents the check builds, level after level through one welder and one reused
+// list of faces (a level of many faces, then one of a single face). The 129 x 129 sphere
+// with a hard angle of 1 degree gives each triangle corners of their own: more vertices
+// than one face holds, so its high level splits.
+TEST(UploadWeightBlock, LevelWelderGivesTheDocumentsFaces) {
+  struct Case {
+    TScType type;
+    int points;
+    double hardAngle;
+    int optimize;
+  };
+  ColladaCheckLevelWelder welder;
+  std::vector<UploadFace> faces;
+  bool split = false;
+  for (const Case& c : {Case{SCTYPE_SPHERE, 129, 1, 0}, Case{SCTYPE_SPHERE, 33, 75, 0},
+                        Case{SCTYPE_TORUS, 17, 20, 2}, Case{SCTYPE_CYLINDER, 65, 30, 1},
+                        Case{SCTYPE_PLANE, 9, 75, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.points << " " << c.hardAngle);
+    auto cs = NewTCS();
+    CSNew(*cs, c.type, c.points, c.points, {});
+    // A ripple, so that hard angles between 1 and 75 degrees split some vertices.
+    for (int i = 0; i < c.points; ++i)
+      for (int j = 1; j + 1 < c.points; ++j)
+        for (int a = 0; a < 2; ++a) cs->CP[i][j][a] *= 1 + 0.1 * std::sin(j * 0.9 + i * 0.4);
+    CSStitch(*cs, 0);
+    LODOptions lod;
+    lod.hardAngle = c.hardAngle;
+    lod.optimizeMesh = c.optimize;
+    std::array<TLODMesh, 4> meshes;
+    LODWork work;
+    LODMeshSetBuild(*cs, lod, meshes, work);
+    ColladaCheckOptions o;
+    o.lod = lod;
+    o.scale = 255.0 / 128.0;  // the node scale 1: the written positions as they are
+    ASSERT_EQ(ColladaNodeScale(o.scale), 1.0);
+    UploadSet set;
+    ColladaCheckSetFromMeshes(meshes, true, nullptr, o, set);
+    for (std::size_t level = 0; level < 4; ++level) {
+      SCOPED_TRACE(level);
+      const std::vector<UploadFace> expected = UploadFacesBuild(set.mesh[level]);
+      welder.weld(meshes[level], faces);
+      ASSERT_EQ(faces.size(), expected.size());
+      split = split || faces.size() > 1;
+      for (std::size_t k = 0; k < faces.size(); ++k) {
+        EXPECT_EQ(faces[k].positions, expected[k].positions);
+        EXPECT_EQ(faces[k].normals, expected[k].normals);
+        EXPECT_EQ(faces[k].uvs, expected[k].uvs);
+        EXPECT_EQ(faces[k].indices, expected[k].indices);
+      }
+    }
+  }
+  EXPECT_TRUE(split);
+}
+
+// A block of faces scaled while encoded is the block of the scaled faces.
+TEST(UploadWeightBlock, ScaledWhileEncoded) {
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_TORUS, 17, 17, {});
+  UploadSet set;
+  ColladaCheckBuildSet(*cs, ColladaCheckOptions{}, set);
+  const std::vector<UploadFace> faces = UploadFacesBuild(set.mesh[0]);
+  QByteArray raw("left over from another block");
+  for (const double scale : {1.0, 0.37, 3.0, 41.5}) {
+    SCOPED_TRACE(scale);
+    std::vector<UploadFace> scaled = faces;
+    for (UploadFace& f : scaled)
+      for (TDbl3D& p : f.positions)
+        for (double& c : p) c *= scale;
+    const UploadLevelWeight expected = UploadLevelWeightOfFaces(scaled);
+    const UploadLevelWeight w = UploadLevelWeightOfFaces(faces, scale, raw);
+    EXPECT_EQ(w.blockBytes, expected.blockBytes);
+    EXPECT_EQ(w.vertices, expected.vertices);
+    EXPECT_EQ(w.triangles, expected.triangles);
+    EXPECT_EQ(w.blockBytes, UploadBlockDeflate(raw).size());
+  }
+}
+
 // The download weight as the world computes it, written out again from the block sizes.
 double Formula(const std::array<double, 4>& bytes, double r) {
   const double maxArea = 102944, pi = std::numbers::pi;
