@@ -478,10 +478,14 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
   written_.prepare(lod);
   // Corners of one vertex with the same texture coordinate and the same normal are one
   // uploaded vertex: only the first is looked up by its key. A vertex's corners come one
-  // after another in lod.N, and corners with the same normal share the first's number.
-  normal_.resize(lod.N.size());
-  for (std::size_t i = 0; i < lod.N.size(); ++i)
-    normal_[i] = i > 0 && lod.N[i].n == lod.N[i - 1].n ? normal_[i - 1] : std::int32_t(i);
+  // after another in lod.N, and corners with equal normals there are one run, whose
+  // written normal is made once.
+  run_.resize(lod.N.size());
+  runNormal_.clear();
+  for (std::size_t i = 0; i < lod.N.size(); ++i) {
+    if (i == 0 || lod.N[i].n != lod.N[i - 1].n) runNormal_.push_back(LODWritten(lod.N[i].n));
+    run_[i] = std::int32_t(runNormal_.size() - 1);
+  }
   known_.resize(lod.V.size());
   used_.clear();
   for (std::size_t i = 0; i < lod.F.size(); ++i)
@@ -495,73 +499,44 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
   const auto knownNumber = [&](const TFRec& f, std::size_t k) {
     const std::uint64_t serial = welder_.serial();
     for (const Known& seen : known_[std::size_t(f.vp[k])])
-      if (seen.serial == serial && seen.t == f.tp[k] &&
-          seen.normal == normal_[std::size_t(f.np[k])])
+      if (seen.serial == serial && seen.t == f.tp[k] && seen.normal == run_[std::size_t(f.np[k])])
         return int(seen.number);
     return -1;
   };
-  // The triangles go in windows: the corners of a window that need a lookup are worked
-  // out first and their slots fetched, so that the lookups do not wait for memory one
-  // by one.
-  constexpr std::size_t kWindow = 16;
-  struct Values {
-    bool ready = false;
-    std::uint64_t key = 0;
-    TDbl3D p{}, n{};
-    TDbl2D t{};
+  std::uint64_t key[3]{};
+  TDbl3D p[3], n[3];
+  TDbl2D t[3];
+  const auto work = [&](const TFRec& f, std::size_t k) {
+    const ColladaWrittenLevel::Corner c =
+        written_.corner(f, k, runNormal_[std::size_t(run_[std::size_t(f.np[k])])]);
+    key[k] = c.key;
+    p[k] = written_.position(std::size_t(f.vp[k]));
+    n[k] = c.normal;
+    t[k] = c.uv;
   };
-  std::array<Values, 3 * kWindow> values;
-  const auto work = [&](const TFRec& f, std::size_t k, Values& v) {
-    const ColladaWrittenLevel::Corner c = written_.corner(lod, f, k);
-    v = Values{true, c.key, written_.position(std::size_t(f.vp[k])), c.normal, c.uv};
-  };
-  for (std::size_t w = 0; w < used_.size(); w += kWindow) {
-    const std::size_t count = std::min(kWindow, used_.size() - w);
-    for (std::size_t i = 0; i < count; ++i) {
-      const TFRec& f = lod.F[std::size_t(used_[w + i])];
+  for (const std::int32_t m : used_) {
+    const TFRec& f = lod.F[std::size_t(m)];
+    if (welder_.roomForTriangle()) {
+      int number[3];
       for (std::size_t k = 0; k < 3; ++k) {
-        Values& v = values[3 * i + k];
-        v.ready = false;
-        if (knownNumber(f, k) >= 0) continue;
-        work(f, k, v);
-        welder_.prefetch(v.key);
+        number[k] = knownNumber(f, k);
+        if (number[k] < 0) work(f, k);
       }
+      welder_.triangleInRoom(number, key, p, n, t);
+    } else {
+      for (std::size_t k = 0; k < 3; ++k) work(f, k);
+      welder_.triangle(key, p, n, t);
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      const TFRec& f = lod.F[std::size_t(used_[w + i])];
-      std::uint64_t key[3]{};
-      TDbl3D p[3], n[3];
-      TDbl2D t[3];
-      const auto take = [&](std::size_t k) {
-        Values& v = values[3 * i + k];
-        if (!v.ready) work(f, k, v);
-        key[k] = v.key;
-        p[k] = v.p;
-        n[k] = v.n;
-        t[k] = v.t;
+    const std::uint64_t serial = welder_.serial();
+    const std::array<std::uint16_t, 3> numbers = welder_.lastNumbers();
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::array<Known, 2>& memo = known_[std::size_t(f.vp[k])];
+      const Known now{f.tp[k], run_[std::size_t(f.np[k])], numbers[k], serial};
+      const auto same = [&](const Known& seen) {
+        return seen.serial == serial && seen.t == now.t && seen.normal == now.normal;
       };
-      if (welder_.roomForTriangle()) {
-        int number[3];
-        for (std::size_t k = 0; k < 3; ++k) {
-          number[k] = knownNumber(f, k);
-          if (number[k] < 0) take(k);
-        }
-        welder_.triangleInRoom(number, key, p, n, t);
-      } else {
-        for (std::size_t k = 0; k < 3; ++k) take(k);
-        welder_.triangle(key, p, n, t);
-      }
-      const std::uint64_t serial = welder_.serial();
-      const std::array<std::uint16_t, 3> numbers = welder_.lastNumbers();
-      for (std::size_t k = 0; k < 3; ++k) {
-        std::array<Known, 2>& memo = known_[std::size_t(f.vp[k])];
-        const Known now{f.tp[k], normal_[std::size_t(f.np[k])], numbers[k], serial};
-        const auto same = [&](const Known& seen) {
-          return seen.serial == serial && seen.t == now.t && seen.normal == now.normal;
-        };
-        if (same(memo[0]) || same(memo[1])) continue;
-        memo[memo[0].serial != serial ? 0 : 1] = now;
-      }
+      if (same(memo[0]) || same(memo[1])) continue;
+      memo[memo[0].serial != serial ? 0 : 1] = now;
     }
   }
   welder_.end();

@@ -65,8 +65,12 @@ class ColladaWrittenLevel {
   const TDbl3D& position(std::size_t v) const { return position_[v]; }
   // Corner k of triangle f of the level prepared. O(1).
   Corner corner(const TLODMesh& lod, const TFRec& f, std::size_t k) const {
+    return corner(f, k, LODWritten(lod.N[std::size_t(f.np[k])].n));
+  }
+  // The same with its normal as written (LODWritten) already made.
+  Corner corner(const TFRec& f, std::size_t k, const TDbl3D& normal) const {
     Corner c;
-    c.normal = LODWritten(lod.N[std::size_t(f.np[k])].n);
+    c.normal = normal;
     c.uv = uv_[std::size_t(f.tp[k])];
     c.key = UploadVertexKey(positionKey_[std::size_t(f.vp[k])], c.normal, c.uv);
     return c;
@@ -89,13 +93,14 @@ class ColladaCheckLevelWelder {
   // A vertex of the face being filled that a built vertex's corners became.
   struct Known {
     std::int32_t t = -1;       // texture coordinate of the corner
-    std::int32_t normal = -1;  // the first of its equal normals (normal_)
+    std::int32_t normal = -1;  // its normal's run (run_)
     std::int32_t number = 0;   // in the face
     std::uint64_t serial = 0;  // the welder's serial then
   };
   ColladaWrittenLevel written_;
   UploadFaceWelder welder_;
-  TLODArray<std::int32_t> normal_;         // per normal: the first equal one before it
+  TLODArray<std::int32_t> run_;            // per normal: its run of equal normals, counted from 0
+  TLODArray<TDbl3D> runNormal_;            // per run: the normal as written
   TLODArray<std::array<Known, 2>> known_;  // per built vertex
   TLODArray<std::int32_t> used_;           // the triangles in use
 };
