@@ -487,11 +487,10 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
     run_[i] = std::int32_t(runNormal_.size() - 1);
   }
   known_.resize(lod.V.size());
-  used_.clear();
-  for (std::size_t i = 0; i < lod.F.size(); ++i)
-    if (lod.F[i].isUse) used_.push_back(std::int32_t(i));
+  std::size_t corners = 0;
+  for (const TFRec& f : lod.F) corners += f.isUse ? 3 : 0;
   // As UploadFacesBuild welds the one block of the level's document.
-  welder_.begin(faces, std::min(3 * used_.size(), std::size_t(kUploadFaceVertices)));
+  welder_.begin(faces, std::min(corners, std::size_t(kUploadFaceVertices)));
   welder_.drawing(kUploadFaceVertices, nullptr);
 
   // The number a corner's vertex has in the face being filled, when a corner before it
@@ -514,8 +513,8 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
     n[k] = c.normal;
     t[k] = c.uv;
   };
-  for (const std::int32_t m : used_) {
-    const TFRec& f = lod.F[std::size_t(m)];
+  for (const TFRec& f : lod.F) {
+    if (!f.isUse) continue;
     if (welder_.roomForTriangle()) {
       int number[3];
       for (std::size_t k = 0; k < 3; ++k) {

@@ -102,7 +102,6 @@ class ColladaCheckLevelWelder {
   TLODArray<std::int32_t> run_;            // per normal: its run of equal normals, counted from 0
   TLODArray<TDbl3D> runNormal_;            // per run: the normal as written
   TLODArray<std::array<Known, 2>> known_;  // per built vertex
-  TLODArray<std::int32_t> used_;           // the triangles in use
 };
 
 }  // namespace turnel
