@@ -1,7 +1,9 @@
 // The live figure of the Collada option dialog: the triangles of each level and the
 // download weight an export with the dialog's options would have. The figure is worked out
 // on a thread of its own, so typing in the dialog never waits for it; a burst of changes
-// is worked out once, for its last options.
+// is worked out once, for its last options. The triangles are shown as soon as the levels
+// are built, the weight (greyed meanwhile) when the blocks are deflated; options changed
+// again before that leave the deflating undone.
 #pragma once
 
 #include <QWidget>
