@@ -505,30 +505,57 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
   std::uint64_t key[3]{};
   TDbl3D p[3], n[3];
   TDbl2D t[3];
-  const auto work = [&](const TFRec& f, std::size_t k) {
-    const ColladaWrittenLevel::Corner c =
-        written_.corner(f, k, runNormal_[std::size_t(run_[std::size_t(f.np[k])])]);
-    key[k] = c.key;
-    p[k] = written_.position(std::size_t(f.vp[k]));
-    n[k] = c.normal;
-    t[k] = c.uv;
+  const auto normalOf = [&](const TFRec& f, std::size_t k) -> const TDbl3D& {
+    return runNormal_[std::size_t(run_[std::size_t(f.np[k])])];
   };
+  // A few triangles ahead, the keys of the corners not yet known are made and their slots
+  // fetched, so that their lookups do not each wait for memory.
+  constexpr std::size_t kAhead = 8;
+  struct Ahead {
+    std::uint64_t key[3]{};
+    bool made[3]{};
+  };
+  std::array<Ahead, kAhead> ring;
+  std::size_t ahead = 0;  // the next triangle to look ahead at
+  const auto fetch = [&](Ahead& slot) {
+    while (ahead < lod.F.size() && !lod.F[ahead].isUse) ++ahead;
+    if (ahead == lod.F.size()) return;
+    const TFRec& g = lod.F[ahead++];
+    for (std::size_t k = 0; k < 3; ++k) {
+      slot.made[k] = knownNumber(g, k) < 0;
+      if (!slot.made[k]) continue;
+      slot.key[k] = written_.corner(g, k, normalOf(g, k)).key;
+      welder_.prefetch(slot.key[k]);
+    }
+  };
+  for (Ahead& slot : ring) fetch(slot);
+  std::size_t next = 0;  // the triangle's place in the ring
   for (const TFRec& f : lod.F) {
     if (!f.isUse) continue;
-    if (welder_.roomForTriangle()) {
-      int number[3];
+    Ahead& slot = ring[next];
+    const auto work = [&](std::size_t k) {
+      const ColladaWrittenLevel::Corner c = written_.corner(f, k, normalOf(f, k), slot.made[k]);
+      key[k] = slot.made[k] ? slot.key[k] : c.key;
+      p[k] = written_.position(std::size_t(f.vp[k]));
+      n[k] = c.normal;
+      t[k] = c.uv;
+    };
+    const bool room = welder_.roomForTriangle();
+    int number[3]{-1, -1, -1};
+    if (room) {
       for (std::size_t k = 0; k < 3; ++k) {
         number[k] = knownNumber(f, k);
-        if (number[k] < 0) work(f, k);
+        if (number[k] < 0) work(k);
       }
       welder_.triangleInRoom(number, key, p, n, t);
     } else {
-      for (std::size_t k = 0; k < 3; ++k) work(f, k);
+      for (std::size_t k = 0; k < 3; ++k) work(k);
       welder_.triangle(key, p, n, t);
     }
     const std::uint64_t serial = welder_.serial();
     const std::array<std::uint16_t, 3> numbers = welder_.lastNumbers();
     for (std::size_t k = 0; k < 3; ++k) {
+      if (room && number[k] >= 0) continue;  // known: remembered already
       std::array<Known, 2>& memo = known_[std::size_t(f.vp[k])];
       const Known now{f.tp[k], run_[std::size_t(f.np[k])], numbers[k], serial};
       const auto same = [&](const Known& seen) {
@@ -537,6 +564,8 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
       if (same(memo[0]) || same(memo[1])) continue;
       memo[memo[0].serial != serial ? 0 : 1] = now;
     }
+    fetch(slot);
+    next = (next + 1) % kAhead;
   }
   welder_.end();
 }

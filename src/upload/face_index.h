@@ -53,6 +53,8 @@ class UploadFaceIndex {
     return {value, true};
   }
   void insert(std::uint64_t k) { tryEmplace(k, 0); }
+  // Brings the slot of key k toward the cache for a lookup soon after: only a hint.
+  void prefetch(std::uint64_t k) const { __builtin_prefetch(&slot_[home(k)]); }
 
  private:
   struct Slot {

@@ -26,11 +26,6 @@ constexpr const char* kAxis[3] = {"x", "y", "z"};
 constexpr double kFlat = 1e-9;
 constexpr double kStretchTolerance = 1.001;
 
-std::uint64_t Mix(std::uint64_t h, std::uint32_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  return h * 0xFF51AFD7ED558CCDull;
-}
-
 QString Num(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
 QString Size3(const TDbl3D& s) {
@@ -321,35 +316,6 @@ const char* UploadSeverityName(UploadSeverity s) {
     default:
       return "note";
   }
-}
-
-namespace {
-
-// A value as the uploader's single precision sees it. Beyond the single range a value
-// rounds to the largest float (nothing there rounds to infinity: the cast itself would be
-// undefined); -0 and +0 are one value.
-std::uint32_t SingleBits(double v) {
-  return std::bit_cast<std::uint32_t>(float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX))) +
-                                      0.0f);
-}
-
-}  // namespace
-
-std::uint64_t UploadPositionKey(const TDbl3D& position) {
-  std::uint64_t h = 0x243F6A8885A308D3ull;
-  for (double v : position) h = Mix(h, SingleBits(v));
-  return h;
-}
-
-std::uint64_t UploadVertexKey(std::uint64_t positionKey, const TDbl3D& normal, const TDbl2D& uv) {
-  std::uint64_t h = positionKey;
-  for (double v : normal) h = Mix(h, SingleBits(v));
-  for (double v : uv) h = Mix(h, SingleBits(v));
-  return h;
-}
-
-std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal, const TDbl2D& uv) {
-  return UploadVertexKey(UploadPositionKey(position), normal, uv);
 }
 
 int UploadReport::count(UploadSeverity s) const {

@@ -19,7 +19,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,13 +110,41 @@ struct UploadSet {
   TDbl3D objectSize{1, 1, 1};
 };
 
+namespace upload_key {
+inline std::uint64_t Mix(std::uint64_t h, std::uint32_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDull;
+}
+// A value as the uploader's single precision sees it. Beyond the single range a value
+// rounds to the largest float (nothing there rounds to infinity: the cast itself would be
+// undefined); -0 and +0 are one value.
+inline std::uint32_t SingleBits(double v) {
+  return std::bit_cast<std::uint32_t>(float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX))) +
+                                      0.0f);
+}
+}  // namespace upload_key
+
 // A key for one uploaded vertex from its values (as the uploader's single precision sees
-// them); absent normals or texture coordinates are passed as zeros.
-std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal, const TDbl2D& uv);
-// The same in two steps, for the many corners at one position:
+// them); absent normals or texture coordinates are passed as zeros. Inline: made for every
+// corner of a level.
+// In two steps, for the many corners at one position:
 // UploadVertexKey(UploadPositionKey(p), n, uv) == UploadVertexKey(p, n, uv).
-std::uint64_t UploadPositionKey(const TDbl3D& position);
-std::uint64_t UploadVertexKey(std::uint64_t positionKey, const TDbl3D& normal, const TDbl2D& uv);
+inline std::uint64_t UploadPositionKey(const TDbl3D& position) {
+  std::uint64_t h = 0x243F6A8885A308D3ull;
+  for (double v : position) h = upload_key::Mix(h, upload_key::SingleBits(v));
+  return h;
+}
+inline std::uint64_t UploadVertexKey(std::uint64_t positionKey, const TDbl3D& normal,
+                                     const TDbl2D& uv) {
+  std::uint64_t h = positionKey;
+  for (double v : normal) h = upload_key::Mix(h, upload_key::SingleBits(v));
+  for (double v : uv) h = upload_key::Mix(h, upload_key::SingleBits(v));
+  return h;
+}
+inline std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal,
+                                     const TDbl2D& uv) {
+  return UploadVertexKey(UploadPositionKey(position), normal, uv);
+}
 
 enum class UploadSeverity { Note, Warning, Error };
 const char* UploadSeverityName(UploadSeverity s);  // "note", "warning", "error"

@@ -64,6 +64,8 @@ class UploadFaceWelder {
   // corner's key and values are not read), -1 a corner looked up by its key as above.
   void triangleInRoom(const int (&known)[3], const std::uint64_t (&key)[3], const TDbl3D (&p)[3],
                       const TDbl3D (&n)[3], const TDbl2D (&t)[3]);
+  // A corner of this key comes soon: its slot is fetched now (only a hint).
+  void prefetch(std::uint64_t key) const { index_.prefetch(key); }
   // Drops the faces of out that this welding did not fill.
   void end();
 
