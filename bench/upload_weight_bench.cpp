@@ -18,13 +18,21 @@ namespace {
 
 using bench::BigShape;
 
-void LevelsBuild(benchmark::State& state) {
-  auto cs = BigShape();
-  LODOptions o;
-  o.optimizeMesh = int(state.range(0));
+// The four levels of the big shape, built with this "Optimize Mesh".
+struct Levels {
+  std::unique_ptr<TCS> cs = BigShape();
   std::array<TLODMesh, 4> meshes;
   LODWork work;
-  for (auto _ : state) LODMeshSetBuild(*cs, o, meshes, work);
+  LODOptions options;
+  explicit Levels(int optimize) {
+    options.optimizeMesh = optimize;
+    LODMeshSetBuild(*cs, options, meshes, work);
+  }
+};
+
+void LevelsBuild(benchmark::State& state) {
+  Levels l(int(state.range(0)));
+  for (auto _ : state) LODMeshSetBuild(*l.cs, l.options, l.meshes, l.work);
 }
 BENCHMARK(LevelsBuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -39,37 +47,27 @@ struct Built {
 };
 
 void SetFromMeshes(benchmark::State& state) {
-  auto cs = BigShape();
-  std::array<TLODMesh, 4> meshes;
-  LODWork work;
-  LODMeshSetBuild(*cs, LODOptions{}, meshes, work);
+  Levels l(0);
   UploadSet set;
-  for (auto _ : state) ColladaCheckSetFromMeshes(meshes, true, nullptr, ColladaCheckOptions{}, set);
+  for (auto _ : state)
+    ColladaCheckSetFromMeshes(l.meshes, true, nullptr, ColladaCheckOptions{}, set);
 }
 BENCHMARK(SetFromMeshes)->Unit(benchmark::kMillisecond);
 
 // The weigher's welding: the four levels straight from the built meshes.
 void LevelsWeld(benchmark::State& state) {
-  auto cs = BigShape();
-  LODOptions o;
-  o.optimizeMesh = int(state.range(0));
-  std::array<TLODMesh, 4> meshes;
-  LODWork work;
-  LODMeshSetBuild(*cs, o, meshes, work);
+  Levels l(int(state.range(0)));
   ColladaCheckLevelWelder welder;
   std::vector<UploadFace> faces;
   for (auto _ : state)
-    for (const TLODMesh& m : meshes) welder.weld(m, faces);
+    for (const TLODMesh& m : l.meshes) welder.weld(m, faces);
 }
 BENCHMARK(LevelsWeld)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A Hard Angle change without merging: the normals of the four levels made again.
 void LevelsRefinish(benchmark::State& state) {
-  auto cs = BigShape();
-  std::array<TLODMesh, 4> meshes;
-  LODWork work;
-  LODMeshSetBuild(*cs, LODOptions{}, meshes, work);
-  for (auto _ : state) LODMeshSetRefinish(meshes, 30, work);
+  Levels l(0);
+  for (auto _ : state) LODMeshSetRefinish(l.meshes, 30, l.work);
 }
 BENCHMARK(LevelsRefinish)->Unit(benchmark::kMillisecond);
 

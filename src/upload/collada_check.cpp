@@ -398,6 +398,9 @@ FileResult ColladaCheckReadSet(const QString& path, UploadSet& set, QString* tit
 
 namespace {
 
+// One built mesh as its document would hold it.
+// old: the mesh this one replaces, whose arrays it reuses (a set built again and again
+// then allocates nothing).
 void FromLOD(const TLODMesh& lod, double nodeScale, UploadMesh& mesh, ColladaWrittenLevel& written,
              std::vector<std::int32_t>& number, UploadMesh&& old) {
   UploadBlock reused = old.blocks.empty() ? UploadBlock{} : std::move(old.blocks.front());
@@ -512,7 +515,7 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
   // fetched, so that their lookups do not each wait for memory.
   constexpr std::size_t kAhead = 8;
   struct Ahead {
-    std::uint64_t key[3]{};
+    ColladaWrittenLevel::Corner corner[3];
     bool made[3]{};
   };
   std::array<Ahead, kAhead> ring;
@@ -524,8 +527,8 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
     for (std::size_t k = 0; k < 3; ++k) {
       slot.made[k] = knownNumber(g, k) < 0;
       if (!slot.made[k]) continue;
-      slot.key[k] = written_.corner(g, k, normalOf(g, k)).key;
-      welder_.prefetch(slot.key[k]);
+      slot.corner[k] = written_.corner(g, k, normalOf(g, k));
+      welder_.prefetch(slot.corner[k].key);
     }
   };
   for (Ahead& slot : ring) fetch(slot);
@@ -534,8 +537,9 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
     if (!f.isUse) continue;
     Ahead& slot = ring[next];
     const auto work = [&](std::size_t k) {
-      const ColladaWrittenLevel::Corner c = written_.corner(f, k, normalOf(f, k), slot.made[k]);
-      key[k] = slot.made[k] ? slot.key[k] : c.key;
+      const ColladaWrittenLevel::Corner c =
+          slot.made[k] ? slot.corner[k] : written_.corner(f, k, normalOf(f, k));
+      key[k] = c.key;
       p[k] = written_.position(std::size_t(f.vp[k]));
       n[k] = c.normal;
       t[k] = c.uv;

@@ -67,13 +67,12 @@ class ColladaWrittenLevel {
   Corner corner(const TLODMesh& lod, const TFRec& f, std::size_t k) const {
     return corner(f, k, LODWritten(lod.N[std::size_t(f.np[k])].n));
   }
-  // The same with its normal as written (LODWritten) already made; without the key
-  // when keyKnown (the caller made it before).
-  Corner corner(const TFRec& f, std::size_t k, const TDbl3D& normal, bool keyKnown = false) const {
+  // The same with its normal as written (LODWritten) already made.
+  Corner corner(const TFRec& f, std::size_t k, const TDbl3D& normal) const {
     Corner c;
     c.normal = normal;
     c.uv = uv_[std::size_t(f.tp[k])];
-    if (!keyKnown) c.key = UploadVertexKey(positionKey_[std::size_t(f.vp[k])], c.normal, c.uv);
+    c.key = UploadVertexKey(positionKey_[std::size_t(f.vp[k])], c.normal, c.uv);
     return c;
   }
 

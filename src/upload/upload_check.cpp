@@ -6,8 +6,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <bit>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <set>
