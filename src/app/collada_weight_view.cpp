@@ -1,11 +1,15 @@
 #include "app/collada_weight_view.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "session/export_weight.h"
+#include "upload/upload_weight.h"
 
 namespace turnel {
 
@@ -20,16 +24,26 @@ constexpr int kCoalesceMs = 40;
 TColladaWeightView::TColladaWeightView(QWidget* parent) : QWidget(parent) {
   triangles_ = new QLabel(this);
   weight_ = new QLabel(this);
+  landImpact_ = new QLabel(this);
   triangles_->setToolTip(QStringLiteral(
       "Triangles of the high, medium, low and lowest levels as the export writes them."));
   weight_->setToolTip(QStringLiteral(
       "What the world charges for downloading the mesh at this Scale (the land impact is at "
       "least this)."));
+  landImpact_->setToolTip(QStringLiteral(
+      "The land impact the upload would estimate: the larger of the download weight and the "
+      "server weight (physics not included)."));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   layout->addWidget(triangles_);
-  layout->addWidget(weight_);
+  auto* weights = new QHBoxLayout;
+  weights->setContentsMargins(0, 0, 0, 0);
+  weights->setSpacing(24);
+  weights->addWidget(weight_);
+  weights->addWidget(landImpact_);
+  weights->addStretch(1);
+  layout->addLayout(weights);
   coalesce_ = new QTimer(this);
   coalesce_->setSingleShot(true);
   coalesce_->setInterval(kCoalesceMs);
@@ -133,6 +147,7 @@ void TColladaWeightView::showTriangles(const std::array<std::int64_t, 4>& triang
   }
   // The weight shown is the last settings' until the blocks are weighed.
   weight_->setEnabled(false);
+  landImpact_->setEnabled(false);
 }
 
 void TColladaWeightView::show(const ExportWeight& w, bool saveLOD, std::uint64_t serial) {
@@ -144,14 +159,22 @@ void TColladaWeightView::show(const ExportWeight& w, bool saveLOD, std::uint64_t
       w.weighed
           ? QStringLiteral("Download weight  %1").arg(QString::number(w.downloadWeight, 'f', 3))
           : QStringLiteral("Download weight  not estimated"));
+  landImpact_->setEnabled(true);
+  // As the check estimates it: the server weight of a set with a high level is fixed.
+  landImpact_->setText(w.weighed ? QStringLiteral("Land impact  %1")
+                                       .arg(QString::number(
+                                           std::max(w.downloadWeight, kUploadServerWeight), 'f', 3))
+                                 : QStringLiteral("Land impact  not estimated"));
   shownSerial_ = serial;
   emit figureShown();
 }
 
 void TColladaWeightView::showNone() {
   weight_->setEnabled(true);
+  landImpact_->setEnabled(true);
   triangles_->setText(QStringLiteral("Triangles  \u2013"));
   weight_->setText(QStringLiteral("Download weight  \u2013"));
+  landImpact_->setText(QStringLiteral("Land impact  \u2013"));
 }
 
 }  // namespace turnel

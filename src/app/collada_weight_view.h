@@ -1,5 +1,5 @@
-// The live figure of the Collada option dialog: the triangles of each level and the
-// download weight an export with the dialog's options would have. The figure is worked out
+// The live figure of the Collada option dialog: the triangles of each level, the download
+// weight and the land impact an export with the dialog's options would have. The figure is worked out
 // on a thread of its own, so typing in the dialog never waits for it; a burst of changes
 // is worked out once, for its last options. The triangles are shown as soon as the levels
 // are built, the weight (greyed meanwhile) when the blocks are deflated; options changed
@@ -45,6 +45,8 @@ class TColladaWeightView : public QWidget {
 
   QLabel* trianglesLabel() const { return triangles_; }
   QLabel* weightLabel() const { return weight_; }
+  // The land impact the check would estimate, beside the weight.
+  QLabel* landImpactLabel() const { return landImpact_; }
 
  signals:
   // A new figure is on the labels.
@@ -66,6 +68,7 @@ class TColladaWeightView : public QWidget {
 
   QLabel* triangles_ = nullptr;
   QLabel* weight_ = nullptr;
+  QLabel* landImpact_ = nullptr;
   QTimer* coalesce_ = nullptr;
   std::shared_ptr<const TCS> cs_;
   TDbl3D objectSize_{1, 1, 1};

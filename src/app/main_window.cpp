@@ -37,6 +37,7 @@ namespace turnel {
 
 const char* const TMainFrm::kOpenTitle = "Load Sculped Prim Texture";
 const char* const TMainFrm::kSaveTitle = "Save Sclpted Prims";
+const char* const TMainFrm::kExportTitle = "Export";
 const char* const TMainFrm::kBackgroundFilter = "All File|*.jpg;*.png;*.bmp;*.gif;*.psd";
 const char* const TMainFrm::kViewLevelWarning =
     "View Level is not Near.\rPlease set View Level to Near and check the global image of a "

@@ -57,10 +57,14 @@ class TMainFrm : public QMainWindow {
   static constexpr int kMinHeight = 710;
   // How long the status bar names the files a save wrote.
   static constexpr int kSavedMessageMs = 10000;
+  // The preview's angles for a new or opened plane, which the start angles see edge-on.
+  static constexpr double kPlaneRotationX = -20;
+  static constexpr double kPlaneRotationY = 60;
 
   // The dialogs' texts.
   static const char* const kOpenTitle;
   static const char* const kSaveTitle;
+  static const char* const kExportTitle;
   static const char* const kBackgroundFilter;
   static const char* const kViewLevelWarning;
   static const char* const kRestartQuestion;
@@ -93,6 +97,9 @@ class TMainFrm : public QMainWindow {
   void fileOpen();
   void fileSaveLast();
   void fileSave();
+  // "Export ...": a Collada or glTF set, in the folder and of the type the last one had;
+  // the document, its title and its unsaved mark stay as they were.
+  void fileExport();
   void fileSetup();
   void fileExportAgain();
   void fileCheckUpload();
@@ -206,12 +213,18 @@ class TMainFrm : public QMainWindow {
   // True when the file was written.
   bool saveFile(const QString& path, int type);
   // "Save ..." returning whether a file was written (false: cancelled or failed); the
-  // dialog preselects `preselect` (0: the setting "FilterIndex").
-  bool saveAs(int preselect = 0);
+  // dialog preselects the document's type, XML for a shape without a document.
+  bool saveAs();
+  // What a save or export dialog offers: the document's name without extension, or for an
+  // untitled shape the name of the picture it came from or "untitled", in `folder` (empty:
+  // the document's or that picture's folder, else the last file's).
+  QString offeredName(const QString& folder = QString()) const;
   // "Save Last": the document file in its format, or the save dialog (XML preselected)
   // when there is none. True when the document was written.
   bool saveDocument();
   void fillRecentMenu();
+  // Turns the preview to show a plane's face when it looks along the sheet.
+  void showPlaneFace();
   // Title "NAME[*] — TURNEL4" and its modified marker from the session.
   void updateTitle();
   void notice(const QString& text);

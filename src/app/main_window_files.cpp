@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,18 +25,23 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "app/about_dialog.h"
 #include "app/collada_dialog.h"
 #include "app/dialog_seam.h"
 #include "app/new_dialog.h"
+#include "app/preview_view.h"
 #include "app/recent_files.h"
 #include "app/recovery.h"
 #include "app/setup_dialog.h"
 #include "app/upload_check_dialog.h"
 #include "model/object_size.h"
+#include "settings/ini_file.h"
 #include "settings/settings.h"
+#include "settings/settings_store.h"
 
 namespace turnel {
 
@@ -65,7 +71,10 @@ void TMainFrm::notice(const QString& text) {
 
 void TMainFrm::openFile(const QString& path) {
   QString error;
-  if (session_->OpenFile(path, &error)) recent_->add(path);
+  if (session_->OpenFile(path, &error)) {
+    recent_->add(path);
+    showPlaneFace();
+  }
   if (!error.isEmpty()) notice(error);
   trackBarXYZSet(session_->TakeObjectSizeChanged());
   scrollBarUpdate();
@@ -105,9 +114,19 @@ void TMainFrm::fileNew() {
   const int type = std::clamp(newDlg_->SType(), 0, 3);
   Settings next = settings();
   next.NewSculptType = type;
+  next.MeshSizeType = newDlg_->SMeshSizeType();
   session_->SetSettings(next);
   session_->NewShape(TScType(type), newDlg_->SWidth() - 1, newDlg_->SHeight() - 1);
+  showPlaneFace();
   scrollBarUpdate();
+}
+
+void TMainFrm::showPlaneFace() {
+  // The start angles look along a plane's sheet; a sphere or a tube shows well from there.
+  if (!preview_ || session_->CS().ScType != SCTYPE_PLANE || preview_->rotationX() != 0 ||
+      std::fmod(preview_->rotationY(), 180.0) != 0)
+    return;
+  preview_->setView(kPlaneRotationX, kPlaneRotationY, preview_->cameraZ());
 }
 
 void TMainFrm::fileOpen() {
@@ -121,11 +140,72 @@ void TMainFrm::fileOpen() {
 void TMainFrm::fileSaveLast() { saveDocument(); }
 
 bool TMainFrm::saveDocument() {
-  if (session_->DocumentPath().isEmpty()) return saveAs(kSaveXml);
+  if (session_->DocumentPath().isEmpty()) return saveAs();
   return saveFile(session_->DocumentPath(), session_->DocumentType());
 }
 
 void TMainFrm::fileSave() { saveAs(); }
+
+QString TMainFrm::offeredName(const QString& folder) const {
+  QString from = session_->DocumentPath();
+  if (from.isEmpty()) from = session_->DocumentOrigin();
+  const QString name = from.isEmpty() ? QStringLiteral("untitled") : QFileInfo(from).completeBaseName();
+  QString where = folder;
+  if (where.isEmpty()) {
+    if (from.isEmpty()) from = session_->LastFileName();
+    if (from.isEmpty()) return name;
+    where = QFileInfo(from).absolutePath();
+  }
+  return where + u'/' + name;
+}
+
+namespace {
+
+// "Export ..." remembers the folder and the type of its last set in Setup.ini, in a section
+// of its own as Open Recent does: the main file's name ("File") and the dialog's entry
+// ("Type": 1 Collada set, 2 glTF set).
+const char* const kExportSection = "Export";
+
+struct ExportMemory {
+  QString file;
+  int entry = 1;
+};
+
+ExportMemory readExportMemory() {
+  ExportMemory m;
+  IniFile ini;
+  if (!ini.load(SettingsDefaultPath())) return m;
+  if (const auto f = ini.value(kExportSection, "File")) m.file = QString::fromStdString(*f);
+  if (const auto t = ini.value(kExportSection, "Type")) m.entry = *t == "2" ? 2 : 1;
+  return m;
+}
+
+void writeExportMemory(const ExportMemory& m) {
+  const std::string path = SettingsDefaultPath();
+  IniFile ini;
+  ini.load(path);  // a missing file starts empty; every other section is kept
+  QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+  ini.setValue(kExportSection, "File", m.file.toStdString());
+  ini.setValue(kExportSection, "Type", std::to_string(m.entry));
+  // A convenience: a settings file that cannot be written loses only it.
+  ini.save(path);
+}
+
+}  // namespace
+
+void TMainFrm::fileExport() {
+  ExportMemory last = readExportMemory();
+  const QString folder = last.file.isEmpty() ? QString() : QFileInfo(last.file).absolutePath();
+  int index = last.entry;
+  const QString name = dialogs_->SaveFileName(
+      this, lit(kExportTitle),
+      offeredName(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString()),
+      ShapeExportFilter(), &index, false);
+  if (name.isEmpty()) return;
+  index = std::clamp(index, 1, 2);
+  if (!saveFile(name, ExportEntrySaveType(index))) return;
+  writeExportMemory({session_->LastExportPath(), index});
+}
 
 void TMainFrm::fileExportAgain() {
   QString error;
@@ -138,18 +218,14 @@ void TMainFrm::fileExportAgain() {
   if (!saved.isEmpty()) statusBar()->showMessage(saved, kSavedMessageMs);
 }
 
-bool TMainFrm::saveAs(int preselect) {
+bool TMainFrm::saveAs() {
   if (settings().ViewLevel != 1) {
     dialogs_->Message(this, QMessageBox::Warning, lit(kWarningTitle), lit(kViewLevelWarning),
                       QMessageBox::Ok);
   }
-  const QString last = session_->LastFileName();
-  QString start;
-  if (!last.isEmpty()) {
-    const QFileInfo info(last);
-    start = info.absolutePath() + u'/' + info.completeBaseName();
-  }
-  int index = std::clamp(preselect > 0 ? preselect : settings().FilterIndex, 1, int(kSaveGltf));
+  const QString start = offeredName();
+  const int own = session_->DocumentType();
+  int index = std::clamp(own > 0 ? own : int(kSaveXml), 1, int(kSaveGltf));
   // The dialog asks nothing: the save's own question lists every file it would replace.
   const QString name =
       dialogs_->SaveFileName(this, lit(kSaveTitle), start, ShapeSaveFilter(), &index, false);

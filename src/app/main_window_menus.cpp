@@ -272,6 +272,7 @@ void TMainFrm::buildMenus() {
   file->addSeparator();
   file->addAction(action(A::AFileSaveLast));
   file->addAction(action(A::AFileSave));
+  file->addAction(action(A::AFileExport));
   file->addAction(action(A::AFileExportAgain));
   file->addAction(action(A::AFileCheckUpload));
   file->addSeparator();
@@ -415,6 +416,9 @@ void TMainFrm::runAction(TAction id) {
       break;
     case A::AFileSave:
       fileSave();
+      break;
+    case A::AFileExport:
+      fileExport();
       break;
     case A::AFileExportAgain:
       fileExportAgain();

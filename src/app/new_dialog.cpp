@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/dialog_placement.h"
 #include "model/initial_shapes.h"
@@ -30,6 +32,15 @@ int findLast(const QComboBox* box, int value) {
   return -1;
 }
 
+// Every face count a side may have, as turnel4-cli makes them: the sizes the program always
+// offered first, then the others.
+QStringList sideItems(std::initializer_list<int> first) {
+  std::vector<int> values(first);
+  for (int v = 4; v <= 256; v *= 2)
+    if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+  return numberItems(values);
+}
+
 // The face count an item shows; 32 when its text is not a number.
 int facesOf(const QComboBox* box) {
   bool ok = false;
@@ -45,13 +56,13 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
 
   typeBox_ = new QComboBox(this);
   typeBox_->addItems({"SPHERE", "TORUS", "PLANE", "CYLINDER"});
+  // Both sides offer every size, each chosen on its own.
   widthBox_ = new QComboBox(this);
-  widthBox_->addItems({"16", "32", "64"});
+  widthBox_->addItems(sideItems({16, 32, 64}));
   heightBox_ = new QComboBox(this);
-  heightBox_->addItems({"4", "8", "16", "32", "64", "128", "256"});
+  heightBox_->addItems(sideItems({4, 8, 16, 32, 64, 128, 256}));
   sizeTypeBox_ = new QComboBox(this);
   sizeTypeBox_->addItems({"single prim", "single prim and multiple prims"});
-  sizeTypeBox_->setEnabled(false);
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -60,7 +71,8 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   widthBox_->setToolTip(QStringLiteral("Faces around the shape; the grid has one point more."));
   heightBox_->setToolTip(QStringLiteral("Faces up the shape; the grid has one point more."));
   sizeTypeBox_->setToolTip(
-      QStringLiteral("Whether the sizes offered make one prim or several (\"Mesh Size Type\")."));
+      QStringLiteral("single prim: the first size sets the second to make one prim; "
+                     "multiple prims: each side on its own."));
   ok_->setToolTip(QStringLiteral("Replaces the shape by a new one of this type and size."));
   cancel_->setToolTip(QStringLiteral("Closes the dialog and keeps the shape."));
 
@@ -93,6 +105,12 @@ TNewDlg::TNewDlg(QWidget* parent) : QDialog(parent) {
   connect(heightBox_, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_ && !dividedHorizontal_) choiceChanged();
   });
+  connect(sizeTypeBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (filling_) return;
+    // "single prim" makes the current choice one prim at once.
+    meshSizeType_ = index == 0 ? 0 : (meshSizeType_ != 0 ? meshSizeType_ : 2);
+    choiceChanged();
+  });
 
   resize(QSize(400, 105).expandedTo(minimumSizeHint()));
 }
@@ -104,13 +122,14 @@ void TNewDlg::choiceChanged() {
 }
 
 void TNewDlg::rebuildDependent() {
+  // Only "single prim" ties the second size to the first: to the size that makes one prim.
+  if (meshSizeType_ != 0) return;
   QComboBox* choice = dividedHorizontal_ ? widthBox_ : heightBox_;
   QComboBox* dependent = dividedHorizontal_ ? heightBox_ : widthBox_;
-  int pre = 0;
-  const std::vector<int> values = NewSizeDependentList(facesOf(choice), meshSizeType_, &pre);
-  dependent->clear();
-  dependent->addItems(numberItems(values));
-  dependent->setCurrentIndex(std::clamp(pre, 0, dependent->count() - 1));
+  const std::vector<int> onePrim = NewSizeDependentList(facesOf(choice), 0);
+  if (onePrim.empty()) return;
+  const int k = findLast(dependent, onePrim.front());
+  if (k >= 0) dependent->setCurrentIndex(k);
 }
 
 void TNewDlg::prepare(const Settings& settings, int PType, int PWidth, int PHeight) {
@@ -121,27 +140,18 @@ void TNewDlg::prepare(const Settings& settings, int PType, int PWidth, int PHeig
   // Types 1 and 2 both allow several prims; the list names only the two cases.
   sizeTypeBox_->setCurrentIndex(meshSizeType_ == 0 ? 0 : 1);
 
-  // The user picks from one list; the other follows from that choice.
-  QComboBox* choice = dividedHorizontal_ ? widthBox_ : heightBox_;
-  QComboBox* dependent = dividedHorizontal_ ? heightBox_ : widthBox_;
-  const int pChoice = dividedHorizontal_ ? PWidth : PHeight;
-  const int pDependent = dividedHorizontal_ ? PHeight : PWidth;
-  choice->clear();
-  choice->addItems(numberItems(NewSizeChoiceList(dividedHorizontal_)));
-  int k = findLast(choice, pChoice);
-  // A grid of a size the list does not offer (read from a file) starts from 32.
-  if (k < 0) k = std::max(findLast(choice, 32), 0);
-  choice->setCurrentIndex(k);
-  rebuildDependent();
-  const int d = findLast(dependent, pDependent);
-  if (d >= 0) dependent->setCurrentIndex(d);
-
-  heightBox_->setEnabled(meshSizeType_ != 0);
+  // The current sizes; a size the lists do not offer (read from a file) starts from 32.
+  for (auto [box, faces] : {std::pair{widthBox_, PWidth}, std::pair{heightBox_, PHeight}}) {
+    int k = findLast(box, faces);
+    if (k < 0) k = std::max(findLast(box, 32), 0);
+    box->setCurrentIndex(k);
+  }
   filling_ = false;
 }
 
 void TNewDlg::storeResult() {
   sType_ = typeBox_->currentIndex();
+  sMeshSizeType_ = meshSizeType_;
   sWidth_ = facesOf(widthBox_) + 1;
   sHeight_ = facesOf(heightBox_) + 1;
 }

@@ -1,5 +1,8 @@
-// The New dialog: the sculpt type and grid size of a new shape. The sizes offered follow
-// the "Divided Horizontal" and "Mesh Size Type" settings, whatever the type.
+// The New dialog: the sculpt type and grid size of a new shape. Each side offers every face
+// count a shape may have (4 to 256, as turnel4-cli makes them), the program's first sizes
+// first. "You can select" is "Mesh Size Type": with "single prim" a choice of the first side
+// (the width, or the height when "Divided Horizontal" is off) sets the other to make one
+// prim; otherwise each side is chosen on its own.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +34,9 @@ class TNewDlg : public QDialog {
   int SType() const { return sType_; }
   int SWidth() const { return sWidth_; }    // points around: faces + 1
   int SHeight() const { return sHeight_; }  // points up: faces + 1
+  // "Mesh Size Type" as "You can select" left it: 0, or the setting's 1 or 2 (2 when it
+  // was 0).
+  int SMeshSizeType() const { return sMeshSizeType_; }
 
   QComboBox* typeBox() const { return typeBox_; }
   QComboBox* widthBox() const { return widthBox_; }
@@ -55,6 +61,7 @@ class TNewDlg : public QDialog {
   int sType_ = 0;
   int sWidth_ = 33;
   int sHeight_ = 33;
+  int sMeshSizeType_ = 0;
 };
 
 }  // namespace turnel

@@ -24,10 +24,48 @@ namespace {
 
 QString Num(double v) { return QString::number(v, 'f', 3); }
 
+QString countOf(int k, const char* thing) {
+  return QStringLiteral("%1 %2%3").arg(k).arg(QLatin1String(thing)).arg(k == 1 ? "" : "s");
+}
+
 }  // namespace
+
+QString UploadVerdictHtml(const UploadReport& report) {
+  const int errors = report.count(UploadSeverity::Error);
+  const int warnings = report.count(UploadSeverity::Warning);
+  QString head = report.findings.empty()
+                     ? QStringLiteral("No problems found.")
+                     : countOf(errors, "error") + QStringLiteral(", ") +
+                           countOf(warnings, "warning") + QStringLiteral(", ") +
+                           countOf(report.count(UploadSeverity::Note), "note") + u'.';
+  head += report.weighed
+              ? QStringLiteral(" Land impact %1 (estimated).").arg(Num(report.landImpact))
+              : QStringLiteral(" Land impact not estimated.");
+  QString html = QStringLiteral("<p><b>%1</b></p>").arg(head.toHtmlEscaped());
+  if (errors + warnings > 0) {
+    html += QStringLiteral("<ul style=\"margin-left:12px; -qt-list-indent:0\">");
+    for (const UploadFinding& f : report.findings) {
+      if (f.severity == UploadSeverity::Note) continue;
+      const bool error = f.severity == UploadSeverity::Error;
+      html += QStringLiteral("<li><span style=\"color:%1\"><b>%2</b></span> %3<br>%4</li>")
+                  .arg(error ? QStringLiteral("#b00000") : QStringLiteral("#a05000"),
+                       error ? QStringLiteral("Error") : QStringLiteral("Warning"),
+                       f.reason.toHtmlEscaped(), f.action.toHtmlEscaped());
+    }
+    html += QStringLiteral("</ul>");
+  }
+  return html;
+}
 
 TUploadCheckDlg::TUploadCheckDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Check for Upload"));
+  verdict_ = new QLabel(this);
+  verdict_->setTextFormat(Qt::RichText);
+  verdict_->setWordWrap(true);
+  verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  verdict_->setToolTip(
+      QStringLiteral("What the uploader would say, in short: the report below has the details."));
+  verdict_->hide();
   text_ = new QPlainTextEdit(this);
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -87,6 +125,7 @@ TUploadCheckDlg::TUploadCheckDlg(QWidget* parent) : QDialog(parent) {
   split->setStretchFactor(1, 2);
   split->setSizes({460, 320});
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(verdict_);
   layout->addWidget(split, 1);
   layout->addWidget(reason_);
   layout->addLayout(buttons);
@@ -94,12 +133,15 @@ TUploadCheckDlg::TUploadCheckDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TUploadCheckDlg::setReport(const QString& text) {
+  verdict_->hide();
   text_->setPlainText(text);
   weights_->hide();
   reason_->hide();
 }
 
 void TUploadCheckDlg::setReport(const UploadReport& report, const QString& title) {
+  verdict_->setText(UploadVerdictHtml(report));
+  verdict_->show();
   text_->setPlainText(UploadReportText(report, title));
   const UploadWeightScale scale = UploadWeightScaleOf(report);
   plot_->setScale(scale);

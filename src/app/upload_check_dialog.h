@@ -1,6 +1,7 @@
-// "Check for Upload": the pre-upload check's report on the shape, in a window of its own,
-// with the download weight by size: a table and a plot of the weight as the object is
-// scaled in the world.
+// "Check for Upload": the pre-upload check's report on the shape, in a window of its own:
+// the verdict first (errors, warnings, land impact), then the report's tables, then the
+// download weight by size: a table and a plot of the weight as the object is scaled in the
+// world.
 #pragma once
 
 #include <QDialog>
@@ -17,6 +18,11 @@ namespace turnel {
 
 class TUploadWeightPlot;
 
+// The verdict of a report as the dialog shows it at its top (rich text): "1 error, 2
+// warnings, 0 notes. Land impact 1.234 (estimated)." or "No problems found. ...", then each
+// error and warning with what to do.
+QString UploadVerdictHtml(const UploadReport& report);
+
 class TUploadCheckDlg : public QDialog {
   Q_OBJECT
 
@@ -31,6 +37,8 @@ class TUploadCheckDlg : public QDialog {
   void Execute();
 
   QPlainTextEdit* reportView() const { return text_; }
+  // The verdict above the report: counts, land impact, each error and warning.
+  QLabel* verdictLabel() const { return verdict_; }
   QPushButton* closeButton() const { return close_; }
   QWidget* weightPanel() const { return weights_; }
   QTableWidget* weightTable() const { return table_; }
@@ -39,6 +47,7 @@ class TUploadCheckDlg : public QDialog {
   QLabel* weightReason() const { return reason_; }
 
  private:
+  QLabel* verdict_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
   QPushButton* close_ = nullptr;
   QWidget* weights_ = nullptr;

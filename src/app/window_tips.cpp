@@ -28,6 +28,7 @@ constexpr CommandTip kCommandTips[] = {
     {"AFileLoad", "Opens a shape, sculpt map, OBJ, XML document or lathe template."},
     {"AFileSaveLast", "Saves the shape to its document, the file the title names."},
     {"AFileSave", "Saves the shape under a new name as TGA, OBJ, XML, Collada or glTF."},
+    {"AFileExport", "Writes a Collada or glTF set for the upload; the document stays as it is."},
     {"AFileExportAgain", "Writes the last Collada or glTF export again with the same options."},
     {"AFileCheckUpload",
      "Checks the shape as the Collada export would write it, before you upload it."},

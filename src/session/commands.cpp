@@ -19,6 +19,8 @@ constexpr std::array kActions{
     TActionDef{A::AFileLoad, "AFileLoad", "Open ...", "Ctrl+O", 0, nullptr, true},
     TActionDef{A::AFileSaveLast, "AFileSaveLast", "Save Last", "Ctrl+S", 0, nullptr, true},
     TActionDef{A::AFileSave, "AFileSave", "Save ...", "Ctrl+Alt+S; Ctrl+Shift+S", 0, nullptr, true},
+    // Ctrl+E is "Vertical Align" and Ctrl+Shift+E "Export Again".
+    TActionDef{A::AFileExport, "AFileExport", "Export ...", "Ctrl+Alt+E", 0, nullptr, true},
     TActionDef{A::AFileExportAgain, "AFileExportAgain", "Export Again", "Ctrl+Shift+E", 0, nullptr,
                true},
     TActionDef{A::AFileCheckUpload, "AFileCheckUpload", "Check for Upload ...", "", 0, nullptr,
@@ -26,7 +28,7 @@ constexpr std::array kActions{
     TActionDef{A::AFileSetup, "AFileSetup", "Setup ...", "", 0, nullptr, true},
     TActionDef{A::AFileExit, "AFileExit", "Exit", "Ctrl+X; Ctrl+Q", 0, nullptr, true},
     TActionDef{A::AEditUndo, "AEditUndo", "Undo", "Ctrl+Z", 0, nullptr, false},
-    TActionDef{A::AEditRedo, "AEditRedo", "Redo", "Ctrl+Y", 0, nullptr, false},
+    TActionDef{A::AEditRedo, "AEditRedo", "Redo", "Ctrl+Y; Ctrl+Shift+Z", 0, nullptr, false},
     TActionDef{A::AEditRotate0, "AEditRotate0", "Rotate+", "Ctrl+R", 1, nullptr, false},
     TActionDef{A::AEditRotate1, "AEditRotate1", "Rotate-", "Ctrl+T", -1, nullptr, false},
     TActionDef{A::AEditAlignH, "AEditAlignH", "Horizontal Align", "Ctrl+W", 1, nullptr, false},

@@ -16,6 +16,7 @@ enum class TAction {
   AFileLoad,
   AFileSaveLast,
   AFileSave,
+  AFileExport,
   AFileExportAgain,
   AFileCheckUpload,
   AFileSetup,

@@ -27,6 +27,8 @@ QString SaveTypeExtension(int type) {
 
 bool IsExportType(int type) { return type == kSaveCollada || type == kSaveGltf; }
 
+int ExportEntrySaveType(int entry) { return entry == 2 ? kSaveGltf : kSaveCollada; }
+
 int DocumentTypeOf(const QString& path, bool objQuads) {
   const QString ext = ExtractFileExt(path).toUpper();
   if (ext == QLatin1String(".XML")) return kSaveXml;
@@ -529,6 +531,10 @@ bool TSession::takeRead(const QString& path, bool ok, const QString& err, const 
   std::swap(cs_, scratch_);
   if (info.objectSizeRead) objectSize_ = info.objectSize;
   TCS& cs = CS();
+  // The snapshot is the opened shape: the tools that keep a point's direction (the Shape
+  // presets, Magnet, the spacing tools) read it from there, and the one the reader's
+  // record still held was the previous shape's, of another grid.
+  CSSnapshot(cs);
   // A reader may have changed the grid size: the texture loaded or reset below is made
   // at the new size (and scaling the old one first would be thrown away).
   objectSizeChanged_ = info.objectSizeRead;
@@ -600,6 +606,13 @@ QString TSession::DocumentTitle() const {
   return QString::fromLatin1(kUntitledName);
 }
 
+bool TSession::IsDocumentFile(const QString& path) const {
+  if (documentPath_.isEmpty() || path.isEmpty()) return false;
+  const QFileInfo a(path), b(documentPath_);
+  if (a.exists() && b.exists()) return a.canonicalFilePath() == b.canonicalFilePath();
+  return a.absoluteFilePath() == b.absoluteFilePath();
+}
+
 QString TSession::LastFileName() const { return QString::fromStdString(settings_.SclpFile); }
 
 bool TSession::IsModified() const {
@@ -656,8 +669,18 @@ SaveStatus TSession::SaveFile(const QString& path, int type, QString* error,
   options.objQuads = type == kSaveObjQuads;
   options.beforeWrite = std::move(beforeWrite);
   const QString name = ChangeFileExt(path, SaveTypeExtension(type));
+  // The document written back onto its own file replaces it: the overwrite question and
+  // the numbered names of "File OverWrite" off are for other files.
+  Settings ownFile;
+  const bool onItself = !IsExportType(type) && IsDocumentFile(name);
+  if (onItself) {
+    options.confirmOverwrite = false;
+    ownFile = settings_;
+    ownFile.FileOverWrite = true;
+  }
   QString saved = name;
-  const SaveStatus st = saveShape(name, std::move(options), error, &saved);
+  const SaveStatus st =
+      saveShape(name, std::move(options), error, &saved, onItself ? &ownFile : nullptr);
   // A declined question, a cancelled option dialog or a failed write change no name.
   if (st != SaveStatus::Saved) return st;
   stType_ = type;

@@ -41,6 +41,9 @@ enum TSaveType : int {
 QString SaveTypeExtension(int type);
 // Collada and glTF sets are exports: the program writes them but does not read them back.
 bool IsExportType(int type);
+// The save type of an entry of the Export dialog (ShapeExportFilter): 1 the Collada set,
+// 2 the glTF set.
+int ExportEntrySaveType(int entry);
 // The save type that writes a file of path's kind back, for the kinds that are documents
 // (XML, TGA, OBJ in the form it was read); -1 for every other file.
 int DocumentTypeOf(const QString& path, bool objQuads);
@@ -236,6 +239,8 @@ class TSession {
   // "Open ...": LoadFile, remember the name, undo step, refresh (nothing of it on failure).
   bool OpenFile(const QString& path, QString* error = nullptr);
   // Writes the shape with a save type; path's extension is replaced by the type's.
+  // Written onto the document's own file (Save Last, the close question's Save, or Save
+  // ... to that name) it replaces it without a question whatever "File OverWrite" says.
   // beforeWrite (the Collada option dialog) runs before the overwrite question, since it
   // decides which files are written. LastSave then holds the files of the save. Only a
   // save that wrote its files changes names: a document type makes the file the document
@@ -282,6 +287,8 @@ class TSession {
   int DocumentType() const { return documentType_; }
   // The file a shape without a document file was read from (a picture, a template).
   const QString& DocumentOrigin() const { return documentOrigin_; }
+  // Whether path names the document file.
+  bool IsDocumentFile(const QString& path) const;
   // What the title names: "vase.xml", "Untitled", "Untitled (from vase.png)".
   QString DocumentTitle() const;
   // Takes the current state as the one the document holds (after a save, for example).

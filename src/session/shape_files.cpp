@@ -202,6 +202,11 @@ const ShapeDialogEntry kSaveEntries[] = {
     {"glTF binary", ".glb"},
 };
 
+const ShapeDialogEntry kExportEntries[] = {
+    {"Collada set", ".dae"},
+    {"glTF set", ".glb"},
+};
+
 QString filterEntry(const ShapeDialogEntry& e) {
   return QLatin1String(e.caption) + QStringLiteral("|*") + QLatin1String(e.extension);
 }
@@ -235,6 +240,12 @@ QString ShapeOpenFilter() {
 QString ShapeSaveFilter() {
   QStringList entries;
   for (const auto& e : kSaveEntries) entries << filterEntry(e);
+  return entries.join(u'|');
+}
+
+QString ShapeExportFilter() {
+  QStringList entries;
+  for (const auto& e : kExportEntries) entries << filterEntry(e);
   return entries.join(u'|');
 }
 

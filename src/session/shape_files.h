@@ -115,6 +115,9 @@ std::span<const ShapeDialogEntry> ShapeSaveEntries();
 // "TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|...".
 QString ShapeOpenFilter();
 QString ShapeSaveFilter();
+// The Export dialog's filter: the sets the program writes but does not read back,
+// "Collada set|*.dae|glTF set|*.glb" (entry 1 and 2 of ExportEntrySaveType).
+QString ShapeExportFilter();
 
 // The row whose extensions hold path's extension (any letter case), or null.
 const ShapeFileFormat* FindShapeFormat(const QString& path);

@@ -32,9 +32,10 @@ class Dialogs : public TDialogSeam {
  public:
   struct Call {
     QString kind;  // "open", "save", "message", "collada"
-    QString text;
+    QString text;  // a message's text, a file dialog's title
     QString startPath;
     int filterIndex = 0;
+    QString filter;  // a file dialog's
   };
   std::vector<Call> calls;
   std::deque<QString> files;                        // "" cancels
@@ -43,19 +44,19 @@ class Dialogs : public TDialogSeam {
   bool colladaOk = true;
 
   QString OpenFileName(QWidget*, const QString&, const QString& start, const QString&) override {
-    calls.push_back({"open", {}, start, 0});
+    calls.push_back({"open", {}, start, 0, {}});
     return next();
   }
-  QString SaveFileName(QWidget*, const QString&, const QString& start, const QString&, int* index,
-                       bool) override {
-    calls.push_back({"save", {}, start, *index});
+  QString SaveFileName(QWidget*, const QString& title, const QString& start,
+                       const QString& filter, int* index, bool) override {
+    calls.push_back({"save", title, start, *index, filter});
     if (saveFilter > 0) *index = saveFilter;
     return next();
   }
   QMessageBox::StandardButton Message(QWidget*, QMessageBox::Icon, const QString&,
                                       const QString& text,
                                       QMessageBox::StandardButtons buttons) override {
-    calls.push_back({"message", text, {}, 0});
+    calls.push_back({"message", text, {}, 0, {}});
     if (!answers.empty()) {
       const auto a = answers.front();
       answers.pop_front();
@@ -64,7 +65,7 @@ class Dialogs : public TDialogSeam {
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
   }
   bool RunCollada(TColladaDlg&, Settings&) override {
-    calls.push_back({"collada", {}, {}, 0});
+    calls.push_back({"collada", {}, {}, 0, {}});
     return colladaOk;
   }
   std::vector<Call> of(const char* kind) const {
@@ -96,6 +97,11 @@ class DocumentWindowTest : public test::WindowTest {
     return test::ShowWindow(o);
   }
   static void settle(TMainFrm& w) { test::Settle(w); }
+  static void setOverwrite(TMainFrm& w, bool on) {
+    Settings next = w.settings();
+    next.FileOverWrite = on;
+    w.session().SetSettings(next);
+  }
   static void edit(TMainFrm& w, TAction a = TAction::AShapeOctagon) {
     w.action(TAction::AEditSelectAll)->trigger();
     w.action(a)->trigger();
@@ -159,9 +165,10 @@ TEST_F(DocumentWindowTest, CloseSavesTheDocumentNotTheLastExport) {
   const QByteArray before = bytes(path("vase.xml"));
 
   dialogs.calls.clear();
-  dialogs.answers = {QMessageBox::Save, QMessageBox::Yes};
+  dialogs.answers = {QMessageBox::Save};
   EXPECT_TRUE(w->close());
-  ASSERT_FALSE(dialogs.calls.empty());
+  // The question alone: the document's own file is replaced without another.
+  ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls.front().text, QStringLiteral("Save changes to vase.xml?"));
   EXPECT_TRUE(dialogs.of("collada").empty());
   EXPECT_TRUE(dialogs.of("save").empty());
@@ -232,7 +239,8 @@ TEST_F(DocumentWindowTest, SaveWithoutADocumentAsksForAName) {
   dialogs.saveFilter = kSaveXml;
   EXPECT_TRUE(key(*w, "Ctrl+Shift+S"));
   dialogs.saveFilter = -1;
-  EXPECT_EQ(dialogs.of("save").back().filterIndex, 3);  // "Save ..." offers "FilterIndex"
+  // "Save ..." of an untitled shape offers XML too.
+  EXPECT_EQ(dialogs.of("save").back().filterIndex, kSaveXml);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("first.xml[*] \u2014 TURNEL4"));
   EXPECT_FALSE(w->isWindowModified());
 
@@ -312,6 +320,180 @@ TEST_F(DocumentWindowTest, OpenRecentListsTheLastTenFiles) {
 
   auto second = window();
   EXPECT_EQ(second->recentFiles(), w->recentFiles());
+}
+
+// Ctrl+S and the close question's Save write an opened document onto its own file without
+// any question and under its own name, whether "File OverWrite" asks or numbers; Save ...
+// onto that file asks nothing either, onto another existing file it asks.
+TEST_F(DocumentWindowTest, SaveWritesTheDocumentOntoItsOwnFileWithoutAQuestion) {
+  {
+    auto maker = window();
+    saveAs(*maker, path("vase.xml"), kSaveXml);
+    saveAs(*maker, path("pot.obj"), kSaveObjQuads);
+  }
+  for (const bool overwrite : {true, false}) {
+    SCOPED_TRACE(overwrite ? "File OverWrite on" : "File OverWrite off");
+    auto w = window();
+    setOverwrite(*w, overwrite);
+    open(*w, path("vase.xml"));
+    edit(*w);
+    QByteArray before = bytes(path("vase.xml"));
+    dialogs.calls.clear();
+    EXPECT_TRUE(key(*w, "Ctrl+S"));
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_NE(bytes(path("vase.xml")), before);
+    EXPECT_FALSE(w->isWindowModified());
+
+    // The close question's Save: nothing more is asked.
+    edit(*w, TAction::AShapeCone);
+    before = bytes(path("vase.xml"));
+    dialogs.calls.clear();
+    dialogs.answers = {QMessageBox::Save};
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Save changes to vase.xml?"));
+    EXPECT_NE(bytes(path("vase.xml")), before);
+
+    // An OBJ document: its whole set (mesh, material, texture) is its own.
+    auto obj = window();
+    setOverwrite(*obj, overwrite);
+    open(*obj, path("pot.obj"));
+    edit(*obj, overwrite ? TAction::AShapeOctagon : TAction::AShapeHexagon);
+    before = bytes(path("pot.obj"));
+    dialogs.calls.clear();
+    EXPECT_TRUE(key(*obj, "Ctrl+S"));
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_NE(bytes(path("pot.obj")), before);
+    EXPECT_FALSE(obj->isWindowModified());
+    EXPECT_EQ(QDir(home.path()).entryList({"vase*", "pot*"}, QDir::Files, QDir::Name),
+              (QStringList{"pot.mtl", "pot.obj", "pot.png", "vase.xml"}));
+  }
+
+  // Save ... onto the document itself asks nothing; onto another file that exists it asks.
+  auto w = window();
+  setOverwrite(*w, true);
+  open(*w, path("vase.xml"));
+  edit(*w);
+  dialogs.calls.clear();
+  saveAs(*w, path("vase.xml"), kSaveXml);
+  EXPECT_TRUE(dialogs.of("message").empty());
+  EXPECT_FALSE(w->isWindowModified());
+  edit(*w, TAction::AShapeHexagon);
+  dialogs.answers = {QMessageBox::No};
+  saveAs(*w, path("pot.obj"), kSaveObjQuads);
+  ASSERT_EQ(dialogs.of("message").size(), 1u);
+  EXPECT_TRUE(dialogs.of("message")[0].text.contains(QStringLiteral("Do you want to replace")))
+      << dialogs.of("message")[0].text.toStdString();
+  EXPECT_TRUE(w->isWindowModified());
+}
+
+// Save ... offers the document's own name and type; an untitled shape is offered as
+// "untitled" with XML, never under an earlier document's name.
+TEST_F(DocumentWindowTest, SaveOffersTheDocumentOrUntitled) {
+  auto w = window();
+  saveAs(*w, path("pot.obj"), kSaveObjTriangles);
+  dialogs.files = {QString()};
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(dialogs.of("save").back().startPath, path("pot"));
+  EXPECT_EQ(dialogs.of("save").back().filterIndex, kSaveObjTriangles);
+
+  // What New makes (this seam shows no New dialog).
+  w->session().NewShape(SCTYPE_SPHERE, 32, 32);
+  settle(*w);
+  dialogs.files = {QString()};
+  w->action(TAction::AFileSave)->trigger();
+  settle(*w);
+  EXPECT_EQ(dialogs.of("save").back().startPath, path("untitled"));
+  EXPECT_EQ(dialogs.of("save").back().filterIndex, kSaveXml);
+}
+
+// File > Export ... writes a Collada or glTF set, remembers its folder and type, and leaves
+// the document, its title and its unsaved mark alone.
+TEST_F(DocumentWindowTest, ExportWritesASetAndLeavesTheDocumentAlone) {
+  {
+    auto maker = window();
+    saveAs(*maker, path("vase.xml"), kSaveXml);
+  }
+  ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("exports")));
+  auto w = window();
+  open(*w, path("vase.xml"));
+  edit(*w);
+  const QByteArray document = bytes(path("vase.xml"));
+  const QString title = w->windowTitle();
+  w->updateActions();
+  ASSERT_TRUE(w->action(TAction::AFileExport)->isEnabled());
+
+  dialogs.calls.clear();
+  dialogs.files = {home.filePath(QStringLiteral("exports/vase"))};
+  EXPECT_TRUE(key(*w, "Ctrl+Alt+E"));
+  ASSERT_EQ(dialogs.of("save").size(), 1u);
+  const auto first = dialogs.of("save")[0];
+  EXPECT_EQ(first.text, QStringLiteral("Export"));
+  EXPECT_EQ(first.filter, QStringLiteral("Collada set|*.dae|glTF set|*.glb"));
+  EXPECT_EQ(first.filterIndex, 1);
+  EXPECT_EQ(first.startPath, path("vase"));  // beside the document the first time
+  EXPECT_EQ(dialogs.of("collada").size(), 1u);
+  EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("exports/vase-high.dae"))));
+  EXPECT_EQ(bytes(path("vase.xml")), document);
+  EXPECT_EQ(w->windowTitle(), title);
+  EXPECT_TRUE(w->isWindowModified());
+  w->updateActions();
+  EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save \"vase.xml\""));
+  EXPECT_EQ(w->action(TAction::AFileExportAgain)->text(),
+            QStringLiteral("Export Again \"vase.dae\""));
+
+  // The glTF set, chosen in the dialog, which now starts in the export folder.
+  dialogs.calls.clear();
+  dialogs.files = {home.filePath(QStringLiteral("exports/vase"))};
+  dialogs.saveFilter = 2;
+  w->action(TAction::AFileExport)->trigger();
+  settle(*w);
+  dialogs.saveFilter = -1;
+  ASSERT_EQ(dialogs.of("save").size(), 1u);
+  EXPECT_EQ(dialogs.of("save")[0].startPath, home.filePath(QStringLiteral("exports/vase")));
+  EXPECT_EQ(dialogs.of("save")[0].filterIndex, 1);
+  EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("exports/vase.glb"))));
+  EXPECT_EQ(bytes(path("vase.xml")), document);
+  EXPECT_EQ(w->windowTitle(), title);
+  EXPECT_TRUE(w->isWindowModified());
+
+  // Remembered in Setup.ini: the next window offers the folder and the glTF set.
+  w->action(TAction::AFileSaveLast)->trigger();
+  settle(*w);
+  w.reset();
+  auto next = window();
+  open(*next, path("vase.xml"));
+  dialogs.calls.clear();
+  dialogs.files = {QString()};
+  next->action(TAction::AFileExport)->trigger();
+  settle(*next);
+  ASSERT_EQ(dialogs.of("save").size(), 1u);
+  EXPECT_EQ(dialogs.of("save")[0].startPath, home.filePath(QStringLiteral("exports/vase")));
+  EXPECT_EQ(dialogs.of("save")[0].filterIndex, 2);
+}
+
+// Ctrl+Shift+Z redoes as Ctrl+Y does.
+TEST_F(DocumentWindowTest, CtrlShiftZRedoes) {
+  auto w = window();
+  auto points = [&w] {
+    const TCS& cs = w->session().CS();
+    std::vector<TDbl3D> out;
+    for (int i = 0; i < cs.CPMaxI; ++i)
+      for (int j = 0; j < cs.CPMaxJ; ++j) out.push_back(cs.CP[i][j]);
+    return out;
+  };
+  const std::vector<TDbl3D> start = points();
+  edit(*w, TAction::AShapeCone);
+  const std::vector<TDbl3D> edited = points();
+  ASSERT_NE(edited, start);
+  for (const char* redo : {"Ctrl+Shift+Z", "Ctrl+Y"}) {
+    SCOPED_TRACE(redo);
+    EXPECT_TRUE(key(*w, "Ctrl+Z"));
+    EXPECT_EQ(points(), start);
+    EXPECT_TRUE(key(*w, redo));
+    EXPECT_EQ(points(), edited);
+  }
 }
 
 }  // namespace turnel

@@ -254,7 +254,10 @@ TEST_F(HelpAndTipsTest, F1OpensTheGuideAndMouseAndKeyboardItsPage) {
   EXPECT_EQ(help->browser()->source(), QUrl(QString::fromLatin1(kMouseKeyboardUrl)));
   EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Space + drag")));
   EXPECT_FALSE(help->browser()->toPlainText().contains(QStringLiteral("First steps")));
-  help->close();
+  // Escape closes it, as it closes a dialog; the main window keeps its own keys.
+  EXPECT_TRUE(test::PressShortcut(*help, QKeySequence(Qt::Key_Escape)));
+  EXPECT_FALSE(help->isVisible());
+  EXPECT_TRUE(w->isVisible());
 }
 
 // The pixel box of every point of the shape as the edit view draws the section: on both

@@ -339,7 +339,8 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
   const QStringList file = entries(topMenu(*w, "File"));
   EXPECT_EQ(file.filter(QRegularExpression("^[^-]")),
             (QStringList{"New ...", "Open ...", "Open Recent", "Save Last", "Save ...",
-                         "Export Again", "Check for Upload ...", "Setup ...", "Exit"}));
+                         "Export ...", "Export Again", "Check for Upload ...", "Setup ...",
+                         "Exit"}));
   EXPECT_EQ(entries(topMenu(*w, "Edit")),
             (QStringList{"Undo", "Redo", "-", "Align", "Rotate", "Equal Intervals",
                          "Equal Distance", "Twist", "Maximize", "Lock / Unlock", "Select",
@@ -381,6 +382,10 @@ TEST_F(MainWindowTest, MenusFollowTheCommandTableOrder) {
             (QList<QKeySequence>{QKeySequence("Ctrl+X"), QKeySequence("Ctrl+Q")}));
   EXPECT_EQ(w->action(TAction::AFileExportAgain)->shortcuts(),
             QList<QKeySequence>{QKeySequence("Ctrl+Shift+E")});
+  EXPECT_EQ(w->action(TAction::AFileExport)->shortcuts(),
+            QList<QKeySequence>{QKeySequence("Ctrl+Alt+E")});
+  EXPECT_EQ(w->action(TAction::AEditRedo)->shortcuts(),
+            (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
   // No key runs two commands.
   QList<QKeySequence> keys;
   for (QAction* a : w->actions())
@@ -715,7 +720,7 @@ TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
   EXPECT_EQ(save.text, QStringLiteral("TGA File|*.tga|OBJ File(Mesh of Triangles)|*.obj|OBJ "
                                       "File(Mesh of Quadrangles)|*.obj|XML File|*.xml|Collada "
                                       "File|*.dae|glTF binary|*.glb"));
-  EXPECT_EQ(save.filterIndex, 3);  // "FilterIndex" default
+  EXPECT_EQ(save.filterIndex, int(kSaveXml));  // an untitled shape is offered as XML
   // The file dialog asks nothing: the save's own question covers every file it writes.
   EXPECT_FALSE(save.confirmOverwrite);
   EXPECT_TRUE(QFileInfo::exists(dataPath("model.tga")));
@@ -725,20 +730,20 @@ TEST_F(MainWindowTest, SaveWarnsAboutTheViewLevelThenSavesAndSaveLastFollows) {
   ASSERT_TRUE(w->action(TAction::AFileSaveLast)->isVisible());
   EXPECT_EQ(w->action(TAction::AFileSaveLast)->text(), QStringLiteral("Save \"model.tga\""));
 
-  // "Save Last": no dialog, the overwrite question as a warning with Yes and No; No keeps
-  // the file as it was.
-  const auto before = QFileInfo(dataPath("model.tga")).lastModified();
-  const size_t dialogsBefore = dialogs_.callsOf("save").size();
-  dialogs_.messageAnswers = {QMessageBox::No};
+  // "Save Last": no dialog and no question: model.tga is the document's own file.
+  w->action(TAction::AEditSelectAll)->trigger();
+  w->action(TAction::AShapeCone)->trigger();
+  settle(*w);
+  QFile map(dataPath("model.tga"));
+  ASSERT_TRUE(map.open(QIODevice::ReadOnly));
+  const QByteArray before = map.readAll();
+  map.close();
+  const size_t callsBefore = dialogs_.calls.size();
   EXPECT_TRUE(shortcut(*w, "Ctrl+S"));
   settle(*w);
-  EXPECT_EQ(dialogs_.callsOf("save").size(), dialogsBefore);
-  const auto& ask = dialogs_.calls.back();
-  EXPECT_EQ(ask.kind, QStringLiteral("message"));
-  EXPECT_EQ(ask.icon, QMessageBox::Warning);
-  EXPECT_EQ(ask.buttons, QMessageBox::Yes | QMessageBox::No);
-  EXPECT_EQ(ask.text, QStringLiteral("model.tga already exists.\r\nDo you want to replace it?"));
-  EXPECT_EQ(QFileInfo(dataPath("model.tga")).lastModified(), before);
+  EXPECT_EQ(dialogs_.calls.size(), callsBefore);
+  ASSERT_TRUE(map.open(QIODevice::ReadOnly));
+  EXPECT_NE(map.readAll(), before);
 
   // The next "Save ..." starts where the last one wrote, without the extension.
   w->action(TAction::AViewLOD1)->trigger();
@@ -833,7 +838,9 @@ TEST_F(MainWindowTest, SaveAsksOnceForEveryFileOfTheSetAndTellsWhatItWrote) {
   EXPECT_NE(read("pot.png"), "old");
   EXPECT_EQ(w->statusBar()->currentMessage(), QStringLiteral("Saved pot.obj and 2 more files"));
 
-  // With "File OverWrite" off nothing is asked: the whole set moves to pot_001.
+  // With "File OverWrite" off nothing is asked: the whole set moves to pot_001. (Of a new
+  // shape: pot.obj is now the document, which a save onto itself replaces.)
+  w->session().NewShape(SCTYPE_SPHERE, 32, 32);
   editSettings(*w, [](Settings& st) { st.FileOverWrite = false; });
   dialogs_.fileAnswers = {dataPath("pot.obj")};
   w->action(TAction::AFileSave)->trigger();

@@ -1,5 +1,5 @@
-// The New dialog: which sizes it offers for every "Mesh Size Type" and split direction,
-// what it preselects, and the point counts it returns.
+// The New dialog: every size on each side whatever the settings, what it preselects, what
+// "You can select" does, and the point counts it returns.
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
@@ -33,7 +33,7 @@ TEST_F(NewDialogTest, FixedControlsAndCaptions) {
   EXPECT_EQ(items(dlg.sizeTypeBox()),
             QStringList({"single prim", "single prim and multiple prims"}));
   EXPECT_TRUE(dlg.typeBox()->isEnabled());
-  EXPECT_FALSE(dlg.sizeTypeBox()->isEnabled());
+  EXPECT_TRUE(dlg.sizeTypeBox()->isEnabled());
   EXPECT_EQ(dlg.okButton()->text(), "OK");
   EXPECT_EQ(dlg.cancelButton()->text(), "Cancel");
   EXPECT_GE(dlg.width(), 400);
@@ -43,40 +43,21 @@ TEST_F(NewDialogTest, FixedControlsAndCaptions) {
 struct ListCase {
   bool dividedHorizontal;
   int meshSizeType;
-  int pWidth, pHeight;          // face counts handed to the dialog
-  QStringList widths, heights;  // lists shown
-  QString width, height;        // entries selected
-  bool heightEnabled;
+  int pWidth, pHeight;    // face counts handed to the dialog
+  QString width, height;  // entries selected
   int sizeTypeIndex;
 };
 
-TEST_F(NewDialogTest, ListsForEveryMeshSizeTypeAndSplit) {
-  const QStringList widthChoices = {"16", "32", "64"};
-  const QStringList heightChoices = {"4", "8", "16", "32", "64", "128", "256"};
+// Every setting offers every face count on each side, as turnel4-cli makes them (the first
+// sizes of the width first), and preselects the current size.
+TEST_F(NewDialogTest, EverySideOffersEverySizeWhateverTheSettings) {
+  const QStringList widths = {"16", "32", "64", "4", "8", "128", "256"};
+  const QStringList heights = {"4", "8", "16", "32", "64", "128", "256"};
   const ListCase cases[] = {
-      // Split along j: the width is chosen, the heights follow.
-      {true, 0, 32, 32, widthChoices, {"32"}, "32", "32", false, 0},
-      {true, 0, 64, 16, widthChoices, {"16"}, "64", "16", false, 0},
-      {true, 1, 16, 64, widthChoices, {"64", "128", "256"}, "16", "64", true, 1},
-      {true, 1, 16, 256, widthChoices, {"64", "128", "256"}, "16", "256", true, 1},
-      {true, 1, 64, 16, widthChoices, {"16", "32", "64", "128", "256"}, "64", "16", true, 1},
-      {true, 2, 32, 32, widthChoices, heightChoices, "32", "32", true, 1},
-      {true, 2, 32, 128, widthChoices, heightChoices, "32", "128", true, 1},
-      // Split along i: the height is chosen, the widths follow.
-      {false, 0, 32, 32, {"32"}, heightChoices, "32", "32", false, 0},
-      {false, 0, 256, 4, {"256"}, heightChoices, "256", "4", false, 0},
-      {false, 1, 32, 32, {"32", "64", "128", "256"}, heightChoices, "32", "32", true, 1},
-      {false, 1, 128, 32, {"32", "64", "128", "256"}, heightChoices, "128", "32", true, 1},
-      {false,
-       2,
-       16,
-       64,
-       {"4", "8", "16", "32", "64", "128", "256"},
-       heightChoices,
-       "16",
-       "64",
-       true,
-       1},
+      {true, 0, 32, 32, "32", "32", 0},     {true, 0, 64, 16, "64", "16", 0},
+      {true, 0, 256, 128, "256", "128", 0}, {true, 1, 16, 256, "16", "256", 1},
+      {true, 2, 4, 8, "4", "8", 1},         {false, 0, 256, 4, "256", "4", 0},
+      {false, 1, 128, 32, "128", "32", 1},  {false, 2, 8, 256, "8", "256", 1},
   };
   TNewDlg dlg;
   for (const ListCase& c : cases) {
@@ -84,38 +65,60 @@ TEST_F(NewDialogTest, ListsForEveryMeshSizeTypeAndSplit) {
                                       << " " << c.pWidth << "x" << c.pHeight);
     configure(c.dividedHorizontal, c.meshSizeType);
     dlg.prepare(settings_, 0, c.pWidth, c.pHeight);
-    EXPECT_EQ(items(dlg.widthBox()), c.widths);
-    EXPECT_EQ(items(dlg.heightBox()), c.heights);
+    EXPECT_EQ(items(dlg.widthBox()), widths);
+    EXPECT_EQ(items(dlg.heightBox()), heights);
     EXPECT_EQ(dlg.widthBox()->currentText(), c.width);
     EXPECT_EQ(dlg.heightBox()->currentText(), c.height);
-    EXPECT_EQ(dlg.heightBox()->isEnabled(), c.heightEnabled);
+    EXPECT_TRUE(dlg.widthBox()->isEnabled());
+    EXPECT_TRUE(dlg.heightBox()->isEnabled());
     EXPECT_EQ(dlg.sizeTypeBox()->currentIndex(), c.sizeTypeIndex);
   }
 }
 
-TEST_F(NewDialogTest, ChangingTheChoiceRebuildsTheOtherListWithItsPreselection) {
+// "single prim": a choice of the first side sets the other to make one prim, which may then
+// be changed; "single prim and multiple prims": each side on its own.
+TEST_F(NewDialogTest, YouCanSelectTiesTheSidesOnlyForASinglePrim) {
   TNewDlg dlg;
+  auto select = [](QComboBox* box, const char* text) {
+    box->setCurrentIndex(box->findText(QString::fromLatin1(text)));
+  };
+  configure(true, 0);
+  dlg.prepare(settings_, 0, 32, 32);
+  select(dlg.widthBox(), "64");
+  EXPECT_EQ(dlg.heightBox()->currentText(), "16");  // 1024 / 64
+  select(dlg.heightBox(), "128");                   // the second side stays free
+  EXPECT_EQ(dlg.widthBox()->currentText(), "64");
+  dlg.storeResult();
+  EXPECT_EQ(dlg.SWidth(), 65);
+  EXPECT_EQ(dlg.SHeight(), 129);
+  EXPECT_EQ(dlg.SMeshSizeType(), 0);
+
+  // Split along i: the height is the first side.
+  configure(false, 0);
+  dlg.prepare(settings_, 0, 32, 32);
+  select(dlg.heightBox(), "256");
+  EXPECT_EQ(dlg.widthBox()->currentText(), "4");
+
+  // Multiple prims: nothing follows; switching to "single prim" ties the sides at once.
   configure(true, 1);
   dlg.prepare(settings_, 0, 32, 32);
-  dlg.widthBox()->setCurrentIndex(0);  // "16"
-  EXPECT_EQ(items(dlg.heightBox()), QStringList({"64", "128", "256"}));
-  EXPECT_EQ(dlg.heightBox()->currentText(), "64");  // the first: one prim
-
-  configure(true, 2);
-  dlg.prepare(settings_, 0, 32, 32);
-  dlg.widthBox()->setCurrentIndex(2);  // "64"
-  EXPECT_EQ(dlg.heightBox()->count(), 7);
-  EXPECT_EQ(dlg.heightBox()->currentText(), "16");  // 1024 / 64
-  // Choosing in the dependent list does not touch the choice list.
-  dlg.heightBox()->setCurrentIndex(6);
-  EXPECT_EQ(items(dlg.widthBox()), QStringList({"16", "32", "64"}));
-  EXPECT_EQ(dlg.widthBox()->currentText(), "64");
-
-  configure(false, 1);
-  dlg.prepare(settings_, 0, 32, 32);
-  dlg.heightBox()->setCurrentIndex(6);  // "256": 1024 / 256 = 4 faces across per prim
-  EXPECT_EQ(items(dlg.widthBox()), QStringList({"4", "8", "16", "32", "64", "128", "256"}));
-  EXPECT_EQ(dlg.widthBox()->currentText(), "4");
+  select(dlg.widthBox(), "256");
+  EXPECT_EQ(dlg.heightBox()->currentText(), "32");
+  dlg.storeResult();
+  EXPECT_EQ(dlg.SMeshSizeType(), 1);
+  dlg.sizeTypeBox()->setCurrentIndex(0);
+  EXPECT_EQ(dlg.heightBox()->currentText(), "4");
+  dlg.storeResult();
+  EXPECT_EQ(dlg.SMeshSizeType(), 0);
+  EXPECT_EQ(dlg.SWidth(), 257);
+  EXPECT_EQ(dlg.SHeight(), 5);
+  // From "single prim" to several prims: the setting that allows every size.
+  dlg.sizeTypeBox()->setCurrentIndex(1);
+  select(dlg.heightBox(), "128");
+  dlg.storeResult();
+  EXPECT_EQ(dlg.SMeshSizeType(), 2);
+  EXPECT_EQ(dlg.SWidth(), 257);
+  EXPECT_EQ(dlg.SHeight(), 129);
 }
 
 TEST_F(NewDialogTest, ResultIsTypeAndPointCounts) {
@@ -130,7 +133,7 @@ TEST_F(NewDialogTest, ResultIsTypeAndPointCounts) {
   // The type preselected comes back when the list is left alone.
   configure(true, 1);
   dlg.prepare(settings_, 2, 16, 64);
-  dlg.heightBox()->setCurrentIndex(2);  // "256": four prims stacked
+  dlg.heightBox()->setCurrentIndex(6);  // "256": four prims stacked
   dlg.storeResult();
   EXPECT_EQ(dlg.SType(), 2);
   EXPECT_EQ(dlg.SWidth(), 17);
@@ -146,10 +149,10 @@ TEST_F(NewDialogTest, ResultIsTypeAndPointCounts) {
 }
 
 TEST_F(NewDialogTest, SizesTheListsDoNotOfferStartFrom32) {
-  // A 257 x 5 grid read from a file: 256 is not among the widths of a split along j.
+  // A 97 x 3 grid read from a file: neither side is offered.
   TNewDlg dlg;
   configure(true, 0);
-  dlg.prepare(settings_, 0, 256, 4);
+  dlg.prepare(settings_, 0, 96, 2);
   EXPECT_EQ(dlg.widthBox()->currentText(), "32");
   EXPECT_EQ(dlg.heightBox()->currentText(), "32");
   dlg.storeResult();
@@ -165,7 +168,7 @@ TEST_F(NewDialogTest, ExecuteReturnsTheChoiceOnOkAndFalseOnCancel) {
   configure(true, 1);
   TNewDlg dlg;
   QTimer::singleShot(0, &dlg, [&] {
-    dlg.heightBox()->setCurrentIndex(1);  // width 32: "32", "64", ... -> "64"
+    dlg.heightBox()->setCurrentIndex(4);  // "64"
     dlg.okButton()->click();
   });
   ASSERT_TRUE(dlg.Execute(settings_, 0, 32, 32));

@@ -7,13 +7,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QVector4D>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "app/dialog_seam.h"
 #include "app/main_window.h"
 #include "app/new_dialog.h"
+#include "app/preview_view.h"
 #include "cli_runner.h"
 #include "settings/settings_store.h"
 #include "window_harness.h"
@@ -92,6 +95,8 @@ TEST_F(NewEveryTypeTest, EachTypeAndSizeIsTheGridTheCommandLineMakes) {
       {0, "sphere", true, 0, 64, 16, true},   {0, "sphere", false, 2, 8, 128, false},
       {1, "torus", true, 1, 16, 256, false},  {2, "plane", true, 2, 16, 4, true},
       {2, "plane", false, 1, 128, 32, false}, {3, "cylinder", true, 1, 64, 128, false},
+      // Sizes of several prims and of no square, whatever "Mesh Size Type" says.
+      {3, "cylinder", true, 0, 256, 128, false}, {0, "sphere", false, 0, 4, 64, false},
   };
   auto w = shownWindow();
   for (const NewCase& c : cases) {
@@ -152,6 +157,50 @@ TEST_F(NewEveryTypeTest, TheLastChoiceIsOfferedAgainAndKeptInSetupIni) {
   EXPECT_EQ(w->session().CS().ScType, SCTYPE_SPHERE);
   w->action(TAction::AFileNew)->trigger();
   EXPECT_EQ(dialogs_.preselectedType, 2);
+}
+
+// A new plane starts its preview at an angle that shows its face: the start angles look
+// along the sheet, which then covers no width of the view at all.
+TEST_F(NewEveryTypeTest, ANewPlaneShowsItsFace) {
+  auto w = shownWindow();
+  PreviewView* view = w->previewView();
+  if (!view) GTEST_SKIP() << "no OpenGL on this display";
+  // The smaller side of the box the grid's points cover on the screen (device coordinates).
+  auto spread = [&] {
+    const TCS& cs = w->session().CS();
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (int i = 0; i < cs.CPMaxI; ++i)
+      for (int j = 0; j < cs.CPMaxJ; ++j) {
+        const TDbl3D& p = cs.CP[i][j];
+        // The mesh's own axes: shape x -> X, shape z -> -Y, shape y -> Z.
+        const QVector4D c =
+            view->meshToClip() * QVector4D(float(p[0]), float(-p[2]), float(p[1]), 1);
+        const double at[2] = {c.x() / c.w(), c.y() / c.w()};
+        for (int k = 0; k < 2; ++k) {
+          lo[k] = std::min(lo[k], at[k]);
+          hi[k] = std::max(hi[k], at[k]);
+        }
+      }
+    return std::min(hi[0] - lo[0], hi[1] - lo[1]);
+  };
+  EXPECT_EQ(view->rotationX(), 0);
+  EXPECT_EQ(view->rotationY(), 0);
+  choose(2, 32, 32);
+  w->action(TAction::AFileNew)->trigger();
+  settle(*w);
+  ASSERT_EQ(w->session().CS().ScType, SCTYPE_PLANE);
+  EXPECT_EQ(view->rotationX(), TMainFrm::kPlaneRotationX);
+  EXPECT_EQ(view->rotationY(), TMainFrm::kPlaneRotationY);
+  EXPECT_GT(spread(), 0.3);
+  // What the start angles showed: the sheet edge-on.
+  view->setView(0, 0, view->cameraZ());
+  EXPECT_LT(spread(), 0.01);
+  // A view the user turned is left as it is.
+  view->setView(10, 20, view->cameraZ());
+  w->action(TAction::AFileNew)->trigger();
+  settle(*w);
+  EXPECT_EQ(view->rotationX(), 10);
+  EXPECT_EQ(view->rotationY(), 20);
 }
 
 }  // namespace
