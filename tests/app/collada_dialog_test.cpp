@@ -16,6 +16,7 @@
 #include "app/collada_weight_view.h"
 #include "qstring_print.h"
 #include "session/export_weight.h"
+#include "session/upload_check_run.h"
 #include "settings/settings.h"
 
 namespace turnel {
@@ -140,12 +141,21 @@ QString Expected(const std::shared_ptr<const TCS>& cs, const TColladaDlg& dlg) {
                            3));
 }
 
+// The land impact the check of the shape estimates for the dialog's options.
+QString ExpectedImpact(const std::shared_ptr<const TCS>& cs, const TColladaDlg& dlg) {
+  Settings s;
+  dlg.storeValues(s);
+  const UploadCheckRun run = UploadCheckShape(*cs, s, {1, 1, 1}, QStringLiteral("plane"));
+  return QStringLiteral("Land impact  %1").arg(QString::number(run.report.landImpact, 'f', 3));
+}
+
 TEST_F(ColladaDialogTest, LiveFigureFollowsTheOptions) {
   std::shared_ptr<TCS> cs = NewTCS();
   CSNew(*cs, SCTYPE_PLANE, 33, 33, {});
   TColladaDlg dlg;
   TColladaWeightView& view = *dlg.weightView();
   EXPECT_EQ(view.weightLabel()->text(), "Download weight  \u2013");  // no shape yet
+  EXPECT_EQ(view.landImpactLabel()->text(), "Land impact  \u2013");
   dlg.showValues(Settings{});
   dlg.setShape(cs, {1, 1, 1});
   dlg.show();
@@ -153,6 +163,8 @@ TEST_F(ColladaDialogTest, LiveFigureFollowsTheOptions) {
   EXPECT_EQ(view.trianglesLabel()->text(), "Triangles  2048 \u00b7 512 \u00b7 128 \u00b7 32");
   const QString unoptimised = view.weightLabel()->text();
   EXPECT_EQ(unoptimised, Expected(cs, dlg));
+  // Beside the weight, the land impact the check would estimate.
+  EXPECT_EQ(view.landImpactLabel()->text(), ExpectedImpact(cs, dlg));
 
   // A flat plane merges into a few triangles: the figure drops at once.
   dlg.optimizeBox()->setCurrentIndex(1);
@@ -176,6 +188,7 @@ TEST_F(ColladaDialogTest, LiveFigureFollowsTheOptions) {
   ASSERT_TRUE(Settled(view));
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(view.weightLabel()->text(), Expected(cs, dlg));
+  EXPECT_EQ(view.landImpactLabel()->text(), ExpectedImpact(cs, dlg));
   dlg.hide();
 
   // Closed, the dialog lets the shape and what it kept for it go.

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include <cmath>
 #include <vector>
@@ -207,6 +208,45 @@ TEST(UploadCheckDialog, SetsReadBackAndReportsWithoutWeights) {
   EXPECT_EQ(dlg.weightReason()->text(),
             "No download weight by size: a level has more than 8 faces.");
   EXPECT_TRUE(dlg.reportView()->toPlainText().contains("Download weight  not estimated"));
+}
+
+// The verdict stands above the report: the counts and the land impact, then each error
+// and warning with what to do (notes only counted); a clean shape says so.
+TEST(UploadCheckDialog, TheVerdictComesFirst) {
+  TUploadCheckDlg dlg;
+  const UploadCheckRun run = SphereCheck();
+  ASSERT_TRUE(run.report.weighed);
+  ASSERT_TRUE(run.report.findings.empty());
+  dlg.setReport(run.report, run.title);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(dlg.verdictLabel()->isVisible());
+  const QString clean = QTextDocumentFragment::fromHtml(dlg.verdictLabel()->text()).toPlainText();
+  EXPECT_EQ(clean, QStringLiteral("No problems found. Land impact %1 (estimated).")
+                       .arg(QString::number(run.report.landImpact, 'f', 3)));
+  // Above the report's tables.
+  EXPECT_LT(dlg.verdictLabel()->mapTo(&dlg, QPoint(0, 0)).y(),
+            dlg.reportView()->mapTo(&dlg, QPoint(0, 0)).y());
+
+  UploadReport bad;
+  bad.findings = {{UploadSeverity::Error, "empty-lod", 1, "The medium level has no triangles.",
+                   "Save it with triangles."},
+                  {UploadSeverity::Warning, "stretch", 2, "The low level is narrower.",
+                   "Keep the levels the same size."},
+                  {UploadSeverity::Note, "flat", -1, "The shape is flat.", "Nothing to do."}};
+  dlg.setReport(bad, QStringLiteral("bad"));
+  const QString text = QTextDocumentFragment::fromHtml(dlg.verdictLabel()->text()).toPlainText();
+  EXPECT_TRUE(text.startsWith(
+      QStringLiteral("1 error, 1 warning, 1 note. Land impact not estimated.")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Error The medium level has no triangles.")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Save it with triangles.")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Warning The low level is narrower.")));
+  EXPECT_FALSE(text.contains(QStringLiteral("The shape is flat.")));
+
+  // A report's text alone has no verdict.
+  dlg.setReport(QStringLiteral("just text"));
+  EXPECT_FALSE(dlg.verdictLabel()->isVisible());
 }
 
 }  // namespace
