@@ -37,9 +37,14 @@ TColladaWeightView::TColladaWeightView(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   layout->addWidget(triangles_);
+  // Room for the widest figures: the dialog is sized once, before any figure is known.
+  weight_->setMinimumWidth(
+      weight_->fontMetrics().horizontalAdvance(QStringLiteral("Download weight  not estimated")));
+  landImpact_->setMinimumWidth(
+      landImpact_->fontMetrics().horizontalAdvance(QStringLiteral("Land impact  000.000")));
   auto* weights = new QHBoxLayout;
   weights->setContentsMargins(0, 0, 0, 0);
-  weights->setSpacing(24);
+  weights->setSpacing(16);
   weights->addWidget(weight_);
   weights->addWidget(landImpact_);
   weights->addStretch(1);
