@@ -126,7 +126,7 @@ TDialogSeam::RecoveryAnswer TDialogSeam::AskRecovery(QWidget* parent, const QStr
   QMessageBox box(QMessageBox::Question, title, DisplayText(text), QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
   QPushButton* recover = box.addButton(QStringLiteral("Recover"), QMessageBox::AcceptRole);
-  QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+  QPushButton* discard = box.addButton(QStringLiteral("Discard All"), QMessageBox::DestructiveRole);
   box.setDefaultButton(recover);
   box.exec();
   if (box.clickedButton() == recover) return RecoveryAnswer::Recover;

@@ -73,8 +73,8 @@ class TDialogSeam {
   virtual void RunAbout(TAboutDlg& dialog);
   // The upload check's report, already filled in.
   virtual void RunUploadCheck(TUploadCheckDlg& dialog);
-  // The question about a recovery copy, with the buttons "Recover" and "Discard". Keep: no
-  // answer was given (the copy stays for the next start).
+  // The question about the recovery copies, with the buttons "Recover" and "Discard All".
+  // Keep: no answer was given (the copies stay for the next start).
   enum class RecoveryAnswer { Recover, Discard, Keep };
   virtual RecoveryAnswer AskRecovery(QWidget* parent, const QString& title, const QString& text);
 };

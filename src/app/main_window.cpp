@@ -50,6 +50,9 @@ const char* const TMainFrm::kRecoverQuestion =
     "TURNEL4 was not closed properly. Recover the shape you were editing?";
 const char* const TMainFrm::kRecoveryUnreadable =
     "The recovery copy \"%1\" cannot be read: %2\rIt is kept where it is.";
+const char* const TMainFrm::kRecoveryMore = "... and %1 more recovery copies.";
+const char* const TMainFrm::kRecoveryChoice =
+    "Recover opens the first; Discard All deletes every copy listed here.";
 const char* const TMainFrm::kRecentMissing =
     "\"%1\" no longer exists. It was taken off the recent files.";
 

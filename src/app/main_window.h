@@ -74,6 +74,8 @@ class TMainFrm : public QMainWindow {
   // The offer of a recovery copy at start, and the notices about recovery and recent files.
   static const char* const kRecoverQuestion;
   static const char* const kRecoveryUnreadable;
+  static const char* const kRecoveryMore;
+  static const char* const kRecoveryChoice;
   static const char* const kRecentMissing;
 
   // Reads the settings, builds the start shape (or opens options.fileArgument), the
@@ -113,8 +115,9 @@ class TMainFrm : public QMainWindow {
   bool maybeSave();
   // File > Open Recent: opens path, or takes a file that is gone off the list.
   void openRecent(const QString& path);
-  // At start: offers each recovery copy left by a window that is gone (Recover, Discard,
-  // or keep it for later); a copy that cannot be read is reported and kept.
+  // At start: offers the recovery copies left by windows that are gone, in one question
+  // that lists the newest few (Recover the first, Discard All, or keep them for later);
+  // copies that cannot be read are listed with the reason and kept unless discarded.
   void offerRecovery();
 
   // Runs the pending deferred pass now (tests); false when nothing was scheduled.

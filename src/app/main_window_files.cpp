@@ -50,6 +50,8 @@ namespace {
 // The name the lathe page goes by in dialog titles.
 const char* const kPageName = "TURNEL";
 const char* const kWarningTitle = "Warning";
+// The widest caption of an Open Recent item.
+constexpr int kRecentCaptionPixels = 600;
 const char* const kConfirmTitle = "Confirm";
 
 QString lit(const char* s) { return QString::fromLatin1(s); }
@@ -277,7 +279,8 @@ void TMainFrm::fillRecentMenu() {
   recent_->reload();
   int k = 0;
   for (const QString& path : recent_->files()) {
-    QString caption = path;
+    // A long path gives way in the middle, so that the menu stays on the screen.
+    QString caption = recentMenu_->fontMetrics().elidedText(path, Qt::ElideMiddle, kRecentCaptionPixels);
     caption.replace(u'&', QStringLiteral("&&"));
     if (++k < 10) caption = QStringLiteral("&%1 ").arg(k) + caption;
     QAction* a = recentMenu_->addAction(caption);
@@ -299,36 +302,58 @@ void TMainFrm::openRecent(const QString& path) {
 
 void TMainFrm::offerRecovery() {
   if (!recovery_) return;
-  for (TRecoveryCopy& c : TRecovery::Orphans()) {
+  int more = 0;
+  std::vector<TRecoveryCopy> found = TRecovery::Orphans(TRecovery::kMaxOffered, &more);
+  if (found.empty()) return;
+  std::vector<TRecoveryCopy*> readable;
+  QStringList unreadable;
+  for (TRecoveryCopy& c : found) {
     QString reason;
-    if (!TRecovery::Check(c, &reason)) {
-      notice(lit(kRecoveryUnreadable).arg(c.copy, reason));
-      continue;  // kept for a look by hand; its lock goes with it
-    }
-    const auto answer =
-        dialogs_->AskRecovery(this, lit(kSaveChangesTitle),
-                              lit(kRecoverQuestion) + QStringLiteral("\r\n\r\n") + c.Title());
-    if (answer == TDialogSeam::RecoveryAnswer::Discard) {
-      TRecovery::Delete(c);
-      continue;
-    }
-    if (answer != TDialogSeam::RecoveryAnswer::Recover) continue;
-    QString error;
-    if (!session_->OpenRecovered(c.copy, c.documentPath, c.documentType, c.origin, &error)) {
-      notice(lit(kRecoveryUnreadable).arg(c.copy, error));
-      continue;
-    }
-    // This window's own copy takes over before the old one goes.
-    QString failure;
-    if (recovery_->WriteNow(&failure))
-      TRecovery::Delete(c);
+    if (TRecovery::Check(c, &reason))
+      readable.push_back(&c);
     else
-      statusBar()->showMessage(failure, kSavedMessageMs);
-    trackBarXYZSet(session_->TakeObjectSizeChanged());
-    scrollBarUpdate();
-    afterCommand();
-    break;  // one shape per window; the others wait for the next start
+      unreadable << lit(kRecoveryUnreadable).arg(c.copy, reason);
   }
+  if (more > 0) unreadable << lit(kRecoveryMore).arg(more);
+  const auto discardAll = [&] {
+    for (TRecoveryCopy& c : found) TRecovery::Delete(c);
+    TRecovery::DeleteOrphans();
+  };
+  // Nothing to recover: one notice for all, which may discard them.
+  if (readable.empty()) {
+    if (dialogs_->Message(this, QMessageBox::Warning, lit(kWarningTitle),
+                          unreadable.join(u'\r'), QMessageBox::Ok | QMessageBox::Discard) ==
+        QMessageBox::Discard)
+      discardAll();
+    return;
+  }
+  QStringList titles;
+  for (const TRecoveryCopy* c : readable) titles << c->Title();
+  QString text = lit(kRecoverQuestion) + QStringLiteral("\r\n\r\n") + titles.join(QStringLiteral("\r\n"));
+  if (!unreadable.isEmpty()) text += QStringLiteral("\r\n\r\n") + unreadable.join(QStringLiteral("\r\n"));
+  if (found.size() > 1 || more > 0) text += QStringLiteral("\r\n\r\n") + lit(kRecoveryChoice);
+  const auto answer = dialogs_->AskRecovery(this, lit(kSaveChangesTitle), text);
+  if (answer == TDialogSeam::RecoveryAnswer::Discard) {
+    discardAll();
+    return;
+  }
+  if (answer != TDialogSeam::RecoveryAnswer::Recover) return;
+  // One shape per window: the newest; the others wait for the next start.
+  TRecoveryCopy& c = *readable.front();
+  QString error;
+  if (!session_->OpenRecovered(c.copy, c.documentPath, c.documentType, c.origin, &error)) {
+    notice(lit(kRecoveryUnreadable).arg(c.copy, error));
+    return;
+  }
+  // This window's own copy takes over before the old one goes.
+  QString failure;
+  if (recovery_->WriteNow(&failure))
+    TRecovery::Delete(c);
+  else
+    statusBar()->showMessage(failure, kSavedMessageMs);
+  trackBarXYZSet(session_->TakeObjectSizeChanged());
+  scrollBarUpdate();
+  afterCommand();
 }
 
 void TMainFrm::fileCheckUpload() {

@@ -31,7 +31,7 @@ void TRecentFiles::reload() {
   if (!ini.load(iniPath_)) return;
   for (int k = 0; k < kMaxFiles; ++k) {
     const auto v = ini.value(kSection, keyOf(k));
-    if (!v || v->empty()) continue;
+    if (!v || v->empty() || v->size() > std::size_t(kMaxPathChars)) continue;
     const QString path = QString::fromStdString(*v);
     if (!files_.contains(path)) files_.push_back(path);
   }

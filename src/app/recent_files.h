@@ -12,6 +12,9 @@ namespace turnel {
 class TRecentFiles {
  public:
   static constexpr int kMaxFiles = 10;
+  // An entry longer than this is no path of this system (its limit is 4,096 bytes): the
+  // list drops it rather than show a menu item of millions of characters.
+  static constexpr int kMaxPathChars = 4096;
   // The section of Setup.ini and its keys "File1" ... "File10".
   static const char* const kSection;
 

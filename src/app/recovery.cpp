@@ -8,8 +8,14 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "files/file_naming.h"
 #include "files/xml_document.h"
@@ -30,6 +36,87 @@ std::atomic<int> gNextWindow{1};
 QString lockPathOf(const QString& copy) { return ChangeFileExt(copy, QStringLiteral(".lock")); }
 QString notePathOf(const QString& copy) { return ChangeFileExt(copy, QStringLiteral(".txt")); }
 
+// Opens path for reading without blocking (the open of a FIFO waits for a writer for ever)
+// and without following a link, and checks once it is open that it is a regular file of
+// at most maxBytes; then reads it into *bytes when asked. False with *why otherwise.
+bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* why) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    *why = QStringLiteral("cannot open \"%1\": %2")
+               .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) {
+    *why = QStringLiteral("\"%1\" is not a regular file").arg(path);
+  } else if (st.st_size > maxBytes) {
+    ok = false;
+    *why = QStringLiteral("\"%1\" is too large (%2 bytes, at most %3)")
+               .arg(path)
+               .arg(qint64(st.st_size))
+               .arg(maxBytes);
+  } else if (bytes) {
+    bytes->resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes->size()) {
+      const ssize_t r = ::read(fd, bytes->data() + got, std::size_t(bytes->size() - got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;  // an error or a file that shrank: what was read
+      got += r;
+    }
+    bytes->resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Why the lock file beside a copy is none this program writes, "" when it is one or is
+// absent. QLockFile opens and reads a lock it finds: a FIFO would block it, a link to a
+// device or a huge file would never end.
+QString LockJunk(const QString& lock) {
+  const QFileInfo info(lock);
+  if (info.isSymLink()) return QStringLiteral("its lock file \"%1\" is a link").arg(lock);
+  if (!info.exists()) return {};
+  if (!info.isFile()) return QStringLiteral("its lock file \"%1\" is not a regular file").arg(lock);
+  if (info.size() > TRecovery::kMaxLockBytes)
+    return QStringLiteral("its lock file \"%1\" is too large (%2 bytes)").arg(lock).arg(info.size());
+  return {};
+}
+
+// At most `most` characters: the middle gives way to an ellipsis.
+QString Elided(const QString& s, int most) {
+  if (s.size() <= most) return s;
+  const int head = (most - 1) / 2;
+  return s.left(head) + QChar(0x2026) + s.right(most - 1 - head);
+}
+
+// The copies in the folder, newest first: every entry of the name, FIFOs and links to
+// devices included (such a copy is junk to show and to discard, never to open).
+QFileInfoList CopiesInFolder() {
+  return QDir(TRecovery::Folder())
+      .entryInfoList({QString::fromLatin1(kPrefix) + QStringLiteral("*.xml")},
+                     QDir::Files | QDir::System | QDir::Hidden, QDir::Time);
+}
+
+// The copy of info when its window is gone (its lock is free, or junk), locked unless
+// lock is false and there is no lock file at all (a window takes its lock before it
+// writes a copy, so that one has none); false while its window runs.
+bool OrphanOf(const QFileInfo& info, TRecoveryCopy& c, bool lock = true) {
+  c.copy = info.absoluteFilePath();
+  c.note = notePathOf(c.copy);
+  c.junk = LockJunk(lockPathOf(c.copy));
+  if (!c.junk.isEmpty()) return true;
+  if (!lock && !QFileInfo::exists(lockPathOf(c.copy))) return true;
+  auto held = std::make_shared<QLockFile>(lockPathOf(c.copy));
+  // Only the process's end makes a lock stale, never its age: a window may run for days.
+  held->setStaleLockTime(0);
+  if (!held->tryLock(0)) return false;  // its window is still running
+  c.lock = std::move(held);
+  return true;
+}
+
 QByteArray noteBytes(const TSession& s) {
   QByteArray out;
   out += "document=" + s.DocumentPath().toUtf8() + '\n';
@@ -41,10 +128,12 @@ QByteArray noteBytes(const TSession& s) {
 }  // namespace
 
 QString TRecoveryCopy::Title() const {
-  if (!documentPath.isEmpty()) return ExtractFileName(documentPath);
+  constexpr int kMost = TRecovery::kMaxTitleChars;
+  if (!documentPath.isEmpty()) return Elided(ExtractFileName(documentPath), kMost);
   if (!origin.isEmpty())
-    return QStringLiteral("%1 (from %2)")
-        .arg(QString::fromLatin1(kUntitledName), ExtractFileName(origin));
+    return Elided(QStringLiteral("%1 (from %2)")
+                      .arg(QString::fromLatin1(kUntitledName), ExtractFileName(origin)),
+                  kMost);
   return QString::fromLatin1(kUntitledName);
 }
 
@@ -143,46 +232,50 @@ void TRecovery::Remove() {
   copied_ = Key{};
 }
 
-std::vector<TRecoveryCopy> TRecovery::Orphans() {
+std::vector<TRecoveryCopy> TRecovery::Orphans(int most, int* more) {
   std::vector<TRecoveryCopy> out;
-  const QDir dir(Folder());
-  const QFileInfoList found = dir.entryInfoList(
-      {QString::fromLatin1(kPrefix) + QStringLiteral("*.xml")}, QDir::Files, QDir::Time);
-  for (const QFileInfo& info : found) {
-    const QString copy = info.absoluteFilePath();
-    auto lock = std::make_shared<QLockFile>(lockPathOf(copy));
-    // Only the process's end makes a lock stale, never its age: a window may run for days.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) continue;  // its window is still running
+  if (more) *more = 0;
+  for (const QFileInfo& info : CopiesInFolder()) {
+    if (int(out.size()) >= most && !more) break;
     TRecoveryCopy c;
-    c.copy = copy;
-    c.note = notePathOf(copy);
-    c.lock = std::move(lock);
-    out.push_back(std::move(c));
+    // Those beyond the first are only counted.
+    if (!OrphanOf(info, c, int(out.size()) < most)) continue;
+    if (int(out.size()) < most)
+      out.push_back(std::move(c));
+    else
+      ++*more;  // its lock goes with c
   }
   return out;
 }
 
 bool TRecovery::Check(TRecoveryCopy& c, QString* reason) {
-  QFile note(c.note);
-  if (note.open(QIODevice::ReadOnly)) {
-    for (const QByteArray& line : note.readAll().split('\n')) {
+  QString why;
+  const auto fail = [&] {
+    if (reason) *reason = why;
+    return false;
+  };
+  if (!c.junk.isEmpty()) {
+    why = c.junk;
+    return fail();
+  }
+  // A note that is missing, no small regular file, or names no document leaves the shape
+  // untitled.
+  QByteArray note;
+  if (ReadRegularFile(c.note, kMaxNoteBytes, &note, &why)) {
+    for (const QByteArray& line : note.split('\n')) {
       const qsizetype eq = line.indexOf('=');
       if (eq < 0) continue;
       const QByteArray name = line.left(eq);
-      const QString value = QString::fromUtf8(line.mid(eq + 1));
+      const QString value = QString::fromUtf8(line.mid(eq + 1)).left(kMaxNoteValueChars);
       if (name == "document") c.documentPath = value;
       if (name == "type") c.documentType = value.toInt();
       if (name == "origin") c.origin = value;
     }
   }
-  // A note that is missing or names no document leaves the shape untitled.
+  // The copy's type and size, checked once open, before the shape reader opens it.
+  if (!ReadRegularFile(c.copy, kXMLMaxBytes, nullptr, &why)) return fail();
   auto shape = NewTCS();
-  QString error;
-  if (!LoadShapeFile(*shape, c.copy, kDefaultType, &error)) {
-    if (reason) *reason = error;
-    return false;
-  }
+  if (!LoadShapeFile(*shape, c.copy, kDefaultType, &why)) return fail();
   return true;
 }
 
@@ -190,7 +283,20 @@ void TRecovery::Delete(TRecoveryCopy& c) {
   QFile::remove(c.copy);
   QFile::remove(c.note);
   if (c.lock) c.lock->unlock();
+  // A lock file that is no lock: removing it opens nothing.
+  if (!c.junk.isEmpty()) QFile::remove(lockPathOf(c.copy));
   c.lock.reset();
+}
+
+int TRecovery::DeleteOrphans() {
+  int deleted = 0;
+  for (const QFileInfo& info : CopiesInFolder()) {
+    TRecoveryCopy c;
+    if (!OrphanOf(info, c, false)) continue;
+    Delete(c);
+    ++deleted;
+  }
+  return deleted;
 }
 
 }  // namespace turnel

@@ -30,10 +30,12 @@ struct TRecoveryCopy {
   QString documentPath;
   int documentType = -1;
   QString origin;
-  // What the window's title called the document.
+  // What the window's title called the document, at most kMaxTitleChars long.
   QString Title() const;
-  // Held while this window deals with the copy.
+  // Held while this window deals with the copy; null when the lock file is no lock this
+  // program writes (not a small regular file): the copy is then left junk.
   std::shared_ptr<QLockFile> lock;
+  QString junk;  // why the copy is junk, "" when it is not
 };
 
 class TRecovery : public QObject {
@@ -44,6 +46,14 @@ class TRecovery : public QObject {
   static constexpr int kIntervalMs = 30000;
   // How soon a copy that fell due during a drag is tried again.
   static constexpr int kRetryMs = 500;
+  // Whatever the folder holds, the start looks at no more than this: the copies offered
+  // at once, the bytes of a note and of a lock file read, the characters a value of a
+  // note keeps and a title shows.
+  static constexpr int kMaxOffered = 10;
+  static constexpr qint64 kMaxNoteBytes = 4096;
+  static constexpr qint64 kMaxLockBytes = 1024;
+  static constexpr int kMaxNoteValueChars = 1024;
+  static constexpr int kMaxTitleChars = 80;
 
   // The folder of the copies: the application data folder + "/recovery".
   static QString Folder();
@@ -66,14 +76,18 @@ class TRecovery : public QObject {
   QString CopyPath() const;
   QString NotePath() const;
 
-  // Copies whose windows are gone (their lock is free), newest first; each comes locked
-  // by the caller until it is dropped.
-  static std::vector<TRecoveryCopy> Orphans();
+  // Copies whose windows are gone (their lock is free, or is junk), newest first: the
+  // first `most`, each locked by the caller until it is dropped; *more counts the others
+  // (looked at one lock at a time, none kept).
+  static std::vector<TRecoveryCopy> Orphans(int most = kMaxOffered, int* more = nullptr);
   // Reads the note and checks that the copy is a readable shape document. False with
-  // *reason otherwise.
+  // *reason otherwise. Only regular files are read (opened without blocking, and their
+  // type checked once open), the note at most kMaxNoteBytes.
   static bool Check(TRecoveryCopy& c, QString* reason);
   // Deletes the copy, its note and its lock.
   static void Delete(TRecoveryCopy& c);
+  // Deletes every copy whose window is gone, one at a time; how many.
+  static int DeleteOrphans();
 
  signals:
   // A copy could not be written.

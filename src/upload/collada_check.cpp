@@ -287,8 +287,10 @@ FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh) {
   {
     // The XML reader keeps the text of the longest element; it goes before the meshes
     // are made.
-    QXmlStreamReader x(&f);
-    if (!ReadDocument(x, doc, &what)) return fail(what);
+    MarkupGuard guard(f);
+    QXmlStreamReader x(&guard);
+    if (!ReadDocument(x, doc, &what))
+      return fail(guard.refusal().isEmpty() ? what : guard.refusal());
   }
   f.close();
   if (doc.geometries.empty()) return fail(QStringLiteral("no <geometry>"));
@@ -326,7 +328,7 @@ FileResult ColladaCheckReadDocument(const QString& path, UploadMesh& mesh) {
     std::int64_t triangles = 0;
     for (const Block& b : doc.geometries[k].blocks) {
       if (b.polylist) {
-        for (std::int32_t v : b.vcount) triangles += std::max(v - 2, 0);
+        for (std::int32_t v : b.vcount) triangles += std::max<std::int64_t>(std::int64_t(v) - 2, 0);
       } else {
         std::int64_t stride = 1;
         for (const Input& in : b.inputs) stride = std::max(stride, in.offset + 1);
@@ -528,7 +530,8 @@ void ColladaCheckLevelWelder::weld(const TLODMesh& lod, std::vector<UploadFace>&
       slot.made[k] = knownNumber(g, k) < 0;
       if (!slot.made[k]) continue;
       slot.corner[k] = written_.corner(g, k, normalOf(g, k));
-      welder_.prefetch(slot.corner[k].key);
+      welder_.prefetch(slot.corner[k].key, written_.position(std::size_t(g.vp[k])),
+                       slot.corner[k].normal, slot.corner[k].uv);
     }
   };
   for (Ahead& slot : ring) fetch(slot);

@@ -1,10 +1,12 @@
 #include "upload/collada_document.h"
 
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -26,6 +28,125 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
 
 bool Finite(const Matrix& m) {
   return std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); });
+}
+
+MarkupGuard::MarkupGuard(QIODevice& in) : in_(in) {
+  open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 MarkupGuard::readData(char* data, qint64 maxSize) {
+  if (!refusal_.isEmpty()) return -1;
+  const qint64 n = in_.read(data, maxSize);
+  if (n <= 0) return n;
+  return scan(data, n) ? n : -1;
+}
+
+bool MarkupGuard::refuse(const QString& why) {
+  refusal_ = QStringLiteral("%1 (line %2)").arg(why).arg(line_);
+  return false;
+}
+
+bool MarkupGuard::scan(const char* p, qint64 n) {
+  const auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+  // An attribute's name ends: whether it declares a namespace.
+  const auto endName = [this] {
+    if (!inName_) return;
+    lastXmlns_ = nameLength_ >= 5 && std::equal(name_, name_ + 5, "xmlns");
+    inName_ = false;
+  };
+  for (qint64 k = 0; k < n; ++k) {
+    const char c = p[k];
+    if (c == '\0') return refuse(QStringLiteral("the document holds a NUL byte (it is not UTF-8)"));
+    if (c == '\n') ++line_;
+    switch (state_) {
+      case State::Text:
+        if (c == '<') state_ = State::Open;
+        break;
+      case State::Open:
+        if (c == '!') {
+          state_ = State::Bang;
+        } else if (c == '?') {
+          state_ = State::Pi;
+          run_ = 0;
+        } else if (c == '/') {
+          state_ = State::EndTag;
+        } else {
+          // The element's name is the tag's first word.
+          state_ = State::Tag;
+          attributes_ = 0;
+          inName_ = true;
+          name_[0] = c;
+          nameLength_ = 1;
+          lastXmlns_ = false;
+        }
+        break;
+      case State::Bang:
+        if (c == '-') {
+          state_ = State::CommentOpen;
+        } else if (c == '[') {
+          state_ = State::CData;
+          run_ = 0;
+        } else {
+          return refuse(QStringLiteral(
+              "a document type declaration, which Collada documents do not have"));
+        }
+        break;
+      case State::CommentOpen:
+        state_ = c == '-' ? State::Comment : State::Text;
+        run_ = 0;
+        break;
+      case State::Comment:  // up to "-->"
+        if (c == '>' && run_ >= 2)
+          state_ = State::Text;
+        else
+          run_ = c == '-' ? std::min(run_ + 1, 2) : 0;
+        break;
+      case State::CData:  // up to "]]>"
+        if (c == '>' && run_ >= 2)
+          state_ = State::Text;
+        else
+          run_ = c == ']' ? std::min(run_ + 1, 2) : 0;
+        break;
+      case State::Pi:  // up to "?>"
+        if (c == '>' && run_ == 1)
+          state_ = State::Text;
+        else
+          run_ = c == '?' ? 1 : 0;
+        break;
+      case State::EndTag:
+        if (c == '>') state_ = State::Text;
+        break;
+      case State::Tag:
+        if (c == '>') {
+          state_ = State::Text;
+        } else if (c == '"' || c == '\'') {
+          endName();
+          quote_ = c;
+          state_ = State::Quoted;
+        } else if (c == '=') {
+          endName();
+          if (++attributes_ > kMaxAttributes)
+            return refuse(QStringLiteral("an element has more than %1 attributes").arg(kMaxAttributes));
+          if (lastXmlns_ && ++namespaces_ > kMaxNamespaces)
+            return refuse(
+                QStringLiteral("more than %1 namespace declarations").arg(kMaxNamespaces));
+          lastXmlns_ = false;
+        } else if (space(c) || c == '/') {
+          endName();
+        } else {
+          if (!inName_) {
+            inName_ = true;
+            nameLength_ = 0;
+          }
+          if (nameLength_ < int(sizeof(name_))) name_[nameLength_++] = c;
+        }
+        break;
+      case State::Quoted:
+        if (c == quote_) state_ = State::Tag;
+        break;
+    }
+  }
+  return true;
 }
 
 namespace {
@@ -114,10 +235,29 @@ class NumberParser {
 
 QString Ref(const QString& url) { return url.startsWith(u'#') ? url.mid(1) : url; }
 
-std::int64_t IntAttr(const QXmlStreamAttributes& a, const char* name, std::int64_t fallback) {
-  bool ok = false;
-  const std::int64_t v = a.value(QLatin1String(name)).toLongLong(&ok);
-  return ok ? v : fallback;
+// Those of names the element has, as written: count="3x" stride="3" (each value cut short).
+QString Attributes(const QXmlStreamAttributes& a, std::initializer_list<const char*> names) {
+  QStringList out;
+  for (const char* n : names)
+    if (a.hasAttribute(QLatin1String(n)))
+      out << QStringLiteral("%1=\"%2\"").arg(QLatin1String(n), a.value(QLatin1String(n)).left(24));
+  return out.join(u' ');
+}
+
+// A whole-number attribute: fallback when it is absent; false when it is there but not a
+// whole number (within 64 bits; spaces around it are allowed, as XML Schema collapses them).
+bool IntAttr(const QXmlStreamAttributes& a, const char* name, std::int64_t fallback,
+             std::int64_t& out) {
+  if (!a.hasAttribute(QLatin1String(name))) {
+    out = fallback;
+    return true;
+  }
+  const QByteArray text = a.value(QLatin1String(name)).toLatin1().trimmed();
+  const char* p = text.constData();
+  const char* end = p + text.size();
+  if (p < end && *p == '+') ++p;  // from_chars takes no plus sign
+  const auto r = std::from_chars(p, end, out);
+  return p < end && r.ec == std::errc() && r.ptr == end;
 }
 
 class Reader {
@@ -181,11 +321,11 @@ class Reader {
         if (source && source->arrayRef.isEmpty()) source->arrayRef = id;
       } else if (source && n == u"accessor") {
         source->arrayRef = Ref(a.value(QLatin1String("source")).toString());
-        source->count = IntAttr(a, "count", -1);
-        source->stride = IntAttr(a, "stride", 1);
-        source->offset = IntAttr(a, "offset", 0);
-        if (source->count < 0 || source->stride < 1 || source->offset < 0)
-          return fail(QStringLiteral("an <accessor> has a bad count, stride or offset"));
+        if (!IntAttr(a, "count", -1, source->count) || !IntAttr(a, "stride", 1, source->stride) ||
+            !IntAttr(a, "offset", 0, source->offset) || source->count < 0 || source->stride < 1 ||
+            source->offset < 0)
+          return fail(QStringLiteral("an <accessor> has a bad count, stride or offset (%1)")
+                          .arg(Attributes(a, {"count", "stride", "offset"})));
       } else if (geo && n == u"vertices") {
         inputs = &geo->vertices[a.value(QLatin1String("id")).toString()];
       } else if (geo && (n == u"triangles" || n == u"polylist")) {
@@ -199,10 +339,11 @@ class Reader {
         Input in;
         in.semantic = a.value(QLatin1String("semantic")).toString();
         in.source = Ref(a.value(QLatin1String("source")).toString());
-        in.offset = IntAttr(a, "offset", 0);
-        in.set = IntAttr(a, "set", 0);
-        if (in.offset < 0 || in.offset > 64)
-          return fail(QStringLiteral("an <input> has a bad offset (at most 64)"));
+        if (!IntAttr(a, "set", 0, in.set))
+          return fail(QStringLiteral("an <input> has a bad set (%1)").arg(Attributes(a, {"set"})));
+        if (!IntAttr(a, "offset", 0, in.offset) || in.offset < 0 || in.offset > 64)
+          return fail(QStringLiteral("an <input> has a bad offset (%1; at most 64)")
+                          .arg(Attributes(a, {"offset"})));
         inputs->push_back(in);
       } else if (block && (n == u"p" || n == u"vcount")) {
         if (!readNumbers(name, n == u"p" ? block->p : block->vcount))

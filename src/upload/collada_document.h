@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -28,6 +29,50 @@ inline constexpr qsizetype kMaxNumberChars = 256;
 // Coordinates, after every transform, stay within this: the box, its size and the
 // stretch factors the report prints stay finite.
 inline constexpr double kMaxCoordinate = 1e300;
+// The most attributes one element may have (Collada's have a handful), and the most
+// namespace declarations a document may make.
+inline constexpr int kMaxAttributes = 256;
+inline constexpr int kMaxNamespaces = 256;
+
+// Hands the bytes of a document to the XML reader after looking at its markup, so that
+// what would make that reader slow never reaches it: an element with more than
+// kMaxAttributes attributes (it checks each attribute against all before it), more than
+// kMaxNamespaces namespace declarations (each prefix is looked up through all of them), a
+// document type declaration (its attribute defaults are looked up for every element, and
+// it declares entities; Collada documents have none) and bytes that are not UTF-8 or an
+// ASCII-based encoding (a NUL byte: the markup could not be read). Once it refuses, the
+// reads end and refusal() says why. O(bytes), with no memory of its own.
+class MarkupGuard : public QIODevice {
+ public:
+  explicit MarkupGuard(QIODevice& in);
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override {
+    return refusal_.isEmpty() ? in_.bytesAvailable() + QIODevice::bytesAvailable() : 0;
+  }
+  // "" while the document is not refused; else why, with the line.
+  const QString& refusal() const { return refusal_; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override;
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  bool scan(const char* p, qint64 n);
+  bool refuse(const QString& why);
+  enum class State { Text, Open, Bang, CommentOpen, Comment, CData, Pi, EndTag, Tag, Quoted };
+  QIODevice& in_;
+  QString refusal_;
+  State state_ = State::Text;
+  char quote_ = 0;
+  int run_ = 0;          // the bytes of a closing "-->", "]]>" or "?>" seen so far
+  int attributes_ = 0;   // of the element being read
+  int namespaces_ = 0;   // in the document
+  bool inName_ = false;  // within an attribute's name
+  char name_[6]{};       // its first characters ...
+  int nameLength_ = 0;   // ... and their count (at most 6)
+  bool lastXmlns_ = false;  // the last name read in this tag starts with "xmlns"
+  qint64 line_ = 1;
+};
 
 Matrix Multiply(const Matrix& a, const Matrix& b);
 // Every entry a finite number.

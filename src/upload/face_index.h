@@ -1,5 +1,7 @@
-// The vertices of the uploaded face being filled, by key (UploadVertexKey): which keys the
-// face holds and the number each got. Open addressing over at least twice the most
+// The vertices of the uploaded face being filled, by key (UploadVertexKey) and values
+// (UploadVertexBits): which vertices the face holds and the number each got. A key only
+// finds the slot; a vertex is the same only when its values are equal too, so the result
+// is exact whatever keys collide. Open addressing over at least twice the most
 // vertices a face holds, emptied by bumping a generation instead of clearing; no
 // allocation per key. Shared by the face split of the check and the welding of the
 // upload blocks, so both split where the uploader does.
@@ -43,40 +45,52 @@ class UploadFaceIndex {
     }
   }
   std::size_t size() const { return size_; }
-  bool contains(std::uint64_t k) const { return slot_[find(k)].generation == generation_; }
-  // The number of key k; a new key gets value. second: it was new.
-  std::pair<std::uint16_t, bool> tryEmplace(std::uint64_t k, std::uint16_t value) {
-    Slot& s = slot_[find(k)];
+  bool contains(std::uint64_t k, const UploadVertexBits& b) const {
+    return slot_[find(k, b)].generation == generation_;
+  }
+  // The number of the vertex of key k and values b; a new vertex gets value. second: it
+  // was new.
+  std::pair<std::uint16_t, bool> tryEmplace(std::uint64_t k, const UploadVertexBits& b,
+                                            std::uint16_t value) {
+    Slot& s = slot_[find(k, b)];
     if (s.generation == generation_) return {s.value, false};
-    s = Slot{k, generation_, value};
+    s = Slot{k, b, generation_, value};
     ++size_;
     return {value, true};
   }
-  void insert(std::uint64_t k) { tryEmplace(k, 0); }
+  void insert(std::uint64_t k, const UploadVertexBits& b) { tryEmplace(k, b, 0); }
   // Brings the slot of key k toward the cache for a lookup soon after: only a hint.
-  void prefetch(std::uint64_t k) const { __builtin_prefetch(&slot_[home(k)]); }
+  void prefetch(std::uint64_t k, const UploadVertexBits& b) const {
+    __builtin_prefetch(&slot_[home(k, b)]);
+  }
 
  private:
   struct Slot {
     std::uint64_t key = 0;
+    UploadVertexBits bits;
     std::uint32_t generation = 0;
     std::uint16_t value = 0;
   };
-  // The slot a key starts at, through a hash seeded once per process: keys are made from
-  // a file's numbers, and an unseeded slot would let a file choose keys that all start at
-  // one slot, which makes every probe walk the whole run.
-  std::size_t home(std::uint64_t k) const {
+  // The slot a vertex starts at, through a hash of its key and values seeded once per
+  // process: keys are made from a file's numbers, and an unseeded slot would let a file
+  // choose keys that all start at one slot, which makes every probe walk the whole run.
+  // The values take part so that keys that collide (or are all equal) do not share a
+  // run either.
+  std::size_t home(std::uint64_t k, const UploadVertexBits& b) const {
     static const std::array<std::uint64_t, 2> seed = {QRandomGenerator::system()->generate64(),
                                                       QRandomGenerator::system()->generate64() | 1};
-    std::uint64_t h = (k ^ seed[0]) * seed[1];
+    std::uint64_t v = 0;
+    for (const std::uint32_t w : b.v) v = (v ^ w) * 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (k ^ v ^ seed[0]) * seed[1];
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
     return std::size_t(h) & mask_;
   }
-  std::size_t find(std::uint64_t k) const {
-    std::size_t at = home(k);
-    while (slot_[at].generation == generation_ && slot_[at].key != k) at = (at + 1) & mask_;
+  std::size_t find(std::uint64_t k, const UploadVertexBits& b) const {
+    std::size_t at = home(k, b);
+    while (slot_[at].generation == generation_ && (slot_[at].key != k || !(slot_[at].bits == b)))
+      at = (at + 1) & mask_;
     return at;
   }
   // Probed at random: in huge pages, a lookup that misses the cache does not also miss

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -31,25 +32,35 @@ QString Size3(const TDbl3D& s) {
 }
 
 // Faces of one block: a new face starts when the next triangle would take the current
-// one past the uploader's vertex limit.
-int BlockFaces(const UploadBlock& b, int limit, UploadFaceIndex& seen) {
+// one past the uploader's vertex limit. Corners are told apart by key and values: the
+// position stored, and the normal and texture coordinate where the reader kept them.
+int BlockFaces(const UploadBlock& b, const std::vector<TDbl3D>& positions, int limit,
+               UploadFaceIndex& seen) {
   const std::size_t n = std::min(b.corners.size(), b.keys.size()) / 3 * 3;
   if (n == 0) return 0;
+  const bool normals = b.normals.size() >= n, uvs = b.uvs.size() >= n;
+  const auto bitsOf = [&](std::size_t k) {
+    const auto at = std::size_t(b.corners[k]);
+    return UploadVertexBitsOf(at < positions.size() ? positions[at] : TDbl3D{},
+                              normals ? b.normals[k] : TDbl3D{}, uvs ? b.uvs[k] : TDbl2D{});
+  };
   int faces = 1;
   seen.clear();
   for (std::size_t k = 0; k < n; k += 3) {
+    const UploadVertexBits bits[3] = {bitsOf(k), bitsOf(k + 1), bitsOf(k + 2)};
     std::size_t fresh = 0;
     for (std::size_t c = 0; c < 3; ++c) {
       const std::uint64_t key = b.keys[k + c];
-      bool repeat = seen.contains(key);
-      for (std::size_t d = 0; d < c; ++d) repeat = repeat || b.keys[k + d] == key;
+      bool repeat = seen.contains(key, bits[c]);
+      for (std::size_t d = 0; d < c; ++d)
+        repeat = repeat || (b.keys[k + d] == key && bits[d] == bits[c]);
       fresh += repeat ? 0 : 1;
     }
     if (seen.size() + fresh > std::size_t(limit)) {
       ++faces;
       seen.clear();
     }
-    for (std::size_t c = 0; c < 3; ++c) seen.insert(b.keys[k + c]);
+    for (std::size_t c = 0; c < 3; ++c) seen.insert(b.keys[k + c], bits[c]);
   }
   return faces;
 }
@@ -146,7 +157,7 @@ UploadMeshReport Measure(const UploadMesh& m, UploadFaceIndex& seen) {
       materials.insert(b.material);
       materials.insert(b.repeats.begin(), b.repeats.end());
     }
-    const int own = BlockFaces(b, m.faceVertices, seen);
+    const int own = BlockFaces(b, m.positions, m.faceVertices, seen);
     faces += own * copies;
     if (own > 1) splitFaces += (own - 1) * copies;
   }
@@ -319,6 +330,13 @@ const char* UploadSeverityName(UploadSeverity s) {
 int UploadReport::count(UploadSeverity s) const {
   return int(std::count_if(findings.begin(), findings.end(),
                            [s](const UploadFinding& f) { return f.severity == s; }));
+}
+
+QString UploadNotWeighedReason(const UploadReport& report) {
+  if (!report.notWeighed.isEmpty()) return report.notWeighed;
+  return report.tooLargeToWeigh
+             ? QStringLiteral("the set is too large for its files to weigh")
+             : QStringLiteral("a level has more than %1 faces").arg(kUploadMaxFaces);
 }
 
 bool UploadReport::needsAttention() const {
@@ -509,33 +527,76 @@ void CheckObjectSize(const UploadSet& set, Findings& f) {
   }
 }
 
-// The blocks of the four levels and the weights they give.
-void Weigh(const UploadSet& set, UploadReport& rep) {
-  for (int level = kUploadHigh; level <= kUploadLowest; ++level)
-    if (rep.mesh[std::size_t(level)].faces > kUploadMaxFaces) return;
+// The blocks of the four levels and the weights they give, within kUploadWeighMaxBytes
+// and kUploadWeighSeconds.
+void Weigh(const UploadSet& set, UploadReport& rep, Findings& f) {
   if (!rep.mesh[kUploadHigh].present) return;
+  const auto notWeighed = [&](const QString& why, bool finding) {
+    rep.notWeighed = why;
+    if (finding)
+      f.add(UploadSeverity::Warning, "not-weighed", -1,
+            QStringLiteral("The download weight was not worked out: %1.").arg(why),
+            QStringLiteral("Check a set of fewer triangles, or one whose levels are each one "
+                           "model of at most %1 faces.")
+                .arg(kUploadMaxFaces));
+  };
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level)
+    if (rep.mesh[std::size_t(level)].faces > kUploadMaxFaces) {
+      // The face count has a warning of its own.
+      notWeighed(QStringLiteral("a level has more than %1 faces").arg(kUploadMaxFaces), false);
+      return;
+    }
   // A reader drops the normals and texture coordinates of a set too large for its file.
   for (int level = kUploadHigh; level <= kUploadLowest; ++level)
     for (const UploadBlock& b : set.mesh[std::size_t(level)].blocks)
       if (b.normals.size() != b.keys.size()) {
         rep.tooLargeToWeigh = true;
+        notWeighed(QStringLiteral("the set is too large for its files to weigh"), true);
         return;
       }
+  // The blocks' bytes, known from the counts before anything is built: 6 per triangle, 16
+  // per vertex (at most three per triangle and the split's limit per face) and a little
+  // per face.
+  std::int64_t bytes = 0;
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
+    const UploadMeshReport& r = rep.mesh[std::size_t(level)];
+    if (!r.present) continue;
+    const std::int64_t vertices =
+        std::min(3 * std::int64_t(r.triangles), std::int64_t(r.faces) * r.faceVertices);
+    bytes += 6 * std::int64_t(r.triangles) + 16 * vertices + 256 * std::int64_t(r.faces);
+  }
+  if (bytes > kUploadWeighMaxBytes) {
+    notWeighed(QStringLiteral("its blocks would take %1 MB, more than the %2 MB weighed at most")
+                   .arg((bytes + (1 << 20) - 1) >> 20)
+                   .arg(kUploadWeighMaxBytes >> 20),
+               true);
+    return;
+  }
+  const auto deadline = UploadWeighClock::now() + std::chrono::seconds(kUploadWeighSeconds);
+  std::array<UploadLevelWeight, 4> weights{};
+  for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
+    if (!rep.mesh[std::size_t(level)].present) continue;
+    weights[std::size_t(level)] = UploadLevelWeightMeasure(set.mesh[std::size_t(level)], deadline);
+    if (weights[std::size_t(level)].late) {
+      notWeighed(QStringLiteral("weighing took longer than %1 s").arg(kUploadWeighSeconds), true);
+      return;
+    }
+  }
   rep.weighed = true;
-  std::array<std::int64_t, 4> bytes{};
+  std::array<std::int64_t, 4> blocks{};
   for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
     UploadMeshReport& r = rep.mesh[std::size_t(level)];
     if (!r.present) continue;
-    const UploadLevelWeight w = UploadLevelWeightMeasure(set.mesh[std::size_t(level)]);
+    const UploadLevelWeight& w = weights[std::size_t(level)];
     r.weldedVertices = w.vertices;
     r.blockTriangles = w.triangles;
     r.blockBytes = w.blockBytes;
     r.estimatedTriangles = w.estimatedTriangles;
-    bytes[std::size_t(level)] = w.blockBytes;
+    blocks[std::size_t(level)] = w.blockBytes;
   }
   const TDbl3D& s = rep.mesh[kUploadHigh].size;
   rep.weightRadius = 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-  rep.downloadWeight = bytes[0] > 0 ? UploadDownloadWeight(bytes, rep.weightRadius) : 0;
+  rep.downloadWeight = blocks[0] > 0 ? UploadDownloadWeight(blocks, rep.weightRadius) : 0;
   rep.serverWeight = rep.mesh[kUploadHigh].present ? kUploadServerWeight : 0;
   rep.landImpact = std::max(rep.downloadWeight, rep.serverWeight);
 }
@@ -626,7 +687,7 @@ UploadReport UploadCheck(const UploadSet& set, bool weigh) {
   CheckEachMesh(rep, f);
   CheckPrimSize(high, f);
   CheckObjectSize(set, f);
-  if (weigh) Weigh(set, rep);
+  if (weigh) Weigh(set, rep, f);
   std::stable_sort(rep.findings.begin(), rep.findings.end(),
                    [](const UploadFinding& a, const UploadFinding& b) {
                      return int(a.severity) > int(b.severity);
@@ -670,11 +731,7 @@ QString UploadReportText(const UploadReport& report, const QString& title) {
   }
   if (report.mesh[kUploadHigh].present && !report.weighed) {
     lines << QString();
-    lines << (report.tooLargeToWeigh
-                  ? QStringLiteral("Download weight  not estimated: the set is too large for its "
-                                   "files to weigh")
-                  : QStringLiteral("Download weight  not estimated: a level has more than %1 faces")
-                        .arg(kUploadMaxFaces));
+    lines << QStringLiteral("Download weight  not estimated: ") + UploadNotWeighedReason(report);
   } else if (report.weighed) {
     lines << QString();
     lines << QStringLiteral(

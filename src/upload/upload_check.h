@@ -89,6 +89,15 @@ struct UploadPart {
 // The most triangles a set's document may place (files/set_limits.h).
 inline constexpr std::int64_t kUploadMaxPlacedTriangles = kMaxPlacedTriangles;
 
+// What weighing a set may cost, so that a check ends within seconds and a few hundred MB
+// whatever its files hold: the uncompressed blocks of the four levels together (a 257 x
+// 257 shape's set makes about 2.5 MB), and the time welding, encoding and deflating them
+// take (the same set takes a fraction of a second; deflating at level 9 is slow on blocks
+// made to be slow, such as a face of shuffled indices drawn eight times). Past either the
+// set is not weighed, and the report says why.
+inline constexpr std::int64_t kUploadWeighMaxBytes = std::int64_t(32) << 20;
+inline constexpr int kUploadWeighSeconds = 5;
+
 struct UploadMesh {
   bool present = false;           // the set has this mesh at all
   QString file;                   // where it was read from ("" when built in memory)
@@ -144,6 +153,26 @@ inline std::uint64_t UploadVertexKey(std::uint64_t positionKey, const TDbl3D& no
 inline std::uint64_t UploadVertexKey(const TDbl3D& position, const TDbl3D& normal,
                                      const TDbl2D& uv) {
   return UploadVertexKey(UploadPositionKey(position), normal, uv);
+}
+
+// The values of one uploaded vertex as the uploader's single precision sees them (absent
+// normals and texture coordinates as zeros). A key only finds a vertex: two vertices are
+// one when their keys and these values are equal, so welding and the face split are exact
+// whatever keys collide.
+struct UploadVertexBits {
+  std::array<std::uint32_t, 8> v{};
+  bool operator==(const UploadVertexBits&) const = default;
+};
+inline UploadVertexBits UploadVertexBitsOf(const TDbl3D& position, const TDbl3D& normal,
+                                           const TDbl2D& uv) {
+  UploadVertexBits b;
+  for (std::size_t a = 0; a < 3; ++a) {
+    b.v[a] = upload_key::SingleBits(position[a]);
+    b.v[3 + a] = upload_key::SingleBits(normal[a]);
+  }
+  b.v[6] = upload_key::SingleBits(uv[0]);
+  b.v[7] = upload_key::SingleBits(uv[1]);
+  return b;
 }
 
 enum class UploadSeverity { Note, Warning, Error };
@@ -207,6 +236,8 @@ struct UploadReport {
   bool weighed = false;
   // Not weighed because a reader dropped the normals of a set too large for its files.
   bool tooLargeToWeigh = false;
+  // Why a set with a high level was not weighed ("" when it was, or was not asked to be).
+  QString notWeighed;
   double weightRadius = 0;
   double downloadWeight = 0;
   double serverWeight = 0;
@@ -221,12 +252,18 @@ struct UploadReport {
   bool needsAttention() const;
 };
 
+// Why a report with a high level is not weighed: notWeighed, or what the flags say of a
+// report made without it.
+QString UploadNotWeighedReason(const UploadReport& report);
+
 // Analyses a set. Cost: one pass over every mesh's corners plus a hash set per face
 // for the vertex split (seeded per process, so that no input can make it degrade), and
 // for each further placement of a part, its box: 8 corners when the placement keeps the
 // axes, else one transform per vertex the part uses.
 // With weigh, also each level's upload block and the weights (upload_weight.h): one
 // deflate of every level, the larger part of the cost.
+// Weighing stops at kUploadWeighMaxBytes and kUploadWeighSeconds: the report is then not
+// weighed, says why (notWeighed) and has a warning "not-weighed".
 UploadReport UploadCheck(const UploadSet& set, bool weigh = true);
 
 // The report as readable text (a table of the meshes, then the findings), as JSON, and

@@ -63,10 +63,13 @@ void UploadFaceWelder::triangle(const std::uint64_t (&key)[3], const TDbl3D (&p)
                                 const TDbl3D (&n)[3], const TDbl2D (&t)[3]) {
   // Near the split, the new vertices decide whether the triangle still fits.
   if (!roomForTriangle()) {
+    UploadVertexBits bits[3];
     std::size_t fresh = 0;
     for (std::size_t c = 0; c < 3; ++c) {
-      bool repeat = index_.contains(key[c]);
-      for (std::size_t d = 0; d < c; ++d) repeat = repeat || key[d] == key[c];
+      bits[c] = UploadVertexBitsOf(p[c], n[c], t[c]);
+      bool repeat = index_.contains(key[c], bits[c]);
+      for (std::size_t d = 0; d < c; ++d)
+        repeat = repeat || (key[d] == key[c] && bits[d] == bits[c]);
       fresh += repeat ? 0 : 1;
     }
     if (index_.size() + fresh > faceVertices_) start();
@@ -84,7 +87,8 @@ void UploadFaceWelder::triangleInRoom(const int (&known)[3], const std::uint64_t
     if (known[c] >= 0) {
       number = std::uint16_t(known[c]);
     } else {
-      const auto [at, added] = index_.tryEmplace(key[c], std::uint16_t(f.positions.size()));
+      const auto [at, added] = index_.tryEmplace(key[c], UploadVertexBitsOf(p[c], n[c], t[c]),
+                                                 std::uint16_t(f.positions.size()));
       number = at;
       if (added) {
         f.positions.push_back(placement_ ? UploadPlace(*placement_, p[c]) : p[c]);
@@ -98,14 +102,17 @@ void UploadFaceWelder::triangleInRoom(const int (&known)[3], const std::uint64_t
 
 namespace {
 
-// Fills faces from one drawing of a block.
-void WeldBlock(UploadFaceWelder& welder, const UploadMesh& m, const UploadBlock& b,
-               const UploadTransform* placement) {
+// Fills faces from one drawing of a block. False when the deadline passed first (looked
+// at every few thousand triangles).
+bool WeldBlock(UploadFaceWelder& welder, const UploadMesh& m, const UploadBlock& b,
+               const UploadTransform* placement, UploadWeighClock::time_point deadline) {
+  constexpr std::size_t kClockEvery = 3 << 14;
   const std::size_t n = b.corners.size() / 3 * 3;
   const std::size_t np = m.positions.size();
   const bool keyed = b.keys.size() >= n;
   welder.drawing(std::size_t(m.faceVertices), placement);
   for (std::size_t k = 0; k < n; k += 3) {
+    if (k % kClockEvery == 0 && UploadWeighClock::now() > deadline) return false;
     std::uint64_t key[3];
     TDbl3D p[3], nor[3];
     TDbl2D t[3];
@@ -123,6 +130,7 @@ void WeldBlock(UploadFaceWelder& welder, const UploadMesh& m, const UploadBlock&
     }
     if (ok) welder.triangle(key, p, nor, t);
   }
+  return true;
 }
 
 // Binary LLSD, written into a buffer reserved for the whole block: the arrays are
@@ -207,9 +215,14 @@ std::uint16_t Quantise(double v, double lo, double hi) {
 
 void UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
                       std::vector<UploadFace>& faces) {
+  UploadFacesBuild(mesh, welder, faces, UploadWeighClock::time_point::max());
+}
+
+bool UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
+                      std::vector<UploadFace>& faces, UploadWeighClock::time_point deadline) {
   if (!mesh.present) {
     faces.clear();
-    return;
+    return true;
   }
   std::vector<const UploadPart*> partOf(mesh.blocks.size(), nullptr);
   for (const UploadPart& part : mesh.parts) {
@@ -230,14 +243,20 @@ void UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
     const UploadBlock& b = mesh.blocks[bi];
     const UploadPart* part = partOf[bi];
     for (std::size_t copy = 0; copy <= b.repeats.size(); ++copy) {
-      if (!part) {
-        WeldBlock(welder, mesh, b, nullptr);
-        continue;
+      bool onTime = true;
+      if (!part)
+        onTime = WeldBlock(welder, mesh, b, nullptr, deadline);
+      else
+        for (const UploadTransform& t : part->placements)
+          onTime = onTime && WeldBlock(welder, mesh, b, &t, deadline);
+      if (!onTime) {
+        welder.end();
+        return false;
       }
-      for (const UploadTransform& t : part->placements) WeldBlock(welder, mesh, b, &t);
     }
   }
   welder.end();
+  return true;
 }
 
 std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh) {
@@ -316,20 +335,40 @@ QByteArray UploadBlockDeflate(const QByteArray& raw) {
 }
 
 std::int64_t UploadBlockDeflatedSize(const QByteArray& raw) {
-  // The stream compress2 writes, counted through a small buffer instead of kept.
+  return UploadBlockDeflatedSize(raw, UploadWeighClock::time_point::max());
+}
+
+std::int64_t UploadBlockDeflatedSize(const QByteArray& raw, UploadWeighClock::time_point deadline) {
+  // The stream compress2 writes, counted through a small buffer instead of kept. The
+  // input goes in slices without flushing, which leaves the stream as it is: only the
+  // time is looked at between them. A slice takes well under a second even of the input
+  // that makes level 9 slowest (short repeats it must compare thousands of times over).
+  constexpr qsizetype kSlice = qsizetype(1) << 15;
   z_stream z{};
   if (deflateInit(&z, 9) != Z_OK) return 0;
   std::array<Bytef, 1 << 16> chunk;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-  z.avail_in = uInt(raw.size());
+  const auto* in = reinterpret_cast<const Bytef*>(raw.constData());
+  qsizetype fed = 0;
   int r = Z_OK;
-  do {
+  bool late = false;
+  while (r == Z_OK) {
+    if (z.avail_in == 0 && fed < raw.size()) {
+      if (UploadWeighClock::now() > deadline) {
+        late = true;
+        break;
+      }
+      const qsizetype n = std::min(kSlice, raw.size() - fed);
+      z.next_in = const_cast<Bytef*>(in + fed);
+      z.avail_in = uInt(n);
+      fed += n;
+    }
     z.next_out = chunk.data();
     z.avail_out = uInt(chunk.size());
-    r = deflate(&z, Z_FINISH);
-  } while (r == Z_OK);
+    r = deflate(&z, fed == raw.size() ? Z_FINISH : Z_NO_FLUSH);
+  }
   const auto size = std::int64_t(z.total_out);
   deflateEnd(&z);
+  if (late) return -1;
   return r == Z_STREAM_END ? size : 0;
 }
 
@@ -348,9 +387,30 @@ std::int64_t UploadDeflateCache::deflatedSize(const QByteArray& raw) {
   return entries_.back().bytes;
 }
 
+namespace {
+// A level's weight from its faces, given up (late) when deadline passes first.
+UploadLevelWeight WeightOfFaces(const std::vector<UploadFace>& levelFaces, double scale,
+                                QByteArray& raw, UploadDeflateCache* cache,
+                                UploadWeighClock::time_point deadline);
+}  // namespace
+
 UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh, UploadDeflateCache* cache) {
   if (!mesh.present) return {};
   return UploadLevelWeightOfFaces(UploadFacesBuild(mesh), cache);
+}
+
+UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh,
+                                           UploadWeighClock::time_point deadline) {
+  UploadLevelWeight r;
+  if (!mesh.present) return r;
+  std::vector<UploadFace> faces;
+  UploadFaceWelder welder;
+  if (!UploadFacesBuild(mesh, welder, faces, deadline)) {
+    r.late = true;
+    return r;
+  }
+  QByteArray raw;
+  return WeightOfFaces(faces, 1, raw, nullptr, deadline);
 }
 
 UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelFaces,
@@ -361,7 +421,19 @@ UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelF
 
 UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelFaces, double scale,
                                            QByteArray& raw, UploadDeflateCache* cache) {
+  return WeightOfFaces(levelFaces, scale, raw, cache, UploadWeighClock::time_point::max());
+}
+
+namespace {
+
+UploadLevelWeight WeightOfFaces(const std::vector<UploadFace>& levelFaces, double scale,
+                                QByteArray& raw, UploadDeflateCache* cache,
+                                UploadWeighClock::time_point deadline) {
   UploadLevelWeight r;
+  if (UploadWeighClock::now() > deadline) {
+    r.late = true;
+    return r;
+  }
   // An empty level still holds a face, without geometry.
   const std::vector<UploadFace> none(levelFaces.empty() ? 1 : 0);
   const std::vector<UploadFace>& faces = levelFaces.empty() ? none : levelFaces;
@@ -379,10 +451,17 @@ UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelF
       }
   }
   UploadBlockEncode(faces, lo, hi, scale, raw);
-  r.blockBytes = cache ? cache->deflatedSize(raw) : UploadBlockDeflatedSize(raw);
+  r.blockBytes = cache ? cache->deflatedSize(raw) : UploadBlockDeflatedSize(raw, deadline);
+  if (r.blockBytes < 0) {
+    r.late = true;
+    r.blockBytes = 0;
+    return r;
+  }
   r.estimatedTriangles = UploadEstimatedTriangles(r.blockBytes);
   return r;
 }
+
+}  // namespace
 
 double UploadEstimatedTriangles(std::int64_t blockBytes) {
   return double(std::max<std::int64_t>(blockBytes - 384, 16)) / 16.0;
@@ -438,9 +517,7 @@ UploadWeightScale UploadWeightScaleOf(const UploadReport& report) {
     return s;
   }
   if (!report.weighed) {
-    s.reason = report.tooLargeToWeigh
-                   ? QStringLiteral("the set is too large for its files to weigh")
-                   : QStringLiteral("a level has more than %1 faces").arg(kUploadMaxFaces);
+    s.reason = UploadNotWeighedReason(report);
     return s;
   }
   const TDbl3D& size = high.size;

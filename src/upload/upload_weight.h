@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,9 @@
 namespace turnel {
 
 inline constexpr double kUploadServerWeight = 0.5;
+
+// The clock a weighing's deadline is on.
+using UploadWeighClock = std::chrono::steady_clock;
 
 // One uploaded face after welding.
 struct UploadFace {
@@ -64,8 +68,11 @@ class UploadFaceWelder {
   // corner's key and values are not read), -1 a corner looked up by its key as above.
   void triangleInRoom(const int (&known)[3], const std::uint64_t (&key)[3], const TDbl3D (&p)[3],
                       const TDbl3D (&n)[3], const TDbl2D (&t)[3]);
-  // A corner of this key comes soon: its slot is fetched now (only a hint).
-  void prefetch(std::uint64_t key) const { index_.prefetch(key); }
+  // A corner of this key and these values comes soon: its slot is fetched now (only a
+  // hint).
+  void prefetch(std::uint64_t key, const TDbl3D& p, const TDbl3D& n, const TDbl2D& t) const {
+    index_.prefetch(key, UploadVertexBitsOf(p, n, t));
+  }
   // Drops the faces of out that this welding did not fill.
   void end();
 
@@ -85,6 +92,9 @@ std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh);
 // The same into faces, with the welder's storage.
 void UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
                       std::vector<UploadFace>& faces);
+// The same, given up (false, the faces unfinished) when deadline passes first.
+bool UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
+                      std::vector<UploadFace>& faces, UploadWeighClock::time_point deadline);
 
 // The list of faces as binary LLSD; positions are quantised over [lo, hi] (the level's
 // whole box).
@@ -98,12 +108,16 @@ void UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo, c
 QByteArray UploadBlockDeflate(const QByteArray& raw);
 // Its size, without keeping the deflated bytes (0 when zlib fails).
 std::int64_t UploadBlockDeflatedSize(const QByteArray& raw);
+// The same, given up when deadline passes first (-1 then). The block is deflated a slice
+// at a time with the time looked at between slices; the size is the one above.
+std::int64_t UploadBlockDeflatedSize(const QByteArray& raw, UploadWeighClock::time_point deadline);
 
 struct UploadLevelWeight {
   std::int64_t vertices = 0;  // welded, over all faces
   std::int64_t triangles = 0;
   std::int64_t blockBytes = 0;  // deflated
   double estimatedTriangles = 0;
+  bool late = false;  // the deadline passed before the block was deflated: no size
 };
 
 // The deflated sizes of the last few blocks, keyed on the whole block: a block met again
@@ -129,6 +143,9 @@ class UploadDeflateCache {
 // cache: where to look deflated sizes up (null: deflate every time).
 UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh,
                                            UploadDeflateCache* cache = nullptr);
+// The same, given up (late) when deadline passes first.
+UploadLevelWeight UploadLevelWeightMeasure(const UploadMesh& mesh,
+                                           UploadWeighClock::time_point deadline);
 // The same from the level's faces (UploadFacesBuild of a present mesh).
 UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& faces,
                                            UploadDeflateCache* cache = nullptr);

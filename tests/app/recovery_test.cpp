@@ -1,8 +1,10 @@
 // Crash recovery end to end: a real window process killed with SIGKILL after an edit
 // leaves a recovery copy; the next start offers it with the document's name, and Recover
 // gives back the edited shape byte for byte, unsaved, under that name. A clean exit and a
-// save leave none, two windows keep separate copies, no copy is written during a drag, and
-// a copy that cannot be read is reported and kept.
+// save leave none, two windows keep separate copies, no copy is written during a drag, a
+// copy that cannot be read is reported and kept, and leftovers made to stall the start
+// (FIFOs, links to devices, huge notes, thousands of copies) are offered in one question
+// without being read.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -19,11 +21,14 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include "app/dialog_seam.h"
 #include "app/main_window.h"
 #include "app/preview_panel.h"
 #include "app/recovery.h"
+#include "files/xml_document.h"
+#include "model/cs_type.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 #include "window_harness.h"
@@ -255,6 +260,90 @@ TEST_F(RecoveryTest, AnUnreadableCopyIsReportedAndKept) {
   again->offerRecovery();
   EXPECT_EQ(dialogs.messages.size(), 2);
   EXPECT_TRUE(QFileInfo::exists(broken));
+}
+
+// Copies whose notes and locks are made to stall the start: FIFOs (an open waits for ever),
+// links to /dev/zero (never ends), a sparse 3 GB note and one of a single 50 MB line. None
+// is read; all of them are listed in one question, with short titles, and Discard All
+// deletes them.
+TEST_F(RecoveryTest, HostileLeftoversAreListedOnceWithoutBeingRead) {
+  const QDir folder(TRecovery::Folder());
+  ASSERT_TRUE(folder.mkpath("."));
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_TORUS, 9, 9, {});
+  const auto copy = [&](int n) {
+    const QString path = folder.filePath(QStringLiteral("shape-99999%1-1.xml").arg(n));
+    EXPECT_TRUE(XMLSave(*cs, {1, 1, 1}, path, false).ok());
+    return path;
+  };
+  const auto fifo = [](const QString& path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  };
+  const auto swap = [](const QString& path, const char* ext) {
+    return path.left(path.size() - 4) + QLatin1String(ext);
+  };
+  fifo(swap(copy(1), ".txt"));
+  ASSERT_TRUE(QFile::link("/dev/zero", swap(copy(2), ".txt")));
+  {
+    QFile sparse(swap(copy(3), ".txt"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(qint64(3) << 30));
+  }
+  {
+    QFile line(swap(copy(4), ".txt"));
+    ASSERT_TRUE(line.open(QIODevice::WriteOnly));
+    line.write("document=/");
+    line.write(QByteArray(50 << 20, 'a'));
+  }
+  {
+    QFile longName(swap(copy(5), ".txt"));
+    ASSERT_TRUE(longName.open(QIODevice::WriteOnly));
+    longName.write("document=/" + QByteArray(3000, 'b') + ".xml\ntype=0\n");
+  }
+  fifo(swap(copy(6), ".lock"));
+  ASSERT_TRUE(QFile::link("/dev/zero", swap(copy(7), ".lock")));
+  fifo(folder.filePath("shape-999998-1.xml"));
+
+  dialogs.recovery = TDialogSeam::RecoveryAnswer::Discard;
+  auto w = window(dialogs);
+  w->offerRecovery();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+  ASSERT_EQ(dialogs.recoveryQuestions.size(), 1);
+  const QString& q = dialogs.recoveryQuestions[0];
+  EXPECT_LT(q.size(), 3000);
+  // Five copies can be read, titled from their notes (untitled where the note was not
+  // read); the two with junk locks and the FIFO are listed with the reason.
+  EXPECT_EQ(q.count(QStringLiteral("\r\nUntitled")), 4) << q.toStdString();
+  EXPECT_TRUE(q.contains(QStringLiteral("\r\nbbbb"))) << q.toStdString();
+  EXPECT_TRUE(q.contains(QStringLiteral("is not a regular file"))) << q.toStdString();
+  EXPECT_TRUE(q.contains(QStringLiteral("is a link"))) << q.toStdString();
+  EXPECT_TRUE(q.contains(QLatin1String(TMainFrm::kRecoveryChoice)));
+  EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+      << folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+             .join(' ')
+             .toStdString();
+  EXPECT_FALSE(w->isWindowModified());
+}
+
+// 10,000 junk copies: the start reads a few, holds no lock of the others, asks once, and
+// Discard deletes them all.
+TEST_F(RecoveryTest, ThousandsOfJunkCopiesMakeOneNotice) {
+  const QDir folder(TRecovery::Folder());
+  ASSERT_TRUE(folder.mkpath("."));
+  for (int k = 0; k < 10000; ++k) {
+    QFile f(folder.filePath(QStringLiteral("shape-1-%1.xml").arg(k)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("junk");
+  }
+  dialogs.answers.push_back(QMessageBox::Discard);
+  auto w = window(dialogs);
+  w->offerRecovery();
+  EXPECT_TRUE(dialogs.recoveryQuestions.isEmpty());
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.messages[0].count(QStringLiteral("cannot be read")), TRecovery::kMaxOffered);
+  EXPECT_TRUE(dialogs.messages[0].contains(
+      QStringLiteral("... and %1 more recovery copies.").arg(10000 - TRecovery::kMaxOffered)));
+  EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace turnel

@@ -11,8 +11,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
 
 #include "file_result_check.h"
@@ -21,6 +24,7 @@
 #include "upload/collada_check.h"
 #include "upload/gltf_check.h"
 #include "upload/upload_check.h"
+#include "upload/upload_weight.h"
 
 using namespace turnel;
 
@@ -205,6 +209,79 @@ TEST_F(HostileFile, ColladaLongListsAreReadWhole) {
   EXPECT_NEAR(r.mesh[kUploadHigh].hi[0], 0.5444, 1e-12);
   EXPECT_EQ(r.mesh[kUploadHigh].hi[1], 0.5);
   EXPECT_EQ(r.mesh[kUploadHigh].hi[2], 4.5);
+}
+
+// A polylist square whose <vcount> and <input> may be given.
+QByteArray Polylist(const QByteArray& vcount, const QByteArray& input = "offset=\"0\"") {
+  return "<geometry id=\"g\"><mesh><source id=\"gp\"><float_array id=\"pa\">0 0 0 1 0 0 1 1 0 "
+         "0 1 0</float_array><technique_common><accessor source=\"#pa\" count=\"4\" "
+         "stride=\"3\"/></technique_common></source><vertices id=\"gv\"><input "
+         "semantic=\"POSITION\" source=\"#gp\"/></vertices><polylist count=\"1\"><input " +
+         input + " semantic=\"VERTEX\" source=\"#gv\"/><vcount>" + vcount +
+         "</vcount><p>0 1 2 3</p></polylist></mesh></geometry>";
+}
+
+// What would make the XML reader slow is refused before it reaches it (many attributes,
+// namespace declarations, a document type); numbers in attributes are numbers or errors;
+// a <vcount> of the smallest int32 is refused without overflowing.
+TEST_F(HostileFile, ColladaMarkupAndAttributesAreStrict) {
+  QByteArray attributes = "<extra";
+  for (int k = 0; k < 30000; ++k) attributes += " a" + QByteArray::number(k) + "=\"1\"";
+  attributes += "/>";
+  QByteArray namespaces;
+  for (int k = 0; k < 300; ++k) namespaces += "<extra xmlns:n" + QByteArray::number(k) + "=\"u\"/>";
+  struct Case {
+    const char* name;
+    QByteArray text;
+    const char* reason;
+  } cases[] = {
+      {"attributes", Doc(Square() + attributes, kPlaced),
+       "an element has more than 256 attributes (line 1)"},
+      {"namespaces", Doc(Square(), kPlaced, namespaces), "more than 256 namespace declarations"},
+      {"doctype",
+       "<?xml version=\"1.0\"?><!DOCTYPE COLLADA [<!ATTLIST node a CDATA \"1\">]>" +
+           Doc(Square(), kPlaced).mid(21),
+       "a document type declaration"},
+      {"nul", Doc(Square(), kPlaced).replace("<library_geometries>", QByteArray("<a>\0</a>", 8)),
+       "the document holds a NUL byte"},
+      {"vcount-min", Doc(Polylist("-2147483648"), kPlaced), "<vcount> does not match <p>"},
+      {"accessor-offset-3x",
+       Doc(Square("g", "source=\"#pa\" count=\"4\" stride=\"3\" offset=\"3x\""), kPlaced),
+       "an <accessor> has a bad count, stride or offset (count=\"4\" stride=\"3\" offset=\"3x\")"},
+      {"accessor-offset-1e9",
+       Doc(Square("g", "source=\"#pa\" count=\"4\" stride=\"3\" offset=\"1e9\""), kPlaced),
+       "offset=\"1e9\""},
+      {"accessor-count-empty", Doc(Square("g", "source=\"#pa\" count=\"\" stride=\"3\""), kPlaced),
+       "an <accessor> has a bad count"},
+      {"input-offset-x", Doc(Polylist("4", "offset=\"x\""), kPlaced),
+       "an <input> has a bad offset (offset=\"x\"; at most 64)"},
+      {"input-set-x", Doc(Polylist("4", "offset=\"0\" set=\"0.5\""), kPlaced),
+       "an <input> has a bad set (set=\"0.5\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = write(QString::fromLatin1(c.name) + ".dae", c.text);
+    UploadMesh m;
+    QString error;
+    EXPECT_FALSE(Check(ColladaCheckReadDocument(path, m), &error));
+    EXPECT_TRUE(error.startsWith('"' + path + "\": ")) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+    EXPECT_FALSE(m.present);
+  }
+
+  // What only looks like attributes is none: "=" in values, comments, CDATA and
+  // processing instructions; spaces round a number and a plus sign are allowed.
+  const QByteArray many(1000, '=');
+  const QByteArray quiet =
+      Doc(Square("g", "source=\"#pa\" count=\" 4 \" stride=\"+3\" offset=\"0\""),
+          "<!--" + many + "--><?pi " + many + "?><node name=\"" + many +
+              "\"><instance_geometry url=\"#g\"/></node><extra><![CDATA[" + many +
+              "]]></extra>");
+  UploadMesh m;
+  QString error;
+  ASSERT_TRUE(Check(ColladaCheckReadDocument(write("quiet.dae", quiet), m), &error))
+      << error.toStdString();
+  EXPECT_EQ(m.positions.size(), 4u);
 }
 
 // --- glTF ------------------------------------------------------------------------------
@@ -423,6 +500,161 @@ TEST(HostileKeys, KeysThatShareTheirLowBitsSplitFacesAtOnce) {
   }
   m.blocks.push_back(b);
   EXPECT_EQ(UploadCheck(set).mesh[kUploadHigh].faces, 2);
+}
+
+// Equal keys are one vertex only when the values are equal too: with every key the same
+// (a hash that collides on everything), welding and the face split come out as they
+// would with keys that never collide.
+TEST(HostileKeys, EqualKeysOfDifferentVerticesAreNotWelded) {
+  constexpr std::int32_t kDistinct = kUploadFaceVertices + 1;
+  UploadSet set;
+  UploadMesh& m = set.mesh[kUploadHigh];
+  m.present = true;
+  for (std::int32_t v = 0; v < kDistinct; ++v) m.positions.push_back({double(v), double(v % 7), 0});
+  UploadBlock b;
+  // 21,845 triangles: every position once, then the first two again.
+  for (std::int32_t k = 0; k < 3 * 21845; ++k) {
+    const std::int32_t at = k % kDistinct;
+    b.corners.push_back(at);
+    b.keys.push_back(42);
+    b.normals.push_back({0, 0, 1});
+    b.uvs.push_back({0, at % 2 == 0 ? 0.0 : 1.0});
+  }
+  m.blocks.push_back(b);
+  const UploadReport r = UploadCheck(set);
+  EXPECT_EQ(r.mesh[kUploadHigh].faces, 2);
+  EXPECT_EQ(r.mesh[kUploadHigh].splitFaces, 1);
+  ASSERT_TRUE(r.weighed);
+  const std::vector<UploadFace> faces = UploadFacesBuild(m);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(r.mesh[kUploadHigh].weldedVertices,
+            std::int64_t(faces[0].positions.size() + faces[1].positions.size()));
+  // Each face holds each of its vertices once, with the values of its corners.
+  for (const UploadFace& f : faces) {
+    std::set<std::pair<double, double>> seen;
+    for (const TDbl3D& p : f.positions) EXPECT_TRUE(seen.insert({p[0], p[1]}).second);
+    EXPECT_LE(f.positions.size(), std::size_t(kUploadFaceVertices));
+  }
+  // 65,532 in the first face, the last position and the first two again in the second.
+  EXPECT_EQ(r.mesh[kUploadHigh].weldedVertices, kDistinct + 2);
+
+  // Six vertices of two triangles, one key for all: six welded vertices, and a corner that
+  // repeats a vertex (the same values) is welded to it.
+  UploadMesh six;
+  six.present = true;
+  six.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+  UploadBlock c;
+  c.corners = {0, 1, 2, 3, 4, 5, 0, 1, 2};
+  c.keys.assign(9, 7);
+  c.normals.assign(9, TDbl3D{0, 0, 1});
+  c.uvs.assign(9, TDbl2D{0, 0});
+  six.blocks.push_back(c);
+  const std::vector<UploadFace> welded = UploadFacesBuild(six);
+  ASSERT_EQ(welded.size(), 1u);
+  EXPECT_EQ(welded[0].positions.size(), 6u);
+  EXPECT_EQ(welded[0].indices, (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 0, 1, 2}));
+}
+
+// --- Weighing -----------------------------------------------------------------------------
+
+// A block deflated a slice at a time is the block deflated whole; a deadline that has
+// passed stops it, and the level is then late.
+TEST(HostileWeight, DeflatingStopsAtTheDeadline) {
+  std::mt19937 random(5);
+  QByteArray raw;
+  for (int k = 0; k < 300000; ++k) raw += char(k % 97 == 0 ? random() % 256 : (k / 7) % 13);
+  EXPECT_EQ(UploadBlockDeflatedSize(raw, UploadWeighClock::time_point::max()),
+            UploadBlockDeflate(raw).size());
+  EXPECT_EQ(UploadBlockDeflatedSize(raw), UploadBlockDeflate(raw).size());
+  const auto past = UploadWeighClock::now() - std::chrono::seconds(1);
+  EXPECT_EQ(UploadBlockDeflatedSize(raw, past), -1);
+  UploadMesh m;
+  m.present = true;
+  m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  UploadBlock b;
+  b.corners = {0, 1, 2};
+  b.keys = {1, 2, 3};
+  b.normals.assign(3, TDbl3D{0, 0, 1});
+  b.uvs.assign(3, TDbl2D{0, 0});
+  m.blocks.push_back(b);
+  EXPECT_TRUE(UploadLevelWeightMeasure(m, past).late);
+  const UploadLevelWeight w = UploadLevelWeightMeasure(m, UploadWeighClock::time_point::max());
+  EXPECT_FALSE(w.late);
+  EXPECT_EQ(w.blockBytes, UploadLevelWeightMeasure(m).blockBytes);
+}
+
+// A set whose blocks would take more than kUploadWeighMaxBytes is not weighed, and the
+// report says so: a warning (so the CLI's exit status is 3), the reason in the text.
+TEST(HostileWeight, ASetTooLargeToWeighSaysSo) {
+  UploadSet set;
+  UploadMesh& m = set.mesh[kUploadHigh];
+  m.present = true;
+  m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  UploadBlock b;
+  const std::int32_t triangles = 600000;  // drawn 8 times: 4.8 million, 29 MB of indices
+  for (std::int32_t t = 0; t < triangles; ++t)
+    for (std::int32_t c = 0; c < 3; ++c) b.corners.push_back((t + c) % 4);
+  b.keys.resize(b.corners.size());
+  b.normals.assign(b.corners.size(), TDbl3D{0, 0, 1});
+  b.uvs.assign(b.corners.size(), TDbl2D{0, 0});
+  for (std::size_t k = 0; k < b.corners.size(); ++k)
+    b.keys[k] = UploadVertexKey(m.positions[std::size_t(b.corners[k])], b.normals[k], b.uvs[k]);
+  m.blocks.push_back(std::move(b));
+  UploadPart part{0, 1, {}};
+  for (int k = 0; k < 8; ++k) part.placements.push_back({1, 0, 0, double(k), 0, 1, 0, 0, 0, 0, 1, 0});
+  m.parts.push_back(part);
+  const UploadReport r = UploadCheck(set);
+  EXPECT_EQ(r.mesh[kUploadHigh].faces, 8);
+  EXPECT_FALSE(r.weighed);
+  EXPECT_EQ(r.notWeighed, "its blocks would take 36 MB, more than the 32 MB weighed at most");
+  EXPECT_TRUE(r.needsAttention());
+  ASSERT_EQ(r.count(UploadSeverity::Warning), 1);
+  EXPECT_EQ(r.findings[0].code, "not-weighed");
+  EXPECT_TRUE(UploadReportText(r, "t").contains(
+      "Download weight  not estimated: its blocks would take 36 MB"));
+  EXPECT_EQ(UploadWeightScaleOf(r).reason, r.notWeighed);
+}
+
+// One face of 64 vertices and 75,000 triangles of shuffled indices (451 KB), drawn 8
+// times: level 9 compares short repeats thousands of times over. Its check ends within the
+// weighing bound, and either weighs the set or says it did not.
+TEST_F(HostileFile, AFaceOfShuffledIndicesDrawnEightTimes) {
+  std::mt19937 random(34);
+  constexpr int kVertices = 64, kTriangles = 75000;
+  QByteArray bin;
+  for (int v = 0; v < 3 * kVertices; ++v) {
+    const float c = float(random() % 1000) / 1000.0f;
+    bin.append(reinterpret_cast<const char*>(&c), 4);
+  }
+  for (int k = 0; k < 3 * kTriangles; ++k) {
+    const auto i = std::uint16_t(random() % kVertices);
+    bin.append(reinterpret_cast<const char*>(&i), 2);
+  }
+  const QByteArray bytes = SquareGlb(
+      [&](QJsonObject& j) {
+        j["nodes"] = Nodes(8, QJsonObject{{"mesh", 0}});
+        j["scenes"] = QJsonArray{QJsonObject{{"nodes", Indices(8)}}};
+        Set(j, "accessors", 0, "count", kVertices);
+        Set(j, "accessors", 1, "count", 3 * kTriangles);
+        Set(j, "bufferViews", 0, "byteLength", 12 * kVertices);
+        Set(j, "bufferViews", 1, "byteOffset", 12 * kVertices);
+        Set(j, "bufferViews", 1, "byteLength", 6 * kTriangles);
+      },
+      bin);
+  const QString path = write("shuffled.glb", bytes);
+  UploadSet set;
+  QString error;
+  ASSERT_TRUE(Check(GltfCheckReadDocument(path, set.mesh[kUploadHigh]), &error))
+      << error.toStdString();
+  const UploadReport r = UploadCheck(set);
+  EXPECT_EQ(r.mesh[kUploadHigh].faces, 8);
+  if (r.weighed) {
+    EXPECT_GT(r.mesh[kUploadHigh].blockBytes, 0);
+  } else {
+    EXPECT_EQ(r.notWeighed,
+              QStringLiteral("weighing took longer than %1 s").arg(kUploadWeighSeconds));
+    EXPECT_TRUE(r.needsAttention());
+  }
 }
 
 }  // namespace
