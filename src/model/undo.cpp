@@ -232,8 +232,8 @@ void decodePositions(const std::vector<std::uint8_t>& in, const std::vector<TDbl
 void xorPositions(std::vector<TDbl3D>& a, const std::vector<TDbl3D>& b, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k)
     for (int c = 0; c < 3; ++c)
-      a[k][std::size_t(c)] = std::bit_cast<double>(bitsOf(a[k][std::size_t(c)]) ^
-                                                   bitsOf(b[k][std::size_t(c)]));
+      a[k][std::size_t(c)] =
+          std::bit_cast<double>(bitsOf(a[k][std::size_t(c)]) ^ bitsOf(b[k][std::size_t(c)]));
 }
 
 // The step from a (older) to b (newer); its positions make a from b.
