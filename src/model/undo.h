@@ -64,9 +64,9 @@ struct TUBuf {
   std::array<std::int32_t, kUBufSlots> b{};  // 0 empty, 1 holds a state
   // d[p0] is the current state whole; the other slots' arrays are empty.
   std::array<TUbufState, kUBufSlots> d;
-  std::array<TUbufLink, kUBufSlots> link;  // link[k]: from slot k to slot k + 1
-  TUbufState spare;                        // arrays reused by the next push
-  std::vector<std::uint64_t> work;         // the patch being built
+  std::array<TUbufLink, kUBufSlots> link;   // link[k]: from slot k to slot k + 1
+  TUbufState spare;                         // arrays reused by the next push
+  std::vector<std::uint64_t> work;          // the patch being built
   std::vector<std::uint8_t> workPositions;  // the positions being encoded
   // Every stored state gets a number never used before in this ring, so that "the state
   // that was saved" stays recognisable through undo and redo and is gone once overwritten.

@@ -451,37 +451,18 @@ TEST(DragPreview, AVeryLargeGridIsDrawnCoarserWhileDragged) {
   EXPECT_EQ(s.DragMesh().nI, 129);
   EXPECT_EQ(s.DragMesh().nJ, 129);
   EXPECT_FALSE(s.DragMeshPending());
+  // A small view gets coarser frames: no more samples a side than one per four of its
+  // pixels, within the grid's levels; a large one stays at every second point.
+  const struct { int shown, samples; } views[] = {{1200, 129}, {516, 129}, {400, 65}, {100, 65}};
+  for (const auto& v : views) EXPECT_EQ(s.DragMesh(v.shown).nI, v.samples) << v.shown;
   s.SetDragMeshMaxSide(0);
+  EXPECT_EQ(s.DragMesh(100).nI, 257);  // no limit at all
   s.MouseMove(event(14));
   EXPECT_EQ(s.DragMesh().nI, 257);
   s.MouseUp(event(14));
   EXPECT_TRUE(s.Idle().meshRebuilt);
   EXPECT_EQ(s.Mesh().nI, 257);
   EXPECT_EQ(s.Mesh().Vertices[128 * 257 + 64].X, s.DragMesh().Vertices[128 * 257 + 64].X);
-}
-
-// A small view gets coarser drag frames: no more samples a side than one per four of its
-// pixels, within the grid's levels; a large one stays at every second point.
-TEST(DragPreview, TheViewsSizeBoundsTheDragFrames) {
-  TSession s;
-  s.ResizeView(640, 640);
-  s.Start();
-  s.NewShape(SCTYPE_SPHERE, 256, 256);
-  s.Idle();
-  const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
-  TEditMouse m;
-  m.X = float(at.x());
-  m.Y = float(at.y());
-  s.MouseDown(m);
-  m.X += 10;
-  s.MouseMove(m);
-  const struct {
-    int shown, samples;
-  } cases[] = {{0, 129}, {1200, 129}, {516, 129}, {400, 65}, {100, 65}};
-  for (const auto& c : cases) EXPECT_EQ(s.DragMesh(c.shown).nI, c.samples) << c.shown;
-  s.SetDragMeshMaxSide(0);  // no limit at all
-  EXPECT_EQ(s.DragMesh(100).nI, 257);
-  s.MouseUp(m);
 }
 
 }  // namespace

@@ -424,15 +424,15 @@ struct Rng {
 
 // The kinds of edit a session makes, whole-shape ones among them.
 enum class EditKind {
-  RowScale,    // every row's radius scaled and its height moved (a lathe drag of a profile)
-  MoveAll,     // every point moved by one step (a drag of the whole selection)
-  Maximize,    // one factor for every coordinate
-  Turn,        // every point turned about the axis
-  Noise,       // every coordinate changed on its own: nothing to guess
-  FewPoints,   // a handful of points
-  Layers,      // selection, locks and groups only
-  OddValues,   // -0, infinities, NaNs, denormals
-  NewGrid,     // another size and type
+  RowScale,   // every row's radius scaled and its height moved (a lathe drag of a profile)
+  MoveAll,    // every point moved by one step (a drag of the whole selection)
+  Maximize,   // one factor for every coordinate
+  Turn,       // every point turned about the axis
+  Noise,      // every coordinate changed on its own: nothing to guess
+  FewPoints,  // a handful of points
+  Layers,     // selection, locks and groups only
+  OddValues,  // -0, infinities, NaNs, denormals
+  NewGrid,    // another size and type
   Count
 };
 
@@ -494,10 +494,13 @@ void applyEdit(TCS& cs, EditKind kind, Rng& rng) {
       CSCountSelected(cs);
       break;
     case EditKind::OddValues: {
-      const double odd[] = {-0.0, std::numeric_limits<double>::infinity(),
+      const double odd[] = {-0.0,
+                            std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::denorm_min(), 0.0, 1e300};
+                            std::numeric_limits<double>::denorm_min(),
+                            0.0,
+                            1e300};
       for (double v : odd) cs.CP[rng.below(I)][rng.below(J)][std::size_t(rng.below(3))] = v;
       cs.CP[0][0][0] = -0.0;  // after a point that may be 0: the scaled guess divides by it
       break;
