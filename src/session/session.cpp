@@ -170,12 +170,30 @@ void TSession::ensureTextures() {
   if (work == TextureWork::None) return;
   const PreviewOptions options = ViewPreviewOptions();
   std::vector<std::uint8_t> inputs = OverlayInputs(CS(), marks_, options, textures_.PreviewMaxSide);
-  if (work == TextureWork::Template)
+  if (work == TextureWork::Template) {
     TextureReset(textures_, CS(), options, marks_);
-  else if (inputs != overlayDrawn_)
+  } else if (inputs.size() != overlayDrawn_.size()) {
     TextureRefresh(textures_, CS(), options, marks_);
-  else
-    return;  // the overlay would come out as it is
+  } else {
+    // The flags of point (i, j) come last, column by column: when nothing before them
+    // changed, only the rows whose flags changed are drawn again.
+    const std::size_t J = std::size_t(CS().CPMaxJ);
+    const std::size_t head = inputs.size() - std::size_t(CS().CPMaxI) * J;
+    const auto diff = std::mismatch(inputs.begin(), inputs.end(), overlayDrawn_.begin());
+    if (diff.first == inputs.end()) return;  // the overlay would come out as it is
+    if (std::size_t(diff.first - inputs.begin()) < head) {
+      TextureRefresh(textures_, CS(), options, marks_);
+    } else {
+      int jLo = int(J), jHi = -1;
+      for (std::size_t k = std::size_t(diff.first - inputs.begin()); k < inputs.size(); ++k) {
+        if (inputs[k] == overlayDrawn_[k]) continue;
+        const int j = int((k - head) % J);
+        jLo = std::min(jLo, j);
+        jHi = std::max(jHi, j);
+      }
+      TextureRefreshRows(textures_, CS(), options, marks_, jLo, jHi);
+    }
+  }
   overlayDrawn_ = std::move(inputs);
   textureFresh_ = true;
 }
