@@ -1,7 +1,8 @@
 // Whole commands as users run them on the largest grid (257 x 257 sphere), timed as child
 // processes by their processor time (user + system, steadier than wall time on a busy
-// machine) with their peak memory: `turnel4-cli convert` to Collada beside
-// `assimp export` of the same OBJ, and to OBJ with its texture PNG.
+// machine) with their peak memory and their wall time per processor time: `turnel4-cli
+// convert` to Collada beside `assimp export` of the same OBJ, the shape to Collada and
+// glTF, and to OBJ with its texture PNG.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ void timeCommand(benchmark::State& state, const QString& program, const QStringL
     state.SkipWithError("could not make big.xml and big.obj");
     return;
   }
-  double peak = 0, cpu = 0;
+  double peak = 0, cpu = 0, wall = 0;
   int n = 0;
   for (auto _ : state) {
     const Run r = runChild(program, args);
@@ -48,10 +49,13 @@ void timeCommand(benchmark::State& state, const QString& program, const QStringL
     state.SetIterationTime(r.cpuMs / 1e3);
     peak = std::max(peak, r.peakMB);
     cpu += r.cpuMs;
+    wall += r.wallMs;
     ++n;
   }
   state.counters["cpu_ms"] = cpu / n;
   state.counters["peak_MB"] = peak;
+  // Below 1 when the command keeps more than one core at work.
+  state.counters["wall_per_cpu"] = cpu > 0 ? wall / cpu : 0;
 }
 
 // `convert big.obj big.dae`: the whole Collada export with its 4096 x 4096 texture PNG.
@@ -107,6 +111,20 @@ void BM_ConvertObjToDaeBesideAssimp(benchmark::State& state) {
 BENCHMARK(BM_ConvertObjToDaeBesideAssimp)
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// `convert big.xml x.dae` (arg 0: the export of the shape as the window writes it, four
+// levels, physics, the texture PNG drawn band by band) and `x.glb` (arg 1), with their
+// wall time per processor time.
+void BM_ConvertXmlToSet(benchmark::State& state) {
+  const QString out = Dir().filePath(state.range(0) == 0 ? "x.dae" : "x.glb");
+  timeCommand(state, cli(), {"convert", Dir().filePath("big.xml"), out, "--force"});
+}
+BENCHMARK(BM_ConvertXmlToSet)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // `convert big.xml big.obj`: the OBJ with its texture PNG.

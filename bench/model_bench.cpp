@@ -1,11 +1,17 @@
 // Speed of the undo ring and whole-grid operations on the largest grid (257 x 257),
-// and the peak memory of a full ring of such states.
+// and the memory of a full ring of such states: 255 one-point edits, and 255 drags of the
+// whole selection on the lathe page (every point of the grid moves).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <QImage>
 #include <fstream>
 #include <string>
 
+#include "editor/sc_turnel.h"
 #include "model/cs_type.h"
+#include "model/object_size.h"
 #include "model/selection.h"
 #include "model/transforms.h"
 #include "model/undo.h"
@@ -27,6 +33,54 @@ long peakResidentKb() {
 
 long gPeakBeforeRingKb = 0;
 long gPeakWithRingKb = 0;
+
+// Heap bytes in use.
+double heapMB() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The lathe page over a 257 x 257 sphere with every point selected.
+struct LatheScene {
+  std::unique_ptr<TCS> cs = NewTCS();
+  TObjectSize size;
+  TLatheMarks marks;
+  TScTURNEL page{size, marks};
+  LatheScene() {
+    CSNew(*cs, SCTYPE_SPHERE, kSide, kSide, {});
+    page.Init(*cs);
+    page.Setup(*cs);
+    page.Image = QImage(1000, 700, QImage::Format_ARGB32);
+    page.DispPrepare();
+    CSLayerFill(*cs, cs->SP, true);
+    CSCountSelected(*cs);
+    page.RgSet(*cs, true);
+    CSSnapshot(*cs);
+  }
+  // One drag of the whole selection, committed as a release commits it.
+  void drag(int k, TUBuf& ub) {
+    const float d = float(1 + k % 7) * ((k & 1) ? 1.0f : -1.0f);
+    page.CSMove(*cs, 500, 350, 500 + d, 350 - d / 2);
+    CSSnapshot(*cs);
+    UBufPush(ub, *cs);
+  }
+};
+
+double gWholeRingMB = 0;
+double gWholeStepKB = 0;
+
+// Fills a ring with 255 whole-selection drags and records the heap it holds.
+void measureWholeShapeRing() {
+  LatheScene s;
+  const double before = heapMB();
+  auto ub = NewUBuf();
+  UBufInit(*ub, *s.cs);
+  for (int k = 1; k < kUBufSlots; ++k) s.drag(k, *ub);
+  gWholeRingMB = heapMB() - before;
+  std::size_t steps = 0;
+  for (const TUbufLink& l : ub->link) steps += UBufLinkBytes(l);
+  gWholeStepKB = double(steps) / (kUBufSlots - 1) / 1024;
+}
 
 // Fills a ring with 256 distinct 257 x 257 states and records the peak memory.
 void measureFullRing() {
@@ -126,6 +180,40 @@ void BM_CSGroupFirstFree(benchmark::State& state) {
 }
 BENCHMARK(BM_CSGroupFirstFree)->Unit(benchmark::kMicrosecond);
 
+// Undo (arg 0) or redo (arg 1) of one drag of the whole selection on the 257 x 257 sphere.
+void BM_UBufUndoWholeShape(benchmark::State& state) {
+  LatheScene s;
+  auto ub = NewUBuf();
+  UBufInit(*ub, *s.cs);
+  for (int k = 1; k <= 8; ++k) s.drag(k, *ub);
+  const bool redo = state.range(0) == 1;
+  if (redo) UBufUndo(*ub, *s.cs, true);
+  for (auto _ : state) {
+    if (redo ? !UBufCanRedo(*ub) : !UBufCanUndo(*ub)) {
+      state.PauseTiming();
+      if (redo)
+        while (UBufCanUndo(*ub)) UBufUndo(*ub, *s.cs, true);
+      else
+        while (UBufCanRedo(*ub)) UBufRedo(*ub, *s.cs, true);
+      state.ResumeTiming();
+    }
+    if (redo)
+      UBufRedo(*ub, *s.cs, true);
+    else
+      UBufUndo(*ub, *s.cs, true);
+  }
+  benchmark::DoNotOptimize(s.cs->CP[0][0]);
+}
+BENCHMARK(BM_UBufUndoWholeShape)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The heap a ring of 255 whole-selection drags holds (measured before the others ran).
+void BM_WholeShapeRingMemory(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(gWholeRingMB);
+  state.counters["ring_MB"] = gWholeRingMB;
+  state.counters["step_kB"] = gWholeStepKB;
+}
+BENCHMARK(BM_WholeShapeRingMemory)->Iterations(1);
+
 // Reports the measurement made before the other benchmarks ran.
 void BM_FullRingPeakMemory(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(gPeakWithRingKb);
@@ -138,6 +226,7 @@ BENCHMARK(BM_FullRingPeakMemory)->Iterations(1);
 
 int main(int argc, char** argv) {
   measureFullRing();  // first, while the process peak is still the ring's own
+  measureWholeShapeRing();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -46,10 +46,27 @@ QString bigXml() {
   return path;
 }
 
-void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button,
-           Qt::MouseButtons held) {
-  QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+void mouse(QWidget* w, QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent e(type, p, w->mapToGlobal(p), button, held, mods);
   QApplication::sendEvent(w, &e);
+}
+
+// A window that is not on the screen yet paints nothing when asked to.
+void waitExposed(TMainFrm& w) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!(w.windowHandle() && w.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// What a step changes on the screen: the edit view and the preview, repainted and
+// composed together as the event loop does.
+QRegion shownRegion(TMainFrm& w) {
+  const QWidget* view = w.editView();
+  const QWidget* preview = w.previewView();
+  return QRegion(QRect(view->mapTo(&w, QPoint(0, 0)), view->size())) +
+         QRect(preview->mapTo(&w, QPoint(0, 0)), preview->size());
 }
 
 void settle(TMainFrm& w) {
@@ -59,8 +76,21 @@ void settle(TMainFrm& w) {
   }
 }
 
-// The release of a one-column drag: the session's work, the idle pass, the edit view's
-// repaint and the preview's (texture upload included) until OpenGL has finished.
+// Arg 1: every point selected and the press taken with Alt, so that the drag moves the whole
+// selection: every point of the grid.
+void selectAllForDrag(TMainFrm& w, benchmark::State& state, Qt::KeyboardModifiers& mods) {
+  mods = Qt::NoModifier;
+  if (state.range(0) != 1) return;
+  w.session().SelectAllSet(true);
+  settle(w);
+  mods = Qt::AltModifier;
+}
+
+// The release of a drag (arg 0: one point of the current column, carried round every
+// column; arg 1: the whole grid selected): the session's work, the idle pass it asks for,
+// and the one repaint of the window that shows the edit view and the preview (mesh and
+// texture uploads included) until OpenGL has finished, as the event loop runs them.
+// Processor time of the whole process.
 void BM_WindowRelease(benchmark::State& state) {
   if (bigXml().isEmpty()) {
     state.SkipWithError("could not make big.xml");
@@ -70,6 +100,7 @@ void BM_WindowRelease(benchmark::State& state) {
   options.fileArgument = bigXml();
   auto w = std::make_unique<TMainFrm>(options);
   w->show();
+  waitExposed(*w);
   settle(*w);
   PreviewView* preview = w->previewView();
   if (!preview || !preview->glReady()) {
@@ -78,29 +109,37 @@ void BM_WindowRelease(benchmark::State& state) {
   }
   TSession& s = w->session();
   EditView* view = w->editView();
+  Qt::KeyboardModifiers mods;
+  selectAllForDrag(*w, state, mods);
+  const QRegion shown = shownRegion(*w);
   double dx = 8;
   for (auto _ : state) {
     state.PauseTiming();
     const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
     mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
     settle(*w);
-    mouse(view, QEvent::MouseMove, at + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, at + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton, mods);
     w->runIdleNow();
     view->repaint();
     preview->repaint();
     state.ResumeTiming();
-    mouse(view, QEvent::MouseButtonRelease, at + QPointF(dx, 0), Qt::LeftButton, Qt::NoButton);
-    settle(*w);
-    view->repaint();
-    preview->repaint();
+    mouse(view, QEvent::MouseButtonRelease, at + QPointF(dx, 0), Qt::LeftButton, Qt::NoButton,
+          mods);
+    w->runIdleNow();
+    w->repaint(shown);
     preview->makeCurrent();
     preview->context()->functions()->glFinish();
     preview->doneCurrent();
     dx = -dx;
   }
 }
-BENCHMARK(BM_WindowRelease)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRelease)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One step of a drag on the 257 x 257 sphere as the window runs it while the preview
 // follows: the mouse move, the edit view's pass, the preview's drag mesh made (arg 0: as
@@ -117,11 +156,7 @@ void BM_WindowDragStep(benchmark::State& state) {
   options.fileArgument = bigXml();
   auto w = std::make_unique<TMainFrm>(options);
   w->show();
-  // A window that is not on the screen yet paints nothing when asked to.
-  QElapsedTimer waited;
-  waited.start();
-  while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 10000)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  waitExposed(*w);
   settle(*w);
   PreviewView* preview = w->previewView();
   if (!preview || !preview->glReady()) {
@@ -133,10 +168,17 @@ void BM_WindowDragStep(benchmark::State& state) {
   if (state.range(0) == 1) s.SetDragMeshMaxSide(0);
   // Arg 2: a drag mesh of at most 65 samples a side (every fourth point), for comparison.
   if (state.range(0) == 2) s.SetDragMeshMaxSide(65);
+  // Arg 3: the whole grid selected and dragged (pressed with Alt): every point moves.
+  Qt::KeyboardModifiers mods = Qt::NoModifier;
+  if (state.range(0) == 3) {
+    s.SelectAllSet(true);
+    settle(*w);
+    mods = Qt::AltModifier;
+  }
   EditView* view = w->editView();
   const QPointF at = s.Page().ToScreen(s.Page().Project(s.CS().CP[s.Page().CrSide][128]));
   mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
   settle(*w);
   // Per step: the whole; the edit view's part (the move and the pass that paints the
   // picture); the preview mesh made and handed over; the window's one repaint that shows
@@ -144,15 +186,13 @@ void BM_WindowDragStep(benchmark::State& state) {
   // has finished.
   std::vector<double> steps, edit, mesh, draw;
   auto ms = [](std::clock_t a, std::clock_t b) { return double(b - a) * 1e3 / CLOCKS_PER_SEC; };
-  // What a step changes on the screen: the edit view and the preview, repainted and
-  // composed together as the event loop does.
-  const QRegion shown = QRegion(QRect(view->mapTo(w.get(), QPoint(0, 0)), view->size())) +
-                        QRect(preview->mapTo(w.get(), QPoint(0, 0)), preview->size());
+  const QRegion shown = shownRegion(*w);
   int k = 0;
   for (auto _ : state) {
     const std::clock_t c0 = std::clock();
     ++k;
-    mouse(view, QEvent::MouseMove, at + QPointF((k & 1) ? 8 : 16, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, at + QPointF((k & 1) ? 8 : 16, 0), Qt::NoButton, Qt::LeftButton,
+          mods);
     w->runIdleNow();
     const std::clock_t c1 = std::clock();
     if (!w->runDragPreviewNow()) {
@@ -170,7 +210,7 @@ void BM_WindowDragStep(benchmark::State& state) {
     mesh.push_back(ms(c1, c2));
     draw.push_back(ms(c2, c3));
   }
-  mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
   settle(*w);
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -187,6 +227,7 @@ BENCHMARK(BM_WindowDragStep)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Iterations(31)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
@@ -223,6 +264,39 @@ BENCHMARK(BM_StartAndScreenshot)
     ->Arg(1)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The start on big.xml against the start without a file, in turns (wall time of each,
+// the splash's half second included): the counter with_shape_per_empty is the ratio of
+// their medians.
+void BM_StartWithShapeAgainstEmpty(benchmark::State& state) {
+  if (bigXml().isEmpty()) {
+    state.SkipWithError("could not make big.xml");
+    return;
+  }
+  std::vector<double> empty, shape;
+  for (auto _ : state) {
+    const Run a = runChild(bin("turnel4"), {"--screenshot", Dir().filePath("e.png")});
+    const Run b = runChild(bin("turnel4"), {"--screenshot", Dir().filePath("b.png"), bigXml()});
+    if (!a.ok || !b.ok) {
+      state.SkipWithError("turnel4 --screenshot failed");
+      return;
+    }
+    empty.push_back(a.wallMs);
+    shape.push_back(b.wallMs);
+    state.SetIterationTime((a.wallMs + b.wallMs) / 1e3);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["empty_ms"] = median(empty);
+  state.counters["shape_ms"] = median(shape);
+  state.counters["with_shape_per_empty"] = median(shape) / median(empty);
+}
+BENCHMARK(BM_StartWithShapeAgainstEmpty)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "app/cursor_pictures.h"
 
 namespace turnel {
@@ -33,7 +37,37 @@ EditView::EditView(QWidget* parent) : QWidget(parent) {
 
 void EditView::setImageSource(const QImage* image) {
   image_ = image;
+  shown_ = QImage();
   update();
+}
+
+void EditView::imageChanged() {
+  const QImage* img = image_;
+  if (!img || img->isNull() || img->depth() != 32 || shown_.size() != img->size() ||
+      shown_.format() != img->format()) {
+    shown_ = img && img->depth() == 32 ? img->copy() : QImage();
+    lastChange_ = rect();
+    update();
+    return;
+  }
+  const int w = img->width();
+  const std::size_t bytes = std::size_t(w) * 4;
+  int top = -1, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < img->height(); ++y) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(img->constScanLine(y));
+    auto* b = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
+    if (std::memcmp(a, b, bytes) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int x0 = 0, x1 = w - 1;
+    while (a[x0] == b[x0]) ++x0;
+    while (a[x1] == b[x1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    std::memcpy(b, a, bytes);
+  }
+  lastChange_ = top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  if (!lastChange_.isEmpty()) update(lastChange_);
 }
 
 QRect EditView::cursorRect() const { return QRect(cursorPos_, QSize(kCursorSize, kCursorSize)); }

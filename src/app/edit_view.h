@@ -24,8 +24,12 @@ class EditView : public QWidget {
   // The picture to show, read at every paint (the page keeps drawing into it, so holding
   // it by pointer spares a copy per frame); null shows the background only. Repaints.
   void setImageSource(const QImage* image);
-  // Asks for a repaint after the picture changed.
-  void imageChanged() { update(); }
+  // Asks for a repaint after the picture changed: of the box around the pixels that differ
+  // from the picture as last shown (a copy is kept), or of the whole view when its size
+  // or source changed. A drag moves a few points; the rest of the view is not sent again.
+  void imageChanged();
+  // The box the last imageChanged asked to repaint; empty when nothing changed (for tests).
+  QRect lastChange() const { return lastChange_; }
   const QImage* imageSource() const { return image_; }
 
   // Places and shows the software cursor: picture `c`, its top-left corner at `topLeft`.
@@ -81,6 +85,8 @@ class EditView : public QWidget {
   QRect cursorRect() const;
 
   const QImage* image_ = nullptr;
+  QImage shown_;  // the picture as last handed to a repaint
+  QRect lastChange_;
   TCursorName cursor_ = ARROWW;
   QPoint cursorPos_;
   bool cursorVisible_ = false;

@@ -228,7 +228,9 @@ void TMainFrm::scheduleDragPreview() {
 void TMainFrm::showDragPreview() {
   if (!preview_ || !session_->Page().isDrag || !session_->DragMeshPending()) return;
   sinceDragPreview_.start();
-  preview_->setMesh(session_->DragMesh());
+  const int shown =
+      int(std::max(preview_->width(), preview_->height()) * preview_->devicePixelRatioF());
+  preview_->updateMesh(session_->DragMesh(shown));
 }
 
 bool TMainFrm::runDragPreviewNow() {

@@ -52,7 +52,7 @@ void TMainFrm::appIdle() {
   // smallest, since nothing shows it.
   session_->SetPreviewMaxSide(preview_ ? preview_->textureMaxSide() : 1);
   const TIdleResult r = session_->Idle();
-  if (preview_ && r.meshRebuilt) preview_->setMesh(session_->Mesh());
+  if (preview_ && r.meshRebuilt) preview_->updateMesh(session_->Mesh());
   if (preview_ && r.textureChanged) preview_->setTexture(session_->PreviewTexture());
   if (r.viewPainted || session_->Page().isImageChanged) {
     session_->Page().isImageChanged = false;

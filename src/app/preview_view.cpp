@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "preview/texture_shrink.h"
 
@@ -93,11 +94,45 @@ PreviewView::~PreviewView() {
   }
 }
 
-void PreviewView::setMesh(const TPreviewMesh& mesh) { setMesh(mesh.Vertices, mesh.Indices); }
+void PreviewView::setMesh(const TPreviewMesh& mesh) {
+  setMesh(mesh.Vertices, mesh.Indices);
+  samplesI_ = mesh.nI;
+  samplesJ_ = mesh.nJ;
+}
+
+void PreviewView::updateMesh(const TPreviewMesh& mesh) {
+  const std::size_t n = mesh.Vertices.size();
+  if (mesh.nI != samplesI_ || mesh.nJ != samplesJ_ || samplesI_ == 0 || n != vertices_.size() ||
+      n != std::size_t(mesh.nI) * std::size_t(mesh.nJ)) {
+    setMesh(mesh);
+    return;
+  }
+  // The span from the first to the last vertex that moved.
+  auto same = [](const TPreviewVertex& a, const TPreviewVertex& b) {
+    return std::memcmp(&a, &b, sizeof(TPreviewVertex)) == 0;
+  };
+  std::size_t lo = 0;
+  while (lo < n && same(vertices_[lo], mesh.Vertices[lo])) ++lo;
+  if (lo == n) return;
+  std::size_t hi = n;
+  while (hi > lo && same(vertices_[hi - 1], mesh.Vertices[hi - 1])) --hi;
+  std::copy(mesh.Vertices.begin() + std::ptrdiff_t(lo), mesh.Vertices.begin() + std::ptrdiff_t(hi),
+            vertices_.begin() + std::ptrdiff_t(lo));
+  if (dirtyLo_ < dirtyHi_) {
+    dirtyLo_ = std::min(dirtyLo_, lo);
+    dirtyHi_ = std::max(dirtyHi_, hi);
+  } else {
+    dirtyLo_ = lo;
+    dirtyHi_ = hi;
+  }
+  update();
+}
 
 void PreviewView::setMesh(const std::vector<TPreviewVertex>& vertices,
                           const std::vector<std::uint32_t>& indices) {
   vertices_ = vertices;
+  samplesI_ = samplesJ_ = 0;
+  dirtyLo_ = dirtyHi_ = 0;
   indices_.clear();
   indices_.reserve(indices.size());
   const std::size_t n = vertices.size();
@@ -244,9 +279,22 @@ void PreviewView::releaseGL() {
 
 void PreviewView::resizeGL(int, int) {}
 
+void PreviewView::uploadPositions() {
+  // Only a mesh drawn through its index buffer is patched in place.
+  lastVerticesSent_ = dirtyHi_ - dirtyLo_;
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, GLintptr(dirtyLo_ * sizeof(TPreviewVertex)),
+                  GLsizeiptr(lastVerticesSent_ * sizeof(TPreviewVertex)),
+                  vertices_.data() + dirtyLo_);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  dirtyLo_ = dirtyHi_ = 0;
+}
+
 void PreviewView::uploadMesh() {
   meshDirty_ = false;
   drawExpanded_ = false;
+  dirtyLo_ = dirtyHi_ = 0;
+  lastVerticesSent_ = vertices_.size();
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   if (indices32_) {
@@ -314,7 +362,13 @@ void PreviewView::paintGL() {
   glClearColor(bg.redF(), bg.greenF(), bg.blueF(), 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!glReady_) return;
-  if (meshDirty_) uploadMesh();
+  lastVerticesSent_ = 0;
+  if (meshDirty_)
+    uploadMesh();
+  else if (dirtyLo_ < dirtyHi_ && drawExpanded_)
+    uploadMesh();  // every triangle's corners are sent anyway
+  else if (dirtyLo_ < dirtyHi_)
+    uploadPositions();
   if (textureDirty_) uploadTexture();
 
   const QMatrix4x4 mvp = meshToClip();

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,15 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
   void setMesh(const TPreviewMesh& mesh);
   void setMesh(const std::vector<TPreviewVertex>& vertices,
                const std::vector<std::uint32_t>& indices);
+  // New positions for the mesh shown, when `mesh` has the same samples (so the same
+  // triangles and texture coordinates): only the vertices that changed are copied, and
+  // only their span of the vertex buffer is sent at the next paint; the index buffer and
+  // the texture stay. Any other mesh is taken whole, as setMesh takes it. Repaints when
+  // something changed.
+  void updateMesh(const TPreviewMesh& mesh);
+  // How many vertices the last paint sent to the GPU (for tests): all of them after
+  // setMesh, the changed span after updateMesh, 0 when the buffer was current.
+  std::size_t lastVerticesSent() const { return lastVerticesSent_; }
   // The texture of the mesh (the preview texture bitmap); repaints. A null image shows
   // the mesh plain white. A big texture is kept halved (2 x 2 means, as mip levels are
   // made) while its sides exceed textureMaxSide().
@@ -91,6 +101,7 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
  private:
   void releaseGL();
   void uploadMesh();
+  void uploadPositions();
   void uploadTexture();
   void rebuildLines();
 
@@ -99,6 +110,11 @@ class PreviewView : public QOpenGLWidget, protected QOpenGLFunctions {
   std::vector<std::uint32_t> indices_;
   QImage texture_;
   bool meshDirty_ = true;
+  // The samples of the mesh setMesh took (0 x 0: arrays from elsewhere), and the span of
+  // vertices that updateMesh changed since the last upload ([dirtyLo_, dirtyHi_)).
+  int samplesI_ = 0, samplesJ_ = 0;
+  std::size_t dirtyLo_ = 0, dirtyHi_ = 0;
+  std::size_t lastVerticesSent_ = 0;
   bool textureDirty_ = true;
 
   TDbl3D frameSize_{1, 1, 1};

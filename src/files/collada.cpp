@@ -18,6 +18,7 @@
 #include "files/xml_document.h"
 #include "image/huge_block.h"
 #include "image/save_file.h"
+#include "image/work_threads.h"
 
 namespace turnel {
 
@@ -631,41 +632,85 @@ QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& o)
   return names;
 }
 
-FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
-                       const ColladaOptions& options, const FileNaming& naming,
-                       QStringList* written) {
-  const QString base = ChangeFileExt(daePath, QString());
+namespace {
+
+// The meshes of one export, all built before the first document is written.
+struct ColladaMeshes {
+  // All four levels are built together: a level that cannot stand in for the one above
+  // takes that level's mesh (LODMeshSetBuild). Without "Save LOD" only the first is used.
+  std::array<TLODMesh, 4> levels;
+  TLODMesh physics;
+};
+
+void ColladaMeshesBuild(const TCS& cs, const ColladaOptions& options, ColladaMeshes& m) {
   LODWork work;
+  if (options.saveLOD)
+    LODMeshSetBuild(cs, options.lod, m.levels, work);
+  else
+    LODMeshBuild(cs, 0, options.lod, m.levels[0], work);
+  // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
+  if (options.savePhysics) PhysicsBoxBuild(cs, 180, m.physics, work);
+}
+
+// Writes the documents of built meshes, lowest level first.
+FileResult ColladaMeshesWrite(ColladaMeshes& m, const QString& daePath, const QString& texturePath,
+                              const ColladaOptions& options, const FileNaming& naming,
+                              QStringList* written) {
+  const QString base = ChangeFileExt(daePath, QString());
   TextBuffer buffer;  // one text buffer for every file of the export
-  // All four levels are built first: a level that cannot stand in for the one above
-  // takes that level's mesh (LODMeshSetBuild). They are written lowest first.
-  std::array<TLODMesh, 4> meshes;
-  TLODMesh& mesh = meshes[0];
   if (options.saveLOD) {
-    LODMeshSetBuild(cs, options.lod, meshes, work);
     for (int level = 3; level >= 0; --level)
       if (FileResult r = DocumentWrite(
               buffer, base, documentName(level, false, options.uploaderNames), texturePath,
-              options.scale, meshes[std::size_t(level)], naming, written);
+              options.scale, m.levels[std::size_t(level)], naming, written);
           !r)
         return r;
   } else {
-    LODMeshBuild(cs, 0, options.lod, mesh, work);
     if (FileResult r = DocumentWrite(buffer, base, documentName(0, true, options.uploaderNames),
-                                     texturePath, options.scale, mesh, naming, written);
+                                     texturePath, options.scale, m.levels[0], naming, written);
         !r)
       return r;
   }
   if (options.saveOBJ2)
-    if (FileResult r = ObjWrite(buffer, daePath, texturePath, mesh, naming, nullptr, written); !r)
+    if (FileResult r =
+            ObjWrite(buffer, daePath, texturePath, m.levels[0], naming, nullptr, written);
+        !r)
       return r;
-  if (options.savePhysics) {
-    // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
-    PhysicsBoxBuild(cs, 180, mesh, work);
+  if (options.savePhysics)
     return DocumentWrite(buffer, base, documentName(4, false, options.uploaderNames), texturePath,
-                         options.scale, mesh, naming, written);
-  }
+                         options.scale, m.physics, naming, written);
   return FileResult::Ok();
+}
+
+// Writes the texture (saveTexture, which may number texturePath) while the meshes are
+// built, side by side when options.threads and the processor allow two threads; then, once
+// the texture is written, the documents. Nothing but saveTexture uses the file naming
+// before that, so the files and their numbers are those of one thread.
+template <typename SaveTexture>
+FileResult ExportBeside(const TCS& cs, const QString& daePath, const QString& texturePath,
+                        const ColladaOptions& options, const FileNaming& naming,
+                        QStringList* written, SaveTexture saveTexture) {
+  ColladaMeshes meshes;
+  FileResult saved = FileResult::Ok();
+  RunSideBySide(2, options.threads, [&](std::size_t part) {
+    if (part == 0)
+      saved = saveTexture();
+    else
+      ColladaMeshesBuild(cs, options, meshes);
+  });
+  if (!saved) return saved;
+  if (written) written->append(texturePath);
+  return ColladaMeshesWrite(meshes, daePath, texturePath, options, naming, written);
+}
+
+}  // namespace
+
+FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
+                       const ColladaOptions& options, const FileNaming& naming,
+                       QStringList* written) {
+  ColladaMeshes meshes;
+  ColladaMeshesBuild(cs, options, meshes);
+  return ColladaMeshesWrite(meshes, daePath, texturePath, options, naming, written);
 }
 
 FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
@@ -676,11 +721,11 @@ FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
   // The documents are numbered one by one; D itself is only where their names come from.
   path = ChangeFileExt(path, ".dae");
   QString tx = textureName(path);
-  FileResult saved = SaveImageFile(tx, texture, naming);
-  texture = QImage();
-  if (!saved) return saved;
-  if (written) written->append(tx);
-  return ColladaSave(cs, path, tx, options, naming, written);
+  return ExportBeside(cs, path, tx, options, naming, written, [&] {
+    FileResult saved = SaveImageFile(tx, texture, naming);
+    texture = QImage();
+    return saved;
+  });
 }
 
 FileResult ColladaExport(const TCS& cs, QString& path, PngRows& texture,
@@ -691,10 +736,9 @@ FileResult ColladaExport(const TCS& cs, QString& path, PngRows& texture,
   path = ChangeFileExt(path, ".dae");
   // Numbered as SaveImageFile numbers a picture.
   const QString named = textureName(path);
-  const QString tx = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
-  if (FileResult saved = SavePngFile(tx, texture); !saved) return saved;
-  if (written) written->append(tx);
-  return ColladaSave(cs, path, tx, options, naming, written);
+  QString tx = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
+  return ExportBeside(cs, path, tx, options, naming, written,
+                      [&] { return SavePngFile(tx, texture); });
 }
 
 }  // namespace turnel

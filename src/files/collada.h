@@ -74,6 +74,9 @@ struct ColladaOptions {
   // "<base>_LOD2" (medium), "_LOD1" (low), "_LOD0" (lowest), "_PHYS" (physics), each node
   // named as its file; off: "<base>-high.dae", "-medium", ..., "-phisics", nodes "<base>".
   bool uploaderNames = false;
+  // Threads the export may use (0: one per core; never more than the cores): the texture
+  // is written while the meshes are built. The files are the same whatever the number.
+  int threads = 0;
 };
 
 // Every file ColladaExport writes for chosenPath before any numbering, the most

@@ -1,12 +1,18 @@
 #include "model/undo.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 namespace turnel {
 
 std::unique_ptr<TUBuf> NewUBuf() { return std::make_unique<TUBuf>(); }
+
+std::size_t UBufLinkBytes(const TUbufLink& link) {
+  return link.positions.capacity() + link.patch.capacity() * sizeof(std::uint64_t);
+}
 
 namespace {
 
@@ -91,10 +97,151 @@ const std::uint64_t* applyLayer(const std::uint64_t* p, std::vector<T>& v, std::
   return p;
 }
 
-void makeLink(const TUbufState& a, const TUbufState& b, std::vector<std::uint64_t>& work,
-              TUbufLink& link) {
+// --- positions: each coordinate guessed, the low bytes where the guess is wrong kept ---
+//
+// The coordinates are read as one array of doubles, three a point. A coordinate t[k] of
+// the state being made is guessed from the known state s: its own value s[k], or from the
+// same coordinate of the point before (k - 3), whose value in both states is known by the
+// time k is decoded. Encoder and decoder run the same function on the same values, so the
+// guesses agree to the bit.
+enum Guess : unsigned { kSame = 0, kNeighbour = 1, kScaled = 2, kMoved = 3 };
+constexpr unsigned kGuesses = 4;
+
+double guess(unsigned g, double s, double sPrev, double tPrev) {
+  switch (g) {
+    case kSame:
+      return s;
+    case kNeighbour:
+      return tPrev;
+    case kScaled:
+      return sPrev != 0 ? s * (tPrev / sPrev) : s;
+    default:
+      return s + (tPrev - sPrev);
+  }
+}
+
+inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Bytes needed for the low end of r (0 when r is 0).
+inline unsigned lowBytes(std::uint64_t r) { return unsigned(8 - std::countl_zero(r) / 8); }
+
+void putCount(std::vector<std::uint8_t>& out, std::size_t v) {
+  while (v >= 0x80) {
+    out.push_back(std::uint8_t(v | 0x80));
+    v >>= 7;
+  }
+  out.push_back(std::uint8_t(v));
+}
+
+std::size_t getCount(const std::uint8_t*& p) {
+  std::size_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    const std::uint8_t b = *p++;
+    v |= std::size_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return v;
+  }
+}
+
+// The coordinates of a packed array, zeros past its end.
+struct Coords {
+  const double* v;
+  std::size_t n;
+  double operator[](std::size_t k) const { return k < n ? v[k] : 0.0; }
+};
+
+Coords coordsOf(const std::vector<TDbl3D>& a) {
+  return {a.empty() ? nullptr : a.front().data(), 3 * a.size()};
+}
+
+// Encodes t from s: runs of (equal coordinates to skip, coordinates coded), each coded
+// coordinate as one byte (guess << 4 | n) and the n low bytes of t xor the guess.
+void encodePositions(const std::vector<TDbl3D>& target, const std::vector<TDbl3D>& source,
+                     std::vector<std::uint8_t>& out) {
+  out.clear();
+  const Coords t = coordsOf(target), s = coordsOf(source);
+  const std::size_t words = std::max(t.n, s.n);
+  auto same = [&](std::size_t k) { return bitsOf(t[k]) == bitsOf(s[k]); };
+  std::size_t k = 0;
+  while (k < words) {
+    const std::size_t skip0 = k;
+    while (k < words && same(k)) ++k;
+    if (k == words) break;
+    const std::size_t lit0 = k;
+    // A few equal coordinates inside a changed run cost a byte each, less than a new run.
+    std::size_t lit1 = k;
+    while (lit1 < words) {
+      if (same(lit1)) {
+        std::size_t e = lit1;
+        while (e < words && e < lit1 + 3 && same(e)) ++e;
+        if (e == words || e == lit1 + 3) break;
+        lit1 = e;
+      } else {
+        ++lit1;
+      }
+    }
+    putCount(out, lit0 - skip0);
+    putCount(out, lit1 - lit0);
+    for (; k < lit1; ++k) {
+      const double sk = s[k];
+      const double sPrev = k >= 3 ? s[k - 3] : 0.0, tPrev = k >= 3 ? t[k - 3] : 0.0;
+      const std::uint64_t tb = bitsOf(t[k]);
+      unsigned best = 0, bestBytes = 9;
+      std::uint64_t bestR = 0;
+      for (unsigned g = 0; g < kGuesses && bestBytes > 0; ++g) {
+        const std::uint64_t r = tb ^ bitsOf(guess(g, sk, sPrev, tPrev));
+        const unsigned n = lowBytes(r);
+        if (n < bestBytes) {
+          best = g;
+          bestBytes = n;
+          bestR = r;
+        }
+      }
+      out.push_back(std::uint8_t(best << 4 | bestBytes));
+      for (unsigned b = 0; b < bestBytes; ++b) out.push_back(std::uint8_t(bestR >> (8 * b)));
+    }
+  }
+}
+
+// Makes `target` (count points) from `source` and what encodePositions wrote.
+void decodePositions(const std::vector<std::uint8_t>& in, const std::vector<TDbl3D>& source,
+                     std::vector<TDbl3D>& target, std::size_t count) {
+  target.resize(std::max(count, source.size()));
+  std::copy(source.begin(), source.end(), target.begin());
+  std::fill(target.begin() + std::ptrdiff_t(source.size()), target.end(), TDbl3D{});
+  const Coords s = coordsOf(source);
+  double* t = target.empty() ? nullptr : target.front().data();
+  const std::uint8_t* p = in.data();
+  const std::uint8_t* const end = p + in.size();
+  std::size_t k = 0;
+  while (p < end) {
+    k += getCount(p);
+    const std::size_t n = getCount(p);
+    for (std::size_t e = 0; e < n; ++e, ++k) {
+      const unsigned head = *p++;
+      const unsigned bytes = head & 15;
+      std::uint64_t r = 0;
+      for (unsigned b = 0; b < bytes; ++b) r |= std::uint64_t(*p++) << (8 * b);
+      const double sPrev = k >= 3 ? s[k - 3] : 0.0, tPrev = k >= 3 ? t[k - 3] : 0.0;
+      t[k] = std::bit_cast<double>(bitsOf(guess(head >> 4, s[k], sPrev, tPrev)) ^ r);
+    }
+  }
+  target.resize(count);
+}
+
+// a ^= b over the first n points.
+void xorPositions(std::vector<TDbl3D>& a, const std::vector<TDbl3D>& b, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k)
+    for (int c = 0; c < 3; ++c)
+      a[k][std::size_t(c)] =
+          std::bit_cast<double>(bitsOf(a[k][std::size_t(c)]) ^ bitsOf(b[k][std::size_t(c)]));
+}
+
+// The step from a (older) to b (newer); its positions make a from b.
+void makeLink(const TUbufState& a, const TUbufState& b, TUBuf& ub, TUbufLink& link) {
+  encodePositions(a.CP, b.CP, ub.workPositions);
+  link.positions = std::vector<std::uint8_t>(ub.workPositions.begin(), ub.workPositions.end());
+  std::vector<std::uint64_t>& work = ub.work;
   work.clear();
-  encodePlain(work, a.CP, b.CP);
   {
     const unsigned char *ca = bytesOf(a.CP), *da = bytesOf(a.DP);
     const unsigned char *cb = bytesOf(b.CP), *db = bytesOf(b.DP);
@@ -112,22 +259,31 @@ void makeLink(const TUbufState& a, const TUbufState& b, std::vector<std::uint64_
   link.patch = std::vector<std::uint64_t>(work.begin(), work.end());  // no spare capacity
 }
 
-// Turns st (one end of link) into the other end, `to`.
-void applyLink(const TUbufLink& link, const TUbufScalars& to, TUbufState& st) {
+// Turns st, the state at one end of the link, into the state at the other end (the older
+// one when toOlder), and codes the link's positions the other way round for the way back.
+void crossLink(TUbufLink& link, bool toOlder, TUbufState& st, TUBuf& ub) {
+  const TUbufScalars& to = toOlder ? link.older : link.newer;
+  const std::size_t from = st.CP.size();
   const std::size_t n = std::size_t(to.CPMaxI) * std::size_t(to.CPMaxJ);
+  std::vector<TDbl3D>& cp = ub.spare.CP;
+  decodePositions(link.positions, st.CP, cp, n);
+  encodePositions(st.CP, cp, ub.workPositions);
+  link.positions = std::vector<std::uint8_t>(ub.workPositions.begin(), ub.workPositions.end());
+  // DP' = (DP ^ CP) ^ patch ^ CP'.
+  xorPositions(st.DP, st.CP, from);
   const std::uint64_t* p = link.patch.data();
-  // DP' = DP ^ (CP ^ CP') ^ ((DP ^ CP) ^ (DP' ^ CP')): the CP patch goes on both.
-  applyLayer(p, st.DP, n);
-  p = applyLayer(p, st.CP, n);
   p = applyLayer(p, st.DP, n);
+  xorPositions(st.DP, cp, n);
   p = applyLayer(p, st.SP, n);
   p = applyLayer(p, st.RP, n);
   applyLayer(p, st.GP, n);
+  std::swap(st.CP, cp);
   static_cast<TUbufScalars&>(st) = to;
 }
 
 void dropLink(TUbufLink& link) {
   link.valid = false;
+  link.positions = {};
   link.patch = {};
 }
 
@@ -148,7 +304,7 @@ void UBufPush(TUBuf& ub, const TCS& cs) {
   if (ub.b[ub.p0] != 0 && !UBufDiffers(cs, ub.d[ub.p0])) return;
   const int n = (ub.p0 + 1) % kUBufSlots;
   UBufStore(cs, ub.spare);
-  if (ub.b[ub.p0] != 0) makeLink(ub.d[ub.p0], ub.spare, ub.work, ub.link[ub.p0]);
+  if (ub.b[ub.p0] != 0) makeLink(ub.d[ub.p0], ub.spare, ub, ub.link[ub.p0]);
   // Slot n is rewritten: the step from it to the slot after it no longer holds.
   dropLink(ub.link[n]);
   std::swap(ub.d[n], ub.spare);
@@ -169,7 +325,7 @@ bool UBufCanUndo(const TUBuf& ub) {
 void UBufUndo(TUBuf& ub, TCS& cs, bool dividedHorizontal) {
   if (!UBufCanUndo(ub)) return;
   const int k = (ub.p0 + kUBufSlots - 1) % kUBufSlots;
-  applyLink(ub.link[k], ub.link[k].older, ub.d[ub.p0]);
+  crossLink(ub.link[k], true, ub.d[ub.p0], ub);
   std::swap(ub.d[k], ub.d[ub.p0]);
   ub.p0 = k;
   UBufRestore(ub.d[k], cs);
@@ -181,7 +337,7 @@ bool UBufCanRedo(const TUBuf& ub) { return ub.p0 != ub.p1; }
 void UBufRedo(TUBuf& ub, TCS& cs, bool dividedHorizontal) {
   const int k = (ub.p0 + 1) % kUBufSlots;
   if (ub.b[k] == 0 || !ub.link[ub.p0].valid) return;
-  applyLink(ub.link[ub.p0], ub.link[ub.p0].newer, ub.d[ub.p0]);
+  crossLink(ub.link[ub.p0], false, ub.d[ub.p0], ub);
   std::swap(ub.d[k], ub.d[ub.p0]);
   ub.p0 = k;
   UBufRestore(ub.d[k], cs);

@@ -1,10 +1,15 @@
 // The undo ring: up to 256 whole-shape states. Only the current state is held whole,
-// packed to the used grid; between neighbouring slots the ring keeps what changed (the
-// exclusive-or of the two states' layers, zero words left out), so that a step back or
-// forward patches the current state into its neighbour.
+// packed to the used grid; between neighbouring slots the ring keeps what changed, so that
+// a step back or forward turns the current state into its neighbour, exact to the bit.
+// Positions go in as predicted values: each changed coordinate is guessed from the other
+// state's value at the same point and from the point before it (unchanged, the same as its
+// neighbour, scaled or moved as its neighbour was), and only the low bytes in which the
+// guess and the value differ are kept, so a whole-shape move or scale costs a few bytes
+// a point. The other layers go in as the exclusive-or of the two states, zero words left out.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,16 +39,23 @@ struct TUbufState : TUbufScalars {
   std::vector<std::int32_t> GP;
 };
 
-// The step between slot k and slot k + 1: both states' scalars and, layer by layer, the
-// exclusive-or of their packed arrays (the shorter one read as zeros past its end) with
-// the runs of zero words left out. DP goes in as DP xor CP, which is all zeros while DP
-// equals CP. The same patch turns either state into the other.
+// The step between slot k and slot k + 1: both states' scalars, the positions of one state
+// predicted from the other's (`positions`: it makes the older state from the newer while
+// the current state is past this step, the newer from the older otherwise, and is made
+// again the other way round whenever an undo or redo crosses it), and, layer by layer, the
+// exclusive-or of the other packed arrays (the shorter one read as zeros past its end)
+// with the runs of zero words left out (`patch`). DP goes in as DP xor CP, which is all
+// zeros while DP equals CP.
 struct TUbufLink {
   bool valid = false;  // both slots still hold the states the patch was made from
   TUbufScalars older;
   TUbufScalars newer;
+  std::vector<std::uint8_t> positions;
   std::vector<std::uint64_t> patch;
 };
+
+// The memory a step keeps (its two arrays).
+std::size_t UBufLinkBytes(const TUbufLink& link);
 
 // The ring. About 400 kB before any state is stored: hold it on the heap (NewUBuf).
 struct TUBuf {
@@ -52,9 +64,10 @@ struct TUBuf {
   std::array<std::int32_t, kUBufSlots> b{};  // 0 empty, 1 holds a state
   // d[p0] is the current state whole; the other slots' arrays are empty.
   std::array<TUbufState, kUBufSlots> d;
-  std::array<TUbufLink, kUBufSlots> link;  // link[k]: from slot k to slot k + 1
-  TUbufState spare;                        // arrays reused by the next push
-  std::vector<std::uint64_t> work;         // the patch being built
+  std::array<TUbufLink, kUBufSlots> link;   // link[k]: from slot k to slot k + 1
+  TUbufState spare;                         // arrays reused by the next push
+  std::vector<std::uint64_t> work;          // the patch being built
+  std::vector<std::uint8_t> workPositions;  // the positions being encoded
   // Every stored state gets a number never used before in this ring, so that "the state
   // that was saved" stays recognisable through undo and redo and is gone once overwritten.
   std::array<std::uint64_t, kUBufSlots> serial{};

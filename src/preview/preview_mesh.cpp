@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "model/object_size.h"
 
@@ -53,6 +54,9 @@ void PreviewMeshBuild(const TCS& cs, const PreviewOptions& options, const TObjec
   const int step = options.ViewLevel;
   const auto [nI, si] = PreviewSampling(I, step);
   const auto [nJ, sj] = PreviewSampling(J, step);
+  const std::size_t indexCount = static_cast<std::size_t>(6) * (nI - 1) * (nJ - 1);
+  // The triangles depend on the sample counts alone: a mesh of the same samples keeps them.
+  const bool sameTriangles = mesh.nI == nI && mesh.nJ == nJ && mesh.Indices.size() == indexCount;
   mesh.nI = nI;
   mesh.nJ = nJ;
   mesh.Vertices.resize(static_cast<size_t>(nI) * nJ);
@@ -117,7 +121,8 @@ void PreviewMeshBuild(const TCS& cs, const PreviewOptions& options, const TObjec
     }
   }
 
-  mesh.Indices.resize(static_cast<size_t>(6) * (nI - 1) * (nJ - 1));
+  if (sameTriangles) return;
+  mesh.Indices.resize(indexCount);
   std::uint32_t* idx = mesh.Indices.data();
   for (int t = 0; t < nJ - 1; ++t) {
     for (int k = 0; k < nI - 1; ++k) {

@@ -15,6 +15,7 @@ namespace turnel {
 struct TPreviewVertex {
   float X, Y, Z;  // scene position: shape x, -shape z, shape y
   float u, v;     // texture coordinate; v = 0 at the top row of the shape
+  bool operator==(const TPreviewVertex&) const = default;
 };
 
 struct TPreviewMesh {
@@ -27,7 +28,8 @@ struct TPreviewMesh {
 // Samples the grid at the level of detail options.ViewLevel (1, 2 or 4), snaps every
 // coordinate to the sculpt map precision (per prim when options.AutoMaximize splits the
 // grid), scales by size.SizeToMax and builds two triangles per cell.
-// Reuses the buffers: no allocation once they have held a mesh of this size.
+// Reuses the buffers: no allocation once they have held a mesh of this size, and a mesh
+// that already holds the triangles of these sample counts keeps its index array.
 // Cost: one pass over the samples, plus one pass over the grid in the per-prim case.
 void PreviewMeshBuild(const TCS& cs, const PreviewOptions& options, const TObjectSize& size,
                       TPreviewMesh& mesh);

@@ -1,6 +1,7 @@
 #include "preview/texture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -350,8 +351,10 @@ void overlayDrawBand(TextureCanvas& canvas, int top, const TCS& cs, bool divided
 // TexturePreviewReduced := the preview picture reduced to fit PreviewMaxSide, made a band
 // of rows at a time from the template or TextureImage, so that the full-size picture
 // never exists.
+// Bands of texture rows [yLo, yHi) alone are made again when the reduced picture is kept
+// at its size (the rest of it stays as it was); every band otherwise.
 void previewReduce(TTextures& tx, const TCS& cs, const PreviewOptions& options,
-                   const TLatheMarks& marks) {
+                   const TLatheMarks& marks, int yLo = INT_MIN, int yHi = INT_MAX) {
   const bool deferred = tx.Deferred.has_value();
   const int W = deferred ? tx.Deferred->W : tx.TextureImage.width();
   const int H = deferred ? tx.Deferred->H : tx.TextureImage.height();
@@ -362,8 +365,11 @@ void previewReduce(TTextures& tx, const TCS& cs, const PreviewOptions& options,
   const int factor = TextureShrinkFactor(W, H, tx.PreviewMaxSide);
   QImage& dst = tx.TexturePreviewReduced;
   if (dst.width() != W / factor || dst.height() != H / factor ||
-      dst.format() != QImage::Format_ARGB32 || !dst.isDetached())
+      dst.format() != QImage::Format_ARGB32 || !dst.isDetached()) {
     dst = QImage(W / factor, H / factor, QImage::Format_ARGB32);
+    yLo = INT_MIN;
+    yHi = INT_MAX;
+  }
   if (dst.isNull()) return;
   if (!deferred && !options.DispMesh) {
     TextureShrinkRows(tx.TextureImage, 0, H, factor, dst, 0);
@@ -374,6 +380,7 @@ void previewReduce(TTextures& tx, const TCS& cs, const PreviewOptions& options,
   std::vector<std::uint32_t> pixels(std::size_t(W) * kBandRows);
   for (int top = 0; top < H; top += kBandRows) {
     const int rows = std::min(kBandRows, H - top);
+    if (top + rows <= yLo || top >= yHi) continue;
     QImage band(reinterpret_cast<uchar*>(pixels.data()), W, rows, qsizetype(W) * 4,
                 QImage::Format_ARGB32);
     if (deferred) {
@@ -415,6 +422,19 @@ void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,
   }
   TextureMaterialise(tx);
   previewWhole(tx, cs, options, marks);
+}
+
+void TextureRefreshRows(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                        const TLatheMarks& marks, int jLo, int jHi) {
+  if (tx.PreviewMaxSide <= 0 || tx.TexturePreviewReduced.isNull()) {
+    TextureRefresh(tx, cs, options, marks);
+    return;
+  }
+  // The dots of rows jLo..jHi reach kDotSprite pixels either side of their rows (row jHi
+  // lies highest in the picture).
+  const int J = cs.CPMaxJ;
+  tx.TexturePreview = QImage();
+  previewReduce(tx, cs, options, marks, rowY(J, jHi) - kDotSprite, rowY(J, jLo) + kDotSprite + 1);
 }
 
 QString TextureReset(TTextures& tx, const TCS& cs, const PreviewOptions& options,

@@ -124,6 +124,11 @@ void MeshOverlayDraw(TTextures& tx, const TCS& cs, const PreviewOptions& options
 // is dropped.
 void TextureRefresh(TTextures& tx, const TCS& cs, const PreviewOptions& options,
                     const TLatheMarks& marks);
+// TextureRefresh after a change of the selection or lock flags of grid rows jLo..jHi alone:
+// with PreviewMaxSide set, only the bands of the reduced preview that those rows' dots
+// reach are made again, the same pixels a whole refresh gives; otherwise a whole refresh.
+void TextureRefreshRows(TTextures& tx, const TCS& cs, const PreviewOptions& options,
+                        const TLatheMarks& marks, int jLo, int jHi);
 
 // Template into TextureWork and TextureImage (deferred with PreviewMaxSide set),
 // TextureRefresh. Returns the status bar text "Texture:Initial Data"; the caller sets

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "files/collada.h"
+#include "image/work_threads.h"
 
 namespace turnel {
 
@@ -84,30 +85,38 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
   l.hardAngle = options.lod.hardAngle;
   l.scale = options.scale;
   l.weighed = true;
-  for (std::size_t level = 0; level < 4; ++level) {
-    const std::vector<UploadFace>& faces = faces_[level];
-    if (level == kUploadHigh) {
-      // The radius as the check takes it: half the diagonal of the box of the high
-      // level's triangles.
-      TDbl3D lo{}, hi{};
-      bool any = false;
-      for (const UploadFace& f : faces)
-        for (const TDbl3D& p : f.positions) {
-          for (std::size_t a = 0; a < 3; ++a) {
-            const double c = p[a] * nodeScale;
-            lo[a] = any ? std::min(lo[a], c) : c;
-            hi[a] = any ? std::max(hi[a], c) : c;
-          }
-          any = true;
+  {
+    // The radius as the check takes it: half the diagonal of the box of the high level's
+    // triangles.
+    TDbl3D lo{}, hi{};
+    bool any = false;
+    for (const UploadFace& f : faces_[kUploadHigh])
+      for (const TDbl3D& p : f.positions) {
+        for (std::size_t a = 0; a < 3; ++a) {
+          const double c = p[a] * nodeScale;
+          lo[a] = any ? std::min(lo[a], c) : c;
+          hi[a] = any ? std::max(hi[a], c) : c;
         }
-      const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-      l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
-    }
-    const UploadLevelWeight w = UploadLevelWeightOfFaces(faces, nodeScale, raw_, &deflate_);
+        any = true;
+      }
+    const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+    l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
+  }
+  // The four blocks are encoded side by side, and the ones not met before deflated side by
+  // side: each into a buffer of its own, the same bytes as one after the other.
+  std::array<UploadLevelWeight, 4> w;
+  RunSideBySide(4, 0, [&](std::size_t level) {
+    w[level] = UploadLevelWeightEncode(faces_[level], nodeScale, raw_[level]);
+  });
+  const std::array<const QByteArray*, 4> raws{&raw_[0], &raw_[1], &raw_[2], &raw_[3]};
+  std::array<std::int64_t, 4> bytes{};
+  deflate_.deflatedSizes(raws, bytes, 0);
+  for (std::size_t level = 0; level < 4; ++level) {
+    UploadLevelWeightDeflated(w[level], bytes[level]);
     // More faces than the uploader takes as one model (the check does not weigh that).
-    if (w.vertices > std::int64_t(kUploadMaxFaces) * kUploadFaceVertices) l.weighed = false;
-    l.triangles[level] = w.triangles;
-    l.blockBytes[level] = w.blockBytes;
+    if (w[level].vertices > std::int64_t(kUploadMaxFaces) * kUploadFaceVertices) l.weighed = false;
+    l.triangles[level] = w[level].triangles;
+    l.blockBytes[level] = w[level].blockBytes;
   }
   keep(std::move(l));
   return recent_.back();

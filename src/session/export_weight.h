@@ -79,7 +79,7 @@ class ExportWeigher {
   // The welded faces of those levels, at node scale 1.
   ColladaCheckLevelWelder welder_;
   std::array<std::vector<UploadFace>, 4> faces_;
-  QByteArray raw_;  // the block being weighed
+  std::array<QByteArray, 4> raw_;  // the blocks being weighed, one per level
   UploadDeflateCache deflate_;
   std::vector<Levels> recent_;  // most recently used last
 };

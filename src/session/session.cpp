@@ -39,6 +39,37 @@ int DocumentTypeOf(const QString& path, bool objQuads) {
 
 namespace {
 
+// What the preview texture's overlay is drawn from besides the bitmaps under it: the grid
+// and its texture layout, the selection and lock layers of the used grid, the marks, the
+// switches and the size the preview is kept at. Positions are not among them.
+std::vector<std::uint8_t> OverlayInputs(const TCS& cs, const TLatheMarks& marks,
+                                        const PreviewOptions& o, int previewMaxSide) {
+  std::vector<std::uint8_t> k;
+  auto put = [&](const auto& v) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    k.insert(k.end(), p, p + sizeof v);
+  };
+  put(cs.ScType);
+  put(cs.CPMaxI);
+  put(cs.CPMaxJ);
+  put(cs.TextureWidth);
+  put(cs.TextureHeight);
+  put(cs.PrimSpan);
+  put(cs.TopCapRow);
+  put(o.DispMesh);
+  put(o.DividedHorizontal);
+  put(previewMaxSide);
+  put(marks.ColumnMarks);
+  put(marks.RowMarks);
+  const auto J = std::size_t(cs.CPMaxJ);
+  for (int i = 0; i < cs.CPMaxI; ++i) {
+    const auto& sp = cs.SP[std::size_t(i)];
+    const auto& rp = cs.RP[std::size_t(i)];
+    for (std::size_t j = 0; j < J; ++j) k.push_back(std::uint8_t(sp[j] | rp[j] << 1));
+  }
+  return k;
+}
+
 void clearLayers(TCS& cs) {
   for (int i = 0; i < kGridMax; ++i) {
     cs.SP[std::size_t(i)].fill(false);
@@ -137,16 +168,41 @@ const TPreviewMesh& TSession::Mesh() {
 }
 
 void TSession::ensureTextures() {
-  switch (std::exchange(textureWork_, TextureWork::None)) {
-    case TextureWork::Template:
-      TextureReset(textures_, CS(), ViewPreviewOptions(), marks_);
-      break;
-    case TextureWork::Overlay:
-      TextureRefresh(textures_, CS(), ViewPreviewOptions(), marks_);
-      break;
-    case TextureWork::None:
-      break;
+  const TextureWork work = std::exchange(textureWork_, TextureWork::None);
+  if (work == TextureWork::None) return;
+  const PreviewOptions options = ViewPreviewOptions();
+  std::vector<std::uint8_t> inputs = OverlayInputs(CS(), marks_, options, textures_.PreviewMaxSide);
+  if (work == TextureWork::Template) {
+    TextureReset(textures_, CS(), options, marks_);
+  } else if (inputs.size() != overlayDrawn_.size()) {
+    TextureRefresh(textures_, CS(), options, marks_);
+  } else {
+    // The flags of point (i, j) come last, column by column: when nothing before them
+    // changed, only the rows whose flags changed are drawn again.
+    const std::size_t J = std::size_t(CS().CPMaxJ);
+    const std::size_t head = inputs.size() - std::size_t(CS().CPMaxI) * J;
+    const auto diff = std::mismatch(inputs.begin(), inputs.end(), overlayDrawn_.begin());
+    if (diff.first == inputs.end()) return;  // the overlay would come out as it is
+    if (std::size_t(diff.first - inputs.begin()) < head) {
+      TextureRefresh(textures_, CS(), options, marks_);
+    } else {
+      int jLo = int(J), jHi = -1;
+      for (std::size_t k = std::size_t(diff.first - inputs.begin()); k < inputs.size(); ++k) {
+        if (inputs[k] == overlayDrawn_[k]) continue;
+        const int j = int((k - head) % J);
+        jLo = std::min(jLo, j);
+        jHi = std::max(jHi, j);
+      }
+      TextureRefreshRows(textures_, CS(), options, marks_, jLo, jHi);
+    }
   }
+  overlayDrawn_ = std::move(inputs);
+  textureFresh_ = true;
+}
+
+void TSession::textureReplaced() {
+  overlayDrawn_.clear();
+  textureFresh_ = true;
 }
 
 void TSession::RefreshTexture() {
@@ -156,7 +212,11 @@ void TSession::RefreshTexture() {
 
 void TSession::TextureFollowsGrid() {
   // A template still to be drawn is drawn at the grid's size anyway.
-  if (textureWork_ != TextureWork::Template) TextureSizeSet(textures_, CS());
+  if (textureWork_ != TextureWork::Template) {
+    TextureSizeSet(textures_, CS());
+    textureReplaced();
+    redraw_.texture = true;
+  }
 }
 
 void TSession::Start(const QString& fileArgument) {
@@ -263,7 +323,7 @@ TIdleResult TSession::Idle() {
   if (redraw_.texture) {
     redraw_.texture = false;
     ensureTextures();
-    r.textureChanged = true;
+    r.textureChanged = std::exchange(textureFresh_, false);
   }
   if (redraw_.panel) {
     redraw_.panel = false;
@@ -301,12 +361,14 @@ void TSession::MouseMove(const TEditMouse& m) {
   coordLabel_ = page_.LBXYCaption(m.X, m.Y);
 }
 
-const TPreviewMesh& TSession::DragMesh() {
+const TPreviewMesh& TSession::DragMesh(int shownSide) {
   dragMeshPending_ = false;
   dragMeshShown_ = true;
   PreviewOptions options = ViewPreviewOptions();
+  int limit = dragMeshMaxSide_;
+  if (limit > 0 && shownSide > 0)
+    limit = std::min(limit, std::max(2, shownSide / kDragMeshPixelsPerSample));
   auto tooFine = [&] {
-    const int limit = dragMeshMaxSide_;
     return limit > 0 && (PreviewSampling(CS().CPMaxI, options.ViewLevel).n > limit ||
                          PreviewSampling(CS().CPMaxJ, options.ViewLevel).n > limit);
   };
@@ -455,6 +517,7 @@ bool TSession::LoadTexture(const QString& path, QString* error) {
   }
   settings_.TxtrFile = path.toStdString();
   textureWork_ = TextureWork::None;
+  textureReplaced();
   redraw_.texture = true;
   return true;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "editor/sc_turnel.h"
 #include "files/user_prompt.h"
@@ -190,9 +191,12 @@ class TSession {
   bool DragMeshPending() const { return dragMeshPending_; }
   // The preview mesh of the shape as the drag has left it; clears DragMeshPending. It
   // samples at the view level, coarser when that gives more than DragMeshMaxSide()
-  // samples a side (a software renderer cannot draw a 257 x 257 mesh 30 times a second);
-  // the release brings the preview back to the view level.
-  const TPreviewMesh& DragMesh();
+  // samples a side (a software renderer cannot draw a 257 x 257 mesh 30 times a second)
+  // or, with shownSide (the longer side in pixels of the view that shows it), more than
+  // one sample per kDragMeshPixelsPerSample pixels: finer triangles cost the renderer
+  // without showing more. The release brings the preview back to the view level.
+  const TPreviewMesh& DragMesh(int shownSide = 0);
+  static constexpr int kDragMeshPixelsPerSample = 4;
   static constexpr int kDragMeshMaxSide = 129;
   int DragMeshMaxSide() const { return dragMeshMaxSide_; }
   // 0: no limit, the view level always (benchmarks).
@@ -320,6 +324,8 @@ class TSession {
   // takeRead, or nothing.
   std::optional<bool> takeStartRead(const QString& path, QString* error);
   void ensureTextures();
+  // Forgets what the overlay was last drawn from: the next refresh draws it.
+  void textureReplaced();
   void meshChanged();
   // After any change of the settings: hands the page the options it works with (the
   // preview's are built from the record whenever they are used).
@@ -338,6 +344,10 @@ class TSession {
   TTextures textures_;
   TPreviewMesh mesh_;
   TextureWork textureWork_ = TextureWork::Template;
+  // What the preview texture's overlay was last drawn from (OverlayInputs): a refresh that
+  // finds the same, as the release of a drag that moved points does, has nothing to draw.
+  std::vector<std::uint8_t> overlayDrawn_;
+  bool textureFresh_ = false;  // the bitmaps changed since the last idle pass
   bool meshStale_ = true;
 
   RedrawFlags redraw_;

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <utility>
 
+#include "image/work_threads.h"
 #include "upload/face_index.h"
 
 namespace turnel {
@@ -373,6 +374,37 @@ std::int64_t UploadBlockDeflatedSize(const QByteArray& raw, UploadWeighClock::ti
 }
 
 std::int64_t UploadDeflateCache::deflatedSize(const QByteArray& raw) {
+  return lookUp(raw, [&] { return UploadBlockDeflatedSize(raw); });
+}
+
+void UploadDeflateCache::deflatedSizes(std::span<const QByteArray* const> raws,
+                                       std::span<std::int64_t> sizes, int threads) {
+  // The blocks that neither the cache nor one before them in raws holds, deflated first.
+  std::vector<std::size_t> fresh;
+  for (std::size_t k = 0; k < raws.size(); ++k) {
+    const QByteArray& raw = *raws[k];
+    const bool known =
+        capacity_ > 0 &&
+        (std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return e.raw == raw; }) ||
+         std::any_of(fresh.begin(), fresh.end(), [&](std::size_t f) { return *raws[f] == raw; }));
+    if (!known) fresh.push_back(k);
+  }
+  std::vector<std::int64_t> made(fresh.size());
+  RunSideBySide(fresh.size(), threads,
+                [&](std::size_t f) { made[f] = UploadBlockDeflatedSize(*raws[fresh[f]]); });
+  for (std::size_t k = 0; k < raws.size(); ++k) {
+    sizes[k] = lookUp(*raws[k], [&] {
+      // A block evicted since it was looked at above is deflated again, as in turn it would be.
+      const auto it = std::find(fresh.begin(), fresh.end(), k);
+      return it != fresh.end() ? made[std::size_t(it - fresh.begin())]
+                               : UploadBlockDeflatedSize(*raws[k]);
+    });
+  }
+}
+
+template <typename Deflate>
+std::int64_t UploadDeflateCache::lookUp(const QByteArray& raw, Deflate deflate) {
   for (std::size_t k = entries_.size(); k-- > 0;) {
     if (entries_[k].raw != raw) continue;
     Entry e = std::move(entries_[k]);
@@ -381,9 +413,9 @@ std::int64_t UploadDeflateCache::deflatedSize(const QByteArray& raw) {
     ++hits_;
     return entries_.back().bytes;
   }
-  if (capacity_ == 0) return UploadBlockDeflatedSize(raw);
+  if (capacity_ == 0) return deflate();
   if (entries_.size() >= capacity_) entries_.erase(entries_.begin());
-  entries_.push_back(Entry{raw, UploadBlockDeflatedSize(raw)});
+  entries_.push_back(Entry{raw, deflate()});
   return entries_.back().bytes;
 }
 
@@ -424,16 +456,14 @@ UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& levelF
   return WeightOfFaces(levelFaces, scale, raw, cache, UploadWeighClock::time_point::max());
 }
 
-namespace {
+void UploadLevelWeightDeflated(UploadLevelWeight& w, std::int64_t blockBytes) {
+  w.blockBytes = blockBytes;
+  w.estimatedTriangles = UploadEstimatedTriangles(blockBytes);
+}
 
-UploadLevelWeight WeightOfFaces(const std::vector<UploadFace>& levelFaces, double scale,
-                                QByteArray& raw, UploadDeflateCache* cache,
-                                UploadWeighClock::time_point deadline) {
+UploadLevelWeight UploadLevelWeightEncode(const std::vector<UploadFace>& levelFaces, double scale,
+                                          QByteArray& raw) {
   UploadLevelWeight r;
-  if (UploadWeighClock::now() > deadline) {
-    r.late = true;
-    return r;
-  }
   // An empty level still holds a face, without geometry.
   const std::vector<UploadFace> none(levelFaces.empty() ? 1 : 0);
   const std::vector<UploadFace>& faces = levelFaces.empty() ? none : levelFaces;
@@ -451,13 +481,27 @@ UploadLevelWeight WeightOfFaces(const std::vector<UploadFace>& levelFaces, doubl
       }
   }
   UploadBlockEncode(faces, lo, hi, scale, raw);
-  r.blockBytes = cache ? cache->deflatedSize(raw) : UploadBlockDeflatedSize(raw, deadline);
-  if (r.blockBytes < 0) {
+  return r;
+}
+
+namespace {
+
+UploadLevelWeight WeightOfFaces(const std::vector<UploadFace>& levelFaces, double scale,
+                                QByteArray& raw, UploadDeflateCache* cache,
+                                UploadWeighClock::time_point deadline) {
+  if (UploadWeighClock::now() > deadline) {
+    UploadLevelWeight r;
     r.late = true;
-    r.blockBytes = 0;
     return r;
   }
-  r.estimatedTriangles = UploadEstimatedTriangles(r.blockBytes);
+  UploadLevelWeight r = UploadLevelWeightEncode(levelFaces, scale, raw);
+  const std::int64_t bytes =
+      cache ? cache->deflatedSize(raw) : UploadBlockDeflatedSize(raw, deadline);
+  if (bytes < 0) {
+    r.late = true;
+    return r;
+  }
+  UploadLevelWeightDeflated(r, bytes);
   return r;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/dbl3d.h"
@@ -128,6 +129,11 @@ class UploadDeflateCache {
   explicit UploadDeflateCache(std::size_t capacity = 12) : capacity_(capacity) {}
   // The deflated size of raw; deflates and remembers it when not known.
   std::int64_t deflatedSize(const QByteArray& raw);
+  // The deflated sizes of several blocks, each what deflatedSize would give had they come
+  // one after the other (and the cache is left as that would leave it); the blocks it does
+  // not know are deflated side by side on up to `threads` threads (WorkThreads).
+  void deflatedSizes(std::span<const QByteArray* const> raws, std::span<std::int64_t> sizes,
+                     int threads);
   std::size_t hits() const { return hits_; }
 
  private:
@@ -138,6 +144,9 @@ class UploadDeflateCache {
   std::size_t capacity_;
   std::size_t hits_ = 0;
   std::vector<Entry> entries_;  // most recently used last
+  // deflatedSize with `deflate` making the size of a block not known.
+  template <typename Deflate>
+  std::int64_t lookUp(const QByteArray& raw, Deflate deflate);
 };
 
 // cache: where to look deflated sizes up (null: deflate every time).
@@ -153,6 +162,12 @@ UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& faces,
 // reused from one level to the next).
 UploadLevelWeight UploadLevelWeightOfFaces(const std::vector<UploadFace>& faces, double scale,
                                            QByteArray& raw, UploadDeflateCache* cache = nullptr);
+// Its first part: the counts, and the block encoded into raw; blockBytes and
+// estimatedTriangles are left for UploadLevelWeightDeflated.
+UploadLevelWeight UploadLevelWeightEncode(const std::vector<UploadFace>& faces, double scale,
+                                          QByteArray& raw);
+// Its second part: the block's deflated size taken in.
+void UploadLevelWeightDeflated(UploadLevelWeight& w, std::int64_t blockBytes);
 
 // The triangles the world estimates from a block's size: max(bytes - 384, 16) / 16.
 double UploadEstimatedTriangles(std::int64_t blockBytes);

@@ -454,7 +454,12 @@ TEST(DragPreview, AVeryLargeGridIsDrawnCoarserWhileDragged) {
   EXPECT_EQ(s.DragMesh().nI, 129);
   EXPECT_EQ(s.DragMesh().nJ, 129);
   EXPECT_FALSE(s.DragMeshPending());
+  // A small view gets coarser frames: no more samples a side than one per four of its
+  // pixels, within the grid's levels; a large one stays at every second point.
+  const struct { int shown, samples; } views[] = {{1200, 129}, {516, 129}, {400, 65}, {100, 65}};
+  for (const auto& v : views) EXPECT_EQ(s.DragMesh(v.shown).nI, v.samples) << v.shown;
   s.SetDragMeshMaxSide(0);
+  EXPECT_EQ(s.DragMesh(100).nI, 257);  // no limit at all
   s.MouseMove(event(14));
   EXPECT_EQ(s.DragMesh().nI, 257);
   s.MouseUp(event(14));

@@ -234,6 +234,51 @@ TEST(PreviewViewRender, DrawsBackgroundMeshAndFrame) {
   EXPECT_EQ(img.pixel(w / 4, h / 3), 0xFFC0C0C0u);
 }
 
+// New positions of the same samples go to the GPU as the span of vertices that moved, and
+// the picture is the one a whole new mesh gives; a mesh of other samples is taken whole.
+TEST(PreviewViewRender, UpdatedPositionsDrawAsAWholeNewMesh) {
+  if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
+  RenderedScene before, after;
+  CSNew(*before.cs, SCTYPE_SPHERE, 33, 33, {});
+  PreviewMeshBuild(*before.cs, PreviewOptions{}, TObjectSize{}, before.mesh);
+  *after.cs = *before.cs;
+  for (int i = 0; i < 33; ++i)
+    for (int j = 20; j < 24; ++j) after.cs->CP[i][j] = {0.8 * after.cs->CP[i][j][0], 0.5, 0.1};
+  PreviewMeshBuild(*after.cs, PreviewOptions{}, TObjectSize{}, after.mesh);
+
+  PreviewView patched, whole;
+  for (PreviewView* v : {&patched, &whole}) {
+    v->resize(160, 160);
+    v->setTexture(twoBandTexture());
+    v->show();
+  }
+  patched.setMesh(before.mesh);
+  const QImage first = patched.grabFramebuffer();
+  if (!patched.glReady()) GTEST_SKIP() << "GL set-up failed: " << patched.glError().toStdString();
+  EXPECT_EQ(patched.lastVerticesSent(), before.mesh.Vertices.size());
+  patched.updateMesh(after.mesh);
+  const QImage img = patched.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  // Rows 20..23 of the grid are the vertex rows 9..12 of the mesh (top row first).
+  EXPECT_EQ(patched.lastVerticesSent(), 4u * 33u);
+  EXPECT_EQ(patched.vertices(), after.mesh.Vertices);
+  whole.setMesh(after.mesh);
+  EXPECT_EQ(img, whole.grabFramebuffer().convertToFormat(QImage::Format_RGB32));
+  EXPECT_NE(img, first.convertToFormat(QImage::Format_RGB32));
+  // Nothing moved: nothing is sent.
+  patched.updateMesh(after.mesh);
+  patched.grabFramebuffer();
+  EXPECT_EQ(patched.lastVerticesSent(), 0u);
+
+  // Other samples (the view level changed): the whole mesh.
+  PreviewOptions middle;
+  middle.ViewLevel = 2;
+  PreviewMeshBuild(*after.cs, middle, TObjectSize{}, after.mesh);
+  patched.updateMesh(after.mesh);
+  EXPECT_EQ(patched.vertices(), after.mesh.Vertices);
+  patched.grabFramebuffer();
+  EXPECT_EQ(patched.lastVerticesSent(), after.mesh.Vertices.size());
+}
+
 TEST(PreviewViewRender, BadIndicesAreDropped) {
   if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
   std::vector<TPreviewVertex> v = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {0, 1, 0, 0, 1}};

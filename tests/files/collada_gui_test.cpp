@@ -5,8 +5,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <map>
 
 #include "files/collada.h"
 #include "files/file_naming.h"
@@ -475,6 +479,43 @@ TEST_F(Collada, FailedWriteIsReportedAndKeepsEarlierFiles) {
   EXPECT_TRUE(QFileInfo(path("vase-phisics.dae")).isDir());
 
   EXPECT_FALSE(ColladaSave(*cs, path("no/such/folder/vase.dae"), QString(), opt, naming));
+}
+
+// The texture written beside the meshes being built: the same files, byte for byte, with
+// one thread as with as many as the processor has, through both texture forms.
+TEST_F(Collada, OneThreadOrSeveralWriteTheSameBytes) {
+  opt.saveOBJ2 = true;
+  auto cs = NewTCS();
+  CSNew(*cs, SCTYPE_SPHERE, 65, 65, {});
+  for (int i = 0; i < 65; ++i)
+    for (int j = 1; j < 64; ++j) {
+      const double k = 1 + 0.05 * std::sin(j * 0.2) * std::cos(i * 0.15);
+      cs->CP[i][j][0] *= k;
+      cs->CP[i][j][1] *= k;
+    }
+  CSStitch(*cs, 0);
+  auto exportTo = [&](const QString& folder, int threads) {
+    EXPECT_TRUE(QDir(dir_.path()).mkpath(folder));
+    opt.threads = threads;
+    QString dae = path(folder + "/vase.dae");
+    EXPECT_TRUE(ColladaExport(*cs, dae, texture(), opt, naming));
+    std::map<QString, QByteArray> set;
+    // The documents' times are the clock's: the same second for every export.
+    static const QRegularExpression time("<(created|modified)>[^<]*<");
+    for (const QString& f : QDir(path(folder)).entryList(QDir::Files))
+      set[f] =
+          QString::fromLatin1(read(path(folder + "/" + f))).replace(time, "<\\1>T<").toLatin1();
+    return set;
+  };
+  const auto one = exportTo("one", 1);
+  EXPECT_EQ(one.size(), 8u);
+  for (int threads : {2, 0}) {
+    SCOPED_TRACE(threads);
+    const auto several = exportTo(QString("t%1").arg(threads), threads);
+    ASSERT_EQ(several.size(), one.size());
+    for (const auto& [name, bytes] : one)
+      EXPECT_TRUE(several.at(name) == bytes) << name.toStdString();
+  }
 }
 
 TEST_F(Collada, OptimisedExportsLoad) {

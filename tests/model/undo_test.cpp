@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "model/selection.h"
 #include "model/undo.h"
@@ -351,7 +354,7 @@ TEST_F(Undo, StepsKeepOnlyWhatChanged) {
   for (int k = 0; k < kEdits; ++k) edit(1.0 / 1024);
   std::size_t stepBytes = 0;
   for (int k = 0; k < kUBufSlots; ++k) {
-    stepBytes += ub->link[std::size_t(k)].patch.size() * sizeof(std::uint64_t);
+    stepBytes += UBufLinkBytes(ub->link[std::size_t(k)]);
     if (k != ub->p0) {
       EXPECT_TRUE(ub->d[std::size_t(k)].CP.empty()) << k;
     }
@@ -378,4 +381,229 @@ TEST_F(Undo, WrappedRingNeverUndoesIntoDiscardedStates) {
   double z = z0;
   for (int e = 1; e <= 45; ++e) z += 1.0 / 1024;
   EXPECT_EQ(cs->CP[5][5][2], z);
+}
+
+namespace {
+
+// The shape as the ring stores it, compared byte for byte (a -0 is not a +0 here, and a
+// NaN equals the same NaN).
+struct Packed {
+  TUbufState st;
+  explicit Packed(const TCS& cs) { UBufStore(cs, st); }
+};
+
+template <typename T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+::testing::AssertionResult SameState(const TCS& cs, const Packed& want) {
+  const Packed got(cs);
+  const TUbufState &a = got.st, &b = want.st;
+  if (a.ScType != b.ScType || a.CPMaxI != b.CPMaxI || a.CPMaxJ != b.CPMaxJ || a.Count != b.Count)
+    return ::testing::AssertionFailure() << "type, size or Count";
+  if (!(a.R0 == b.R0) || !(a.R1 == b.R1)) return ::testing::AssertionFailure() << "frames";
+  if (!sameBytes(a.CP, b.CP)) return ::testing::AssertionFailure() << "CP";
+  if (!sameBytes(a.DP, b.DP)) return ::testing::AssertionFailure() << "DP";
+  if (!sameBytes(a.SP, b.SP) || !sameBytes(a.RP, b.RP) || !sameBytes(a.GP, b.GP))
+    return ::testing::AssertionFailure() << "selection, locks or groups";
+  return ::testing::AssertionSuccess();
+}
+
+struct Rng {
+  std::uint32_t seed;
+  std::uint32_t operator()() {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  }
+  int below(int n) { return int((*this)() % unsigned(n)); }
+  double unit() { return double((*this)() % 1000001) / 1000000; }
+};
+
+// The kinds of edit a session makes, whole-shape ones among them.
+enum class EditKind {
+  RowScale,   // every row's radius scaled and its height moved (a lathe drag of a profile)
+  MoveAll,    // every point moved by one step (a drag of the whole selection)
+  Maximize,   // one factor for every coordinate
+  Turn,       // every point turned about the axis
+  Noise,      // every coordinate changed on its own: nothing to guess
+  FewPoints,  // a handful of points
+  Layers,     // selection, locks and groups only
+  OddValues,  // -0, infinities, NaNs, denormals
+  NewGrid,    // another size and type
+  Count
+};
+
+void applyEdit(TCS& cs, EditKind kind, Rng& rng) {
+  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  switch (kind) {
+    case EditKind::RowScale:
+      for (int j = 0; j < J; ++j) {
+        const double f = 0.9 + 0.2 * rng.unit(), dz = (rng.unit() - 0.5) / 64;
+        for (int i = 0; i < I; ++i) {
+          cs.CP[i][j][0] = cs.DP[i][j][0] / 1.0 * f;
+          cs.CP[i][j][1] = cs.DP[i][j][1] / 1.0 * f;
+          cs.CP[i][j][2] = cs.DP[i][j][2] + dz;
+        }
+      }
+      break;
+    case EditKind::MoveAll: {
+      const double dx = (rng.unit() - 0.5) / 32, dz = (rng.unit() - 0.5) / 32;
+      for (int i = 0; i < I; ++i)
+        for (int j = 0; j < J; ++j) {
+          cs.CP[i][j][0] += dx;
+          cs.CP[i][j][2] -= dz;
+        }
+      break;
+    }
+    case EditKind::Maximize: {
+      const double f = 0.95 + 0.1 * rng.unit();
+      for (int i = 0; i < I; ++i)
+        for (int j = 0; j < J; ++j)
+          for (int c = 0; c < 3; ++c) cs.CP[i][j][std::size_t(c)] *= f;
+      break;
+    }
+    case EditKind::Turn: {
+      const double a = rng.unit(), ca = std::cos(a), sa = std::sin(a);
+      for (int i = 0; i < I; ++i)
+        for (int j = 0; j < J; ++j) {
+          const double x = cs.CP[i][j][0], y = cs.CP[i][j][1];
+          cs.CP[i][j][0] = x * ca - y * sa;
+          cs.CP[i][j][1] = x * sa + y * ca;
+        }
+      break;
+    }
+    case EditKind::Noise:
+      for (int i = 0; i < I; ++i)
+        for (int j = 0; j < J; ++j)
+          for (int c = 0; c < 3; ++c) cs.CP[i][j][std::size_t(c)] = rng.unit() * 2 - 1;
+      break;
+    case EditKind::FewPoints:
+      for (int n = 1 + rng.below(5); n > 0; --n)
+        cs.CP[rng.below(I)][rng.below(J)][std::size_t(rng.below(3))] += rng.unit() / 128;
+      break;
+    case EditKind::Layers:
+      for (int n = 1 + rng.below(40); n > 0; --n) {
+        const int i = rng.below(I), j = rng.below(J);
+        cs.SP[i][j] = !cs.SP[i][j];
+        cs.RP[rng.below(I)][rng.below(J)] = rng.below(2) == 0;
+        cs.GP[i][j] = rng.below(7) - 1;
+      }
+      CSCountSelected(cs);
+      break;
+    case EditKind::OddValues: {
+      const double odd[] = {-0.0,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::denorm_min(),
+                            0.0,
+                            1e300};
+      for (double v : odd) cs.CP[rng.below(I)][rng.below(J)][std::size_t(rng.below(3))] = v;
+      cs.CP[0][0][0] = -0.0;  // after a point that may be 0: the scaled guess divides by it
+      break;
+    }
+    case EditKind::NewGrid: {
+      const int sizes[] = {5, 9, 17, 33, 65};
+      CSNew(cs, TScType(rng.below(4)), sizes[rng.below(5)], sizes[rng.below(5)], {});
+      break;
+    }
+    case EditKind::Count:
+      break;
+  }
+  cs.R1.rp = {rng.unit(), rng.unit()};
+  cs.R0.b5 = {rng.unit(), -rng.unit()};
+}
+
+}  // namespace
+
+// Random sequences of every kind of edit: each state comes back exactly on every walk
+// back and forth through the ring, whichever way the steps were last crossed.
+TEST_F(Undo, RandomEditsComeBackExactly) {
+  for (std::uint32_t seed : {7u, 1234u, 99991u}) {
+    SCOPED_TRACE(seed);
+    Rng rng{seed};
+    CSNew(*cs, SCTYPE_SPHERE, 33, 33, {});
+    CSSnapshot(*cs);
+    UBufInit(*ub, *cs);
+    std::vector<Packed> states{Packed(*cs)};
+    for (int e = 0; e < 40; ++e) {
+      applyEdit(*cs, EditKind(rng.below(int(EditKind::Count))), rng);
+      if (rng.below(3) != 0) CSSnapshot(*cs);  // else DP keeps the positions of before
+      const auto p0 = ub->p0;
+      UBufPush(*ub, *cs);
+      if (ub->p0 != p0) states.emplace_back(*cs);
+    }
+    // A random walk: at every stop the shape is the state of that place.
+    std::size_t at = states.size() - 1;
+    for (int move = 0; move < 120; ++move) {
+      if (rng.below(2) == 0 && UBufCanUndo(*ub)) {
+        UBufUndo(*ub, *cs, true);
+        --at;
+      } else if (UBufCanRedo(*ub)) {
+        UBufRedo(*ub, *cs, true);
+        ++at;
+      } else {
+        continue;
+      }
+      ASSERT_TRUE(SameState(*cs, states[at])) << "move " << move << ", state " << at;
+    }
+    while (UBufCanUndo(*ub)) UBufUndo(*ub, *cs, true);
+    ASSERT_TRUE(SameState(*cs, states.front()));
+    while (UBufCanRedo(*ub)) UBufRedo(*ub, *cs, true);
+    ASSERT_TRUE(SameState(*cs, states.back()));
+  }
+}
+
+// Whole-shape edits past the end of the ring: the oldest 45 are gone, the other 255 steps
+// come back exactly.
+TEST_F(Undo, WholeShapeEditsWrapTheRing) {
+  Rng rng{2024};
+  CSNew(*cs, SCTYPE_SPHERE, 17, 9, {});
+  CSSnapshot(*cs);
+  UBufInit(*ub, *cs);
+  std::vector<Packed> states{Packed(*cs)};
+  for (int e = 1; e <= 300; ++e) {
+    applyEdit(*cs, e % 2 ? EditKind::RowScale : EditKind::MoveAll, rng);
+    CSSnapshot(*cs);
+    UBufPush(*ub, *cs);
+    states.emplace_back(*cs);
+  }
+  for (int k = 299; k >= 45; --k) {
+    ASSERT_TRUE(UBufCanUndo(*ub)) << k;
+    UBufUndo(*ub, *cs, true);
+    ASSERT_TRUE(SameState(*cs, states[std::size_t(k)])) << k;
+  }
+  EXPECT_FALSE(UBufCanUndo(*ub));
+  for (int k = 46; k <= 300; ++k) {
+    UBufRedo(*ub, *cs, true);
+    ASSERT_TRUE(SameState(*cs, states[std::size_t(k)])) << k;
+  }
+}
+
+// A step that moves or scales every point of a large grid keeps a few bytes a point, far
+// less than the 24 of the positions it changed, in either direction of the step; a step
+// whose values cannot be guessed costs at most a byte more a coordinate.
+TEST_F(Undo, WholeShapeStepsKeepLittle) {
+  Rng rng{5};
+  CSNew(*cs, SCTYPE_SPHERE, 129, 129, {});
+  CSSnapshot(*cs);
+  UBufInit(*ub, *cs);
+  const double points = 129.0 * 129.0;
+  for (EditKind kind : {EditKind::RowScale, EditKind::MoveAll, EditKind::Maximize}) {
+    applyEdit(*cs, kind, rng);
+    CSSnapshot(*cs);
+    UBufPush(*ub, *cs);
+    const TUbufLink& step = ub->link[std::size_t(ub->p0 - 1)];
+    EXPECT_LT(double(UBufLinkBytes(step)) / points, 8) << int(kind);
+    UBufUndo(*ub, *cs, true);  // the step coded the other way round
+    EXPECT_LT(double(UBufLinkBytes(step)) / points, 8) << int(kind);
+    UBufRedo(*ub, *cs, true);
+  }
+  applyEdit(*cs, EditKind::Noise, rng);
+  CSSnapshot(*cs);
+  UBufPush(*ub, *cs);
+  EXPECT_LE(double(UBufLinkBytes(ub->link[std::size_t(ub->p0 - 1)])) / points, 3 * 9 + 1);
 }

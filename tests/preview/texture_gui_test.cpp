@@ -748,6 +748,13 @@ TEST_F(TextureTest, ReducedPreviewIsTheFullOneShrunk) {
     TextureRefresh(reduced, *cs, options, marks);
     EXPECT_EQ(reduced.TexturePreviewReduced, shrunkPreview(full, c.maxSide));
 
+    // The flags of two rows alone changed: only the bands their dots reach are made again.
+    for (int i = 0; i < c.I; i += 3) cs->SP[i][c.J / 3] = !cs->SP[i][c.J / 3];
+    cs->RP[1][c.J / 3 + 1] = !cs->RP[1][c.J / 3 + 1];
+    TextureRefresh(full, *cs, options, marks);
+    TextureRefreshRows(reduced, *cs, options, marks, c.J / 3, c.J / 3 + 1);
+    EXPECT_EQ(reduced.TexturePreviewReduced, shrunkPreview(full, c.maxSide));
+
     // Materialised, the template is the one drawn at once; the preview then comes from it.
     TextureMaterialise(reduced);
     EXPECT_FALSE(reduced.Deferred);

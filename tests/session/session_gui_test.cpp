@@ -223,6 +223,7 @@ TEST_F(SessionTest, GroupCommandsAndUndo) {
 
 TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
   s->RequestMesh();
+  s->CS().SP[3][3] = true;  // something for the texture's overlay to show
   s->RefreshTexture();
   s->RequestView(ViewRedraw::Full);
   const TIdleResult r = s->Idle();
@@ -232,6 +233,24 @@ TEST_F(SessionTest, IdleCollapsesRequestsIntoOnePass) {
   EXPECT_FALSE(s->IdlePending());
   const TIdleResult again = s->Idle();
   EXPECT_FALSE(again.meshRebuilt || again.textureChanged || again.viewPainted);
+}
+
+// The overlay is drawn from the selection, locks, marks and grid, not from the positions:
+// the release of a drag that moved points has no texture to draw again, a change of the
+// selection has.
+TEST_F(SessionTest, TextureIsDrawnAgainOnlyWhenItsOverlayChanged) {
+  const QImage before = s->PreviewTexture().copy();
+  s->CS().CP[3][3][0] += 0.25;
+  s->RefreshTexture();
+  EXPECT_FALSE(s->Idle().textureChanged);
+  EXPECT_EQ(s->PreviewTexture(), before);
+  s->CS().RP[3][3] = true;
+  s->RefreshTexture();
+  EXPECT_TRUE(s->Idle().textureChanged);
+  EXPECT_NE(s->PreviewTexture(), before);
+  // A new template is drawn whatever the overlay.
+  s->NewShape(SCTYPE_SPHERE, 32, 32);
+  EXPECT_TRUE(s->Idle().textureChanged);
 }
 
 // Every way the session's settings change hands the lathe page the options it works with:

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "file_result_check.h"
 #include "files/collada.h"
@@ -202,6 +203,35 @@ TEST(UploadWeightBlock, LevelWelderGivesTheDocumentsFaces) {
 }
 
 // A block of faces scaled while encoded is the block of the scaled faces.
+// Several blocks at once give the sizes one after the other gives and leave the cache the
+// same (the same hits then and after), with blocks met twice, known before, and pushed
+// out on the way.
+TEST(UploadWeightBlock, DeflatedSideBySideAsOneAfterTheOther) {
+  std::vector<QByteArray> blocks;
+  for (int k = 0; k < 5; ++k)
+    blocks.push_back(QByteArray(3000 + 500 * k, char('a' + k)) + QByteArray::number(k * 7919));
+  const std::vector<int> order = {0, 1, 0, 2, 3, 4, 1, 2};
+  for (const std::size_t capacity : {std::size_t(0), std::size_t(2), std::size_t(12)}) {
+    SCOPED_TRACE(capacity);
+    UploadDeflateCache one(capacity), many(capacity);
+    one.deflatedSize(blocks[2]);
+    many.deflatedSize(blocks[2]);
+    std::vector<std::int64_t> expected;
+    std::vector<const QByteArray*> raws;
+    for (int k : order) {
+      expected.push_back(one.deflatedSize(blocks[std::size_t(k)]));
+      raws.push_back(&blocks[std::size_t(k)]);
+    }
+    std::vector<std::int64_t> sizes(raws.size());
+    many.deflatedSizes(raws, sizes, 2);
+    EXPECT_EQ(sizes, expected);
+    EXPECT_EQ(many.hits(), one.hits());
+    for (const QByteArray& b : blocks) EXPECT_EQ(many.deflatedSize(b), one.deflatedSize(b));
+    EXPECT_EQ(many.hits(), one.hits());
+  }
+  EXPECT_EQ(UploadDeflateCache().deflatedSize(blocks[3]), UploadBlockDeflate(blocks[3]).size());
+}
+
 TEST(UploadWeightBlock, ScaledWhileEncoded) {
   auto cs = NewTCS();
   CSNew(*cs, SCTYPE_TORUS, 17, 17, {});
