@@ -48,6 +48,13 @@ bool MarkupGuard::refuse(const QString& why) {
 
 bool MarkupGuard::scan(const char* p, qint64 n) {
   const auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+  // Markup that ends at a '>' after `need` of `closer`.
+  const auto until = [this](char closer, int need) {
+    state_ = State::Until;
+    closer_ = closer;
+    need_ = need;
+    run_ = 0;
+  };
   // An attribute's name ends: whether it declares a namespace.
   const auto endName = [this] {
     if (!inName_) return;
@@ -66,8 +73,7 @@ bool MarkupGuard::scan(const char* p, qint64 n) {
         if (c == '!') {
           state_ = State::Bang;
         } else if (c == '?') {
-          state_ = State::Pi;
-          run_ = 0;
+          until('?', 1);  // "?>"
         } else if (c == '/') {
           state_ = State::EndTag;
         } else {
@@ -84,34 +90,23 @@ bool MarkupGuard::scan(const char* p, qint64 n) {
         if (c == '-') {
           state_ = State::CommentOpen;
         } else if (c == '[') {
-          state_ = State::CData;
-          run_ = 0;
+          until(']', 2);  // "]]>"
         } else {
           return refuse(QStringLiteral(
               "a document type declaration, which Collada documents do not have"));
         }
         break;
       case State::CommentOpen:
-        state_ = c == '-' ? State::Comment : State::Text;
-        run_ = 0;
+        if (c == '-')
+          until('-', 2);  // "-->"
+        else
+          state_ = State::Text;
         break;
-      case State::Comment:  // up to "-->"
-        if (c == '>' && run_ >= 2)
+      case State::Until:  // a comment, CDATA or processing instruction up to its end
+        if (c == '>' && run_ >= need_)
           state_ = State::Text;
         else
-          run_ = c == '-' ? std::min(run_ + 1, 2) : 0;
-        break;
-      case State::CData:  // up to "]]>"
-        if (c == '>' && run_ >= 2)
-          state_ = State::Text;
-        else
-          run_ = c == ']' ? std::min(run_ + 1, 2) : 0;
-        break;
-      case State::Pi:  // up to "?>"
-        if (c == '>' && run_ == 1)
-          state_ = State::Text;
-        else
-          run_ = c == '?' ? 1 : 0;
+          run_ = c == closer_ ? std::min(run_ + 1, need_) : 0;
         break;
       case State::EndTag:
         if (c == '>') state_ = State::Text;

@@ -59,12 +59,16 @@ class MarkupGuard : public QIODevice {
  private:
   bool scan(const char* p, qint64 n);
   bool refuse(const QString& why);
-  enum class State { Text, Open, Bang, CommentOpen, Comment, CData, Pi, EndTag, Tag, Quoted };
+  enum class State { Text, Open, Bang, CommentOpen, Until, EndTag, Tag, Quoted };
   QIODevice& in_;
   QString refusal_;
   State state_ = State::Text;
   char quote_ = 0;
-  int run_ = 0;          // the bytes of a closing "-->", "]]>" or "?>" seen so far
+  // Until: the '>' that ends the markup comes after need_ of closer_ ("-->", "]]>", "?>");
+  // run_ of them seen so far.
+  char closer_ = 0;
+  int need_ = 0;
+  int run_ = 0;
   int attributes_ = 0;   // of the element being read
   int namespaces_ = 0;   // in the document
   bool inName_ = false;  // within an attribute's name

@@ -92,9 +92,9 @@ inline constexpr std::int64_t kUploadMaxPlacedTriangles = kMaxPlacedTriangles;
 // What weighing a set may cost, so that a check ends within seconds and a few hundred MB
 // whatever its files hold: the uncompressed blocks of the four levels together (a 257 x
 // 257 shape's set makes about 2.5 MB), and the time welding, encoding and deflating them
-// take (the same set takes a fraction of a second; deflating at level 9 is slow on blocks
-// made to be slow, such as a face of shuffled indices drawn eight times). Past either the
-// set is not weighed, and the report says why.
+// take, in the thread's own running time (the same set takes a fraction of a second;
+// deflating at level 9 is slow on blocks made to be slow, such as a face of shuffled
+// indices drawn eight times). Past either the set is not weighed, and the report says why.
 inline constexpr std::int64_t kUploadWeighMaxBytes = std::int64_t(32) << 20;
 inline constexpr int kUploadWeighSeconds = 5;
 

@@ -1,5 +1,6 @@
 #include "upload/upload_weight.h"
 
+#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +17,12 @@
 #include "upload/face_index.h"
 
 namespace turnel {
+
+UploadWeighClock::time_point UploadWeighClock::now() noexcept {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+}
 
 namespace {
 

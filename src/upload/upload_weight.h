@@ -25,8 +25,16 @@ namespace turnel {
 
 inline constexpr double kUploadServerWeight = 0.5;
 
-// The clock a weighing's deadline is on.
-using UploadWeighClock = std::chrono::steady_clock;
+// The clock a weighing's deadline is on: the time the weighing thread has run, so that a
+// check on a busy machine is allowed the same work as on an idle one.
+struct UploadWeighClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<UploadWeighClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept;
+};
 
 // One uploaded face after welding.
 struct UploadFace {

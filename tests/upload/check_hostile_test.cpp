@@ -39,6 +39,17 @@ class HostileFile : public ::testing::Test {
     f.write(bytes);
     return p;
   }
+  // The Collada document text, written as name.dae, is refused with reason, naming the file.
+  void expectColladaRefused(const char* name, const QByteArray& text, const char* reason) {
+    SCOPED_TRACE(name);
+    const QString path = write(QString::fromLatin1(name) + ".dae", text);
+    UploadMesh m;
+    QString error;
+    EXPECT_FALSE(Check(ColladaCheckReadDocument(path, m), &error));
+    EXPECT_TRUE(error.startsWith('"' + path + "\": ")) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLatin1(reason))) << error.toStdString();
+    EXPECT_FALSE(m.present);
+  }
   QTemporaryDir dir_;
 };
 
@@ -141,16 +152,7 @@ TEST_F(HostileFile, ColladaDocumentsThatAskTooMuchAreRefused) {
        "times)"},
       {"shared-array", Doc(shared, ""), "more positions than its bytes hold"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString path = write(QString::fromLatin1(c.name) + ".dae", c.text);
-    UploadMesh m;
-    QString error;
-    EXPECT_FALSE(Check(ColladaCheckReadDocument(path, m), &error));
-    EXPECT_TRUE(error.startsWith('"' + path + "\": ")) << error.toStdString();
-    EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
-    EXPECT_FALSE(m.present);
-  }
+  for (const Case& c : cases) expectColladaRefused(c.name, c.text, c.reason);
 }
 
 TEST_F(HostileFile, ColladaGeometryPlacedManyTimesIsReadOnce) {
@@ -258,16 +260,7 @@ TEST_F(HostileFile, ColladaMarkupAndAttributesAreStrict) {
       {"input-set-x", Doc(Polylist("4", "offset=\"0\" set=\"0.5\""), kPlaced),
        "an <input> has a bad set (set=\"0.5\")"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString path = write(QString::fromLatin1(c.name) + ".dae", c.text);
-    UploadMesh m;
-    QString error;
-    EXPECT_FALSE(Check(ColladaCheckReadDocument(path, m), &error));
-    EXPECT_TRUE(error.startsWith('"' + path + "\": ")) << error.toStdString();
-    EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
-    EXPECT_FALSE(m.present);
-  }
+  for (const Case& c : cases) expectColladaRefused(c.name, c.text, c.reason);
 
   // What only looks like attributes is none: "=" in values, comments, CDATA and
   // processing instructions; spaces round a number and a plus sign are allowed.
