@@ -631,48 +631,93 @@ QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& o)
   return names;
 }
 
+FileResult ColladaMeshesCheck(const std::array<TLODMesh, 4>& levels, int levelCount,
+                              const TLODMesh* physics) {
+  const auto empty = [](const TLODMesh& m) {
+    return std::none_of(m.F.begin(), m.F.end(), [](const TFRec& f) { return f.isUse; });
+  };
+  static constexpr const char* kLevel[4] = {"high", "medium", "low", "lowest"};
+  for (int level = 0; level < levelCount; ++level) {
+    if (!empty(levels[std::size_t(level)])) continue;
+    return FileResult::Fail(
+        level == 0 ? QStringLiteral("Nothing to export: the shape has no triangle (its points "
+                                    "coincide or lie on one line). No file was written.")
+                   : QStringLiteral("Nothing to export: the %1 level has no triangle. No file "
+                                    "was written.")
+                         .arg(QLatin1String(kLevel[level])));
+  }
+  if (physics && empty(*physics))
+    return FileResult::Fail(QStringLiteral(
+        "Nothing to export as the physics shape: the shape is flat on two axes, so its box has "
+        "no triangle. Turn \"Save Cube Phisics Shape\" off, or give the shape some thickness. "
+        "No file was written."));
+  return FileResult::Ok();
+}
+
+namespace {
+
+// The meshes of one export, all built before any file is written.
+struct SetMeshes {
+  std::array<TLODMesh, 4> levels;  // levels[0] alone without "Save LOD"
+  TLODMesh physics;
+  LODWork work;
+};
+
+// Builds the meshes options ask for, and says why they cannot be exported (ColladaMeshesCheck).
+FileResult BuildSetMeshes(const TCS& cs, const ColladaOptions& options, SetMeshes& m) {
+  // All four levels are built first: a level that cannot stand in for the one above
+  // takes that level's mesh (LODMeshSetBuild).
+  if (options.saveLOD)
+    LODMeshSetBuild(cs, options.lod, m.levels, m.work);
+  else
+    LODMeshBuild(cs, 0, options.lod, m.levels[0], m.work);
+  // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
+  if (options.savePhysics) PhysicsBoxBuild(cs, 180, m.physics, m.work);
+  return ColladaMeshesCheck(m.levels, options.saveLOD ? 4 : 1,
+                            options.savePhysics ? &m.physics : nullptr);
+}
+
+// The documents of built meshes, levels lowest first.
+FileResult WriteSet(SetMeshes& m, const QString& daePath, const QString& texturePath,
+                    const ColladaOptions& options, const FileNaming& naming,
+                    QStringList* written) {
+  const QString base = ChangeFileExt(daePath, QString());
+  TextBuffer buffer;  // one text buffer for every file of the export
+  for (int level = options.saveLOD ? 3 : 0; level >= 0; --level)
+    if (FileResult r = DocumentWrite(buffer, base,
+                                     documentName(level, !options.saveLOD, options.uploaderNames),
+                                     texturePath, options.scale, m.levels[std::size_t(level)],
+                                     naming, written);
+        !r)
+      return r;
+  if (options.saveOBJ2)
+    if (FileResult r = ObjWrite(buffer, daePath, texturePath, m.levels[0], naming, nullptr, written);
+        !r)
+      return r;
+  if (options.savePhysics)
+    return DocumentWrite(buffer, base, documentName(4, false, options.uploaderNames), texturePath,
+                         options.scale, m.physics, naming, written);
+  return FileResult::Ok();
+}
+
+}  // namespace
+
 FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
                        const ColladaOptions& options, const FileNaming& naming,
                        QStringList* written) {
-  const QString base = ChangeFileExt(daePath, QString());
-  LODWork work;
-  TextBuffer buffer;  // one text buffer for every file of the export
-  // All four levels are built first: a level that cannot stand in for the one above
-  // takes that level's mesh (LODMeshSetBuild). They are written lowest first.
-  std::array<TLODMesh, 4> meshes;
-  TLODMesh& mesh = meshes[0];
-  if (options.saveLOD) {
-    LODMeshSetBuild(cs, options.lod, meshes, work);
-    for (int level = 3; level >= 0; --level)
-      if (FileResult r = DocumentWrite(
-              buffer, base, documentName(level, false, options.uploaderNames), texturePath,
-              options.scale, meshes[std::size_t(level)], naming, written);
-          !r)
-        return r;
-  } else {
-    LODMeshBuild(cs, 0, options.lod, mesh, work);
-    if (FileResult r = DocumentWrite(buffer, base, documentName(0, true, options.uploaderNames),
-                                     texturePath, options.scale, mesh, naming, written);
-        !r)
-      return r;
-  }
-  if (options.saveOBJ2)
-    if (FileResult r = ObjWrite(buffer, daePath, texturePath, mesh, naming, nullptr, written); !r)
-      return r;
-  if (options.savePhysics) {
-    // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
-    PhysicsBoxBuild(cs, 180, mesh, work);
-    return DocumentWrite(buffer, base, documentName(4, false, options.uploaderNames), texturePath,
-                         options.scale, mesh, naming, written);
-  }
-  return FileResult::Ok();
+  SetMeshes m;
+  if (FileResult r = BuildSetMeshes(cs, options, m); !r) return r;
+  return WriteSet(m, daePath, texturePath, options, naming, written);
 }
 
 FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
                          const ColladaOptions& options, const FileNaming& naming,
                          QStringList* written) {
-  // The texture's memory, once it is written, serves the meshes and texts.
+  // Blocks given back are kept for the next: the meshes', the texture's, the texts'.
   const HugeBlockReuse reuse;
+  // The meshes first: a set that cannot be exported writes nothing, not even the texture.
+  SetMeshes m;
+  if (FileResult r = BuildSetMeshes(cs, options, m); !r) return r;
   // The documents are numbered one by one; D itself is only where their names come from.
   path = ChangeFileExt(path, ".dae");
   QString tx = textureName(path);
@@ -680,21 +725,22 @@ FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
   texture = QImage();
   if (!saved) return saved;
   if (written) written->append(tx);
-  return ColladaSave(cs, path, tx, options, naming, written);
+  return WriteSet(m, path, tx, options, naming, written);
 }
 
 FileResult ColladaExport(const TCS& cs, QString& path, PngRows& texture,
                          const ColladaOptions& options, const FileNaming& naming,
                          QStringList* written) {
-  // The meshes and texts of the levels take the memory the ones before them gave back.
   const HugeBlockReuse reuse;
+  SetMeshes m;
+  if (FileResult r = BuildSetMeshes(cs, options, m); !r) return r;
   path = ChangeFileExt(path, ".dae");
   // Numbered as SaveImageFile numbers a picture.
   const QString named = textureName(path);
   const QString tx = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
   if (FileResult saved = SavePngFile(tx, texture); !saved) return saved;
   if (written) written->append(tx);
-  return ColladaSave(cs, path, tx, options, naming, written);
+  return WriteSet(m, path, tx, options, naming, written);
 }
 
 }  // namespace turnel

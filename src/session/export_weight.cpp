@@ -100,8 +100,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
           }
           any = true;
         }
-      const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-      l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
+      l.radius = UploadWeightRadius(lo, hi);
     }
     const UploadLevelWeight w = UploadLevelWeightOfFaces(faces, nodeScale, raw_, &deflate_);
     // More faces than the uploader takes as one model (the check does not weigh that).
