@@ -19,6 +19,11 @@ run: build
 test: deps
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DTURNEL_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
+	@# The tests whose results depend on the arithmetic (label build_types) also run against
+	@# a Release build, as users run the program: a small tree of the libraries and those
+	@# test programs alone.
+	@cmake -S . -B build-rel-test $(GEN) -DCMAKE_BUILD_TYPE=Release -DTURNEL_BUILD_TYPE_TESTS=ON >/dev/null
+	@cmake --build build-rel-test -j $(JOBS) --target build_type_tests
 	@# The window tests run on a virtual X display of their own (never on the desktop),
 	@# so the 3-D preview renders through Mesa's software OpenGL. Now and then a test
 	@# program cannot connect to that display at start ("could not connect to display"),
@@ -30,6 +35,8 @@ test: deps
 	else \
 		ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
 	fi
+	@cd build-rel-test && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+		ctest -L build_types --output-on-failure -j $(JOBS)
 
 # The Debian package of the release build, checked with dpkg-deb and lintian
 # (tests/install/package_test.sh); it is written to build/turnel4_<version>_<arch>.deb.
@@ -61,4 +68,4 @@ format:
 		'fuzz/*.h' 'fuzz/*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-rel-test build-bench build-fuzz

@@ -110,6 +110,11 @@ void TColladaDlg::weighOptions() {
   weightView_->request(s);
 }
 
+void TColladaDlg::setGltf(bool gltf) {
+  setWindowTitle(gltf ? QStringLiteral("glTF Option") : QStringLiteral("Collada Option"));
+  saveObj2_->setEnabled(!gltf);
+}
+
 void TColladaDlg::showValues(const Settings& s) {
   scale_->setValue(s.Scale);
   hardAngle_->setValue(s.HardAngle);

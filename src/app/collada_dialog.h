@@ -33,6 +33,10 @@ class TColladaDlg : public QDialog {
   void setShape(std::shared_ptr<const TCS> cs, const TDbl3D& objectSize);
   TColladaWeightView* weightView() const { return weightView_; }
 
+  // The export the options are for: a glTF set (title "glTF Option", no second OBJ) or a
+  // Collada one ("Collada Option").
+  void setGltf(bool gltf);
+
   void showValues(const Settings& s);
   void loadDefaults();  // what the "Default" button does
   // Stores the controls; the spin boxes' values are kept at single precision.

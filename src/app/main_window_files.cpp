@@ -249,8 +249,7 @@ bool TMainFrm::saveFile(const QString& path, int type) {
   if (type == kSaveCollada || type == kSaveGltf) {
     beforeWrite = [this, type] {
       CreateDialogs();
-      // A glTF set has no second OBJ.
-      colladaDlg_->saveObj2Box()->setEnabled(type == kSaveCollada);
+      colladaDlg_->setGltf(type == kSaveGltf);
       // The dialog weighs a copy of the shape as its options change.
       colladaDlg_->setShape(std::make_shared<const TCS>(session_->CS()),
                             session_->ObjectSize().ObjectSize);

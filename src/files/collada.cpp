@@ -17,6 +17,7 @@
 #include "files/sculpt_map.h"
 #include "files/xml_document.h"
 #include "image/huge_block.h"
+#include "image/png_encode.h"
 #include "image/save_file.h"
 #include "image/work_threads.h"
 
@@ -632,48 +633,67 @@ QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& o)
   return names;
 }
 
-namespace {
-
-// The meshes of one export, all built before the first document is written.
-struct ColladaMeshes {
-  // All four levels are built together: a level that cannot stand in for the one above
-  // takes that level's mesh (LODMeshSetBuild). Without "Save LOD" only the first is used.
-  std::array<TLODMesh, 4> levels;
-  TLODMesh physics;
-};
-
-void ColladaMeshesBuild(const TCS& cs, const ColladaOptions& options, ColladaMeshes& m) {
-  LODWork work;
-  if (options.saveLOD)
-    LODMeshSetBuild(cs, options.lod, m.levels, work);
-  else
-    LODMeshBuild(cs, 0, options.lod, m.levels[0], work);
-  // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
-  if (options.savePhysics) PhysicsBoxBuild(cs, 180, m.physics, work);
+FileResult ColladaMeshesCheck(const std::array<TLODMesh, 4>& levels, int levelCount,
+                              const TLODMesh* physics) {
+  const auto empty = [](const TLODMesh& m) {
+    return std::none_of(m.F.begin(), m.F.end(), [](const TFRec& f) { return f.isUse; });
+  };
+  static constexpr const char* kLevel[4] = {"high", "medium", "low", "lowest"};
+  for (int level = 0; level < levelCount; ++level) {
+    if (!empty(levels[std::size_t(level)])) continue;
+    return FileResult::Fail(
+        level == 0 ? QStringLiteral("Nothing to export: the shape has no triangle (its points "
+                                    "coincide or lie on one line). No file was written.")
+                   : QStringLiteral("Nothing to export: the %1 level has no triangle. No file "
+                                    "was written.")
+                         .arg(QLatin1String(kLevel[level])));
+  }
+  if (physics && empty(*physics))
+    return FileResult::Fail(QStringLiteral(
+        "Nothing to export as the physics shape: the shape is flat on two axes, so its box has "
+        "no triangle. Turn \"Save Cube Phisics Shape\" off, or give the shape some thickness. "
+        "No file was written."));
+  return FileResult::Ok();
 }
 
-// Writes the documents of built meshes, lowest level first.
-FileResult ColladaMeshesWrite(ColladaMeshes& m, const QString& daePath, const QString& texturePath,
-                              const ColladaOptions& options, const FileNaming& naming,
-                              QStringList* written) {
+namespace {
+
+// The meshes of one export, all built before any file is written.
+struct SetMeshes {
+  std::array<TLODMesh, 4> levels;  // levels[0] alone without "Save LOD"
+  TLODMesh physics;
+  LODWork work;
+};
+
+// Builds the meshes options ask for, and says why they cannot be exported (ColladaMeshesCheck).
+FileResult BuildSetMeshes(const TCS& cs, const ColladaOptions& options, SetMeshes& m) {
+  // All four levels are built first: a level that cannot stand in for the one above
+  // takes that level's mesh (LODMeshSetBuild).
+  if (options.saveLOD)
+    LODMeshSetBuild(cs, options.lod, m.levels, m.work);
+  else
+    LODMeshBuild(cs, 0, options.lod, m.levels[0], m.work);
+  // The physics box always takes a "Hard Angle" of 180, whatever the setting says.
+  if (options.savePhysics) PhysicsBoxBuild(cs, 180, m.physics, m.work);
+  return ColladaMeshesCheck(m.levels, options.saveLOD ? 4 : 1,
+                            options.savePhysics ? &m.physics : nullptr);
+}
+
+// The documents of built meshes, levels lowest first.
+FileResult WriteSet(SetMeshes& m, const QString& daePath, const QString& texturePath,
+                    const ColladaOptions& options, const FileNaming& naming,
+                    QStringList* written) {
   const QString base = ChangeFileExt(daePath, QString());
   TextBuffer buffer;  // one text buffer for every file of the export
-  if (options.saveLOD) {
-    for (int level = 3; level >= 0; --level)
-      if (FileResult r = DocumentWrite(
-              buffer, base, documentName(level, false, options.uploaderNames), texturePath,
-              options.scale, m.levels[std::size_t(level)], naming, written);
-          !r)
-        return r;
-  } else {
-    if (FileResult r = DocumentWrite(buffer, base, documentName(0, true, options.uploaderNames),
-                                     texturePath, options.scale, m.levels[0], naming, written);
+  for (int level = options.saveLOD ? 3 : 0; level >= 0; --level)
+    if (FileResult r = DocumentWrite(buffer, base,
+                                     documentName(level, !options.saveLOD, options.uploaderNames),
+                                     texturePath, options.scale, m.levels[std::size_t(level)],
+                                     naming, written);
         !r)
       return r;
-  }
   if (options.saveOBJ2)
-    if (FileResult r =
-            ObjWrite(buffer, daePath, texturePath, m.levels[0], naming, nullptr, written);
+    if (FileResult r = ObjWrite(buffer, daePath, texturePath, m.levels[0], naming, nullptr, written);
         !r)
       return r;
   if (options.savePhysics)
@@ -682,25 +702,36 @@ FileResult ColladaMeshesWrite(ColladaMeshes& m, const QString& daePath, const QS
   return FileResult::Ok();
 }
 
-// Writes the texture (saveTexture, which may number texturePath) while the meshes are
-// built, side by side when options.threads and the processor allow two threads; then, once
-// the texture is written, the documents. Nothing but saveTexture uses the file naming
-// before that, so the files and their numbers are those of one thread.
-template <typename SaveTexture>
+// The texture encoded while the meshes are built, side by side when options.threads and
+// the processor allow two threads; encodePng gives the texture file's bytes. Nothing is
+// written until the meshes are known to make a set (ColladaMeshesCheck): then the texture,
+// then the documents, so the files and their numbers are those of one thread.
+template <typename EncodeTexture>
 FileResult ExportBeside(const TCS& cs, const QString& daePath, const QString& texturePath,
                         const ColladaOptions& options, const FileNaming& naming,
-                        QStringList* written, SaveTexture saveTexture) {
-  ColladaMeshes meshes;
-  FileResult saved = FileResult::Ok();
+                        QStringList* written, EncodeTexture encodeTexture) {
+  SetMeshes m;
+  FileResult built = FileResult::Ok();
+  QByteArray png;
   RunSideBySide(2, options.threads, [&](std::size_t part) {
     if (part == 0)
-      saved = saveTexture();
+      png = encodeTexture();
     else
-      ColladaMeshesBuild(cs, options, meshes);
+      built = BuildSetMeshes(cs, options, m);
   });
-  if (!saved) return saved;
+  if (!built) return built;
+  if (png.isEmpty())
+    return FileResult::Fail(QStringLiteral("Cannot write \"%1\": Image is empty").arg(texturePath));
+  if (FileResult saved = SaveFileBytes(texturePath, png); !saved) return saved;
+  png = QByteArray();
   if (written) written->append(texturePath);
-  return ColladaMeshesWrite(meshes, daePath, texturePath, options, naming, written);
+  return WriteSet(m, daePath, texturePath, options, naming, written);
+}
+
+// The texture's file name: numbered as SaveImageFile numbers a picture.
+QString TextureFileName(const QString& daePath, const FileNaming& naming) {
+  const QString named = textureName(daePath);
+  return UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
 }
 
 }  // namespace
@@ -708,37 +739,35 @@ FileResult ExportBeside(const TCS& cs, const QString& daePath, const QString& te
 FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
                        const ColladaOptions& options, const FileNaming& naming,
                        QStringList* written) {
-  ColladaMeshes meshes;
-  ColladaMeshesBuild(cs, options, meshes);
-  return ColladaMeshesWrite(meshes, daePath, texturePath, options, naming, written);
+  SetMeshes m;
+  if (FileResult r = BuildSetMeshes(cs, options, m); !r) return r;
+  return WriteSet(m, daePath, texturePath, options, naming, written);
 }
 
 FileResult ColladaExport(const TCS& cs, QString& path, QImage texture,
                          const ColladaOptions& options, const FileNaming& naming,
                          QStringList* written) {
-  // The texture's memory, once it is written, serves the meshes and texts.
+  // Blocks given back are kept for the next: the meshes', the texture's, the texts'.
   const HugeBlockReuse reuse;
   // The documents are numbered one by one; D itself is only where their names come from.
   path = ChangeFileExt(path, ".dae");
-  QString tx = textureName(path);
+  const QString tx = TextureFileName(path, naming);
   return ExportBeside(cs, path, tx, options, naming, written, [&] {
-    FileResult saved = SaveImageFile(tx, texture, naming);
+    // The bytes SaveImageFile writes for a PNG picture.
+    const QByteArray png = EncodePng(texture.convertToFormat(QImage::Format_ARGB32));
     texture = QImage();
-    return saved;
+    return png;
   });
 }
 
 FileResult ColladaExport(const TCS& cs, QString& path, PngRows& texture,
                          const ColladaOptions& options, const FileNaming& naming,
                          QStringList* written) {
-  // The meshes and texts of the levels take the memory the ones before them gave back.
   const HugeBlockReuse reuse;
   path = ChangeFileExt(path, ".dae");
-  // Numbered as SaveImageFile numbers a picture.
-  const QString named = textureName(path);
-  QString tx = UniqueFileName(ChangeFileExt(named, QString()), ExtractFileExt(named), naming);
+  const QString tx = TextureFileName(path, naming);
   return ExportBeside(cs, path, tx, options, naming, written,
-                      [&] { return SavePngFile(tx, texture); });
+                      [&] { return EncodePng(texture); });
 }
 
 }  // namespace turnel

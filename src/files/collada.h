@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include "files/file_naming.h"
 #include "image/file_result.h"
 #include "image/png_encode.h"
@@ -79,6 +81,13 @@ struct ColladaOptions {
   int threads = 0;
 };
 
+// Why meshes built for an export cannot be written (the uploader refuses a document
+// without triangles): the first of levels[0 .. levelCount) without a triangle in use, or
+// the physics box (null: none written). Ok when each has one. The message says what is
+// wrong and that nothing was written: the exports check before their first file.
+FileResult ColladaMeshesCheck(const std::array<TLODMesh, 4>& levels, int levelCount,
+                              const TLODMesh* physics);
+
 // Every file ColladaExport writes for chosenPath before any numbering, the most
 // detailed document first: "<base>-high.dae", "-medium", "-low", "-lowest" (or
 // "<base>.dae"), "<base>-tx.png", "<base>-Collada.mtl" and ".obj", "<base>-phisics.dae";
@@ -89,7 +98,7 @@ QStringList ColladaFileNames(const QString& chosenPath, const ColladaOptions& op
 // All documents of one export for daePath (its extension is dropped) and the texture
 // file already written at texturePath, as options say. The physics box always takes a
 // crease angle of 180, whatever options.lod says. *written (when given) gets each file
-// as it is written.
+// as it is written. Meshes without triangles write nothing (ColladaMeshesCheck).
 FileResult ColladaSave(const TCS& cs, const QString& daePath, const QString& texturePath,
                        const ColladaOptions& options, const FileNaming& naming,
                        QStringList* written = nullptr);

@@ -32,6 +32,35 @@ std::array<double, 3> YUp(const TDbl3D& v) { return {v[0], v[2], -v[1]}; }
 // one set hold the same meshes.
 float Written(double v) { return float(LODWritten(v)); }
 
+// The v a document stores for a texture coordinate whose v, counted from the image's bottom
+// row as the Collada documents count it, is written as w (five decimals): 1 - w, the row
+// counted from the top. The uploader counts from the bottom again, 1 - v in single
+// precision, where the Collada set gives it w in single precision. Below 0.5 not every
+// float is such a difference, so of the floats next to 1 - w the one is taken that gives
+// back w's float exactly, else one that gives its 16-bit step over [0, 1] (the
+// uploader's block): both sets then make the same block.
+float FlippedV(double w) {
+  const float single = float(w);
+  const auto back = [](float v) { return 1.0f - v; };
+  const auto step = [](float t) { return t * 65535.0f; };
+  const float near = float(1 - w);
+  float sameStep = near;
+  bool stepFound = false;
+  float up = near, down = near;
+  for (int k = 0; k <= 4; ++k) {
+    for (const float candidate : {up, down}) {
+      if (back(candidate) == single) return candidate;
+      if (!stepFound && std::trunc(step(back(candidate))) == std::trunc(step(single))) {
+        sameStep = candidate;
+        stepFound = true;
+      }
+    }
+    up = std::nextafter(up, 2.0f);
+    down = std::nextafter(down, -1.0f);
+  }
+  return sameStep;
+}
+
 // A unit normal in float, with five decimals as the Collada documents write it (still
 // unit length within 1e-5); false when n has no direction.
 bool UnitNormal(const TDbl3D& n, Float3& out) {
@@ -102,7 +131,7 @@ void BuildVertices(const TLODMesh& mesh, double s, GltfWork& w) {
         w.normal.insert(w.normal.end(), n.begin(), n.end());
         const TDbl2D& uv = mesh.T[std::size_t(t)].t;
         // glTF counts v from the image's top row.
-        w.uv.insert(w.uv.end(), {Written(uv[0]), float(1 - LODWritten(uv[1]))});
+        w.uv.insert(w.uv.end(), {Written(uv[0]), FlippedV(LODWritten(uv[1]))});
       }
       w.index.push_back(std::uint32_t(g));
     }
@@ -306,29 +335,34 @@ FileResult GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png
   const QString base = ChangeFileExt(glbPath, QString());
   const QString name = ColladaNamesFor(base, QString()).name;
   std::array<TLODMesh, 4> meshes;
+  TLODMesh box;
   LODWork lod;
   GltfWork work;
+  // Every mesh is built, and checked, before the first file is written.
+  if (options.saveLOD)
+    LODMeshSetBuild(cs, options.lod, meshes, lod);
+  else
+    LODMeshBuild(cs, 0, options.lod, meshes[0], lod);
+  if (options.savePhysics) PhysicsBoxBuild(cs, 180, box, lod);
+  if (FileResult r = ColladaMeshesCheck(meshes, options.saveLOD ? 4 : 1,
+                                        options.savePhysics ? &box : nullptr);
+      !r)
+    return r;
+  // The uploader takes the textures from the high level: only its document embeds one,
+  // the others name the same material without a picture.
   auto write = [&](MeshSetLevel level, const TLODMesh& mesh) {
     const QString suffix = UploaderSuffix(level);
     const QString path = UniqueFileName(base + suffix, ".glb", naming);
-    FileResult r = WriteDocument(path, LayOut(name, png, options.scale, mesh, work, suffix));
+    const QByteArray& picture = level == MeshSetLevel::High ? png : QByteArray();
+    FileResult r = WriteDocument(path, LayOut(name, picture, options.scale, mesh, work, suffix));
     if (r && written) written->append(path);
     return r;
   };
-  if (options.saveLOD) {
-    LODMeshSetBuild(cs, options.lod, meshes, lod);
-    // Room for the high level, the largest, before the lowest is written.
-    Reserve(work, 3 * meshes[0].F.size());
-    for (int level = 3; level >= 0; --level)
-      if (FileResult r = write(MeshSetLevel(level), meshes[std::size_t(level)]); !r) return r;
-  } else {
-    LODMeshBuild(cs, 0, options.lod, meshes[0], lod);
-    if (FileResult r = write(MeshSetLevel::High, meshes[0]); !r) return r;
-  }
-  if (options.savePhysics) {
-    PhysicsBoxBuild(cs, 180, meshes[0], lod);
-    return write(MeshSetLevel::Physics, meshes[0]);
-  }
+  // Room for the high level, the largest, before the lowest is written.
+  Reserve(work, 3 * meshes[0].F.size());
+  for (int level = options.saveLOD ? 3 : 0; level >= 0; --level)
+    if (FileResult r = write(MeshSetLevel(level), meshes[std::size_t(level)]); !r) return r;
+  if (options.savePhysics) return write(MeshSetLevel::Physics, box);
   return FileResult::Ok();
 }
 
@@ -351,6 +385,15 @@ FileResult GltfExport(const TCS& cs, QString& path, const QImage& texture,
   path = ChangeFileExt(path, ".glb");
   QByteArray png;
   if (FileResult r = GltfPngBytes(texture, png); !r) return r;
+  return GltfSave(cs, path, png, options, naming, written);
+}
+
+FileResult GltfExport(const TCS& cs, QString& path, PngRows& texture, const GltfOptions& options,
+                      const FileNaming& naming, QStringList* written) {
+  const HugeBlockReuse reuse;
+  path = ChangeFileExt(path, ".glb");
+  const QByteArray png = EncodePng(texture);
+  if (png.isEmpty()) return FileResult::Fail(QStringLiteral("Cannot encode the texture as PNG"));
   return GltfSave(cs, path, png, options, naming, written);
 }
 

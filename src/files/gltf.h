@@ -1,6 +1,8 @@
 // glTF 2.0 binary export for a mesh upload: the same set of meshes as the Collada export
 // (one document per level of detail or one of the full grid, and the physics box), each a
-// self-contained .glb with the texture PNG embedded, named as the uploader loads a set.
+// self-contained .glb named as the uploader loads a set. The texture PNG is embedded in the
+// high level's document, where the uploader takes textures from; the other documents name
+// the same material without a picture.
 //
 // Geometry is +Y up and right-handed: the shape's height axis z becomes +Y and its y axis
 // -Z, and the "Scale" factor of the Collada scene node is applied to the positions, so a
@@ -22,6 +24,7 @@
 
 #include "files/file_naming.h"
 #include "image/file_result.h"
+#include "image/png_encode.h"
 #include "mesh/lod_mesh.h"
 #include "model/cs_type.h"
 
@@ -74,10 +77,11 @@ QByteArray GltfDocumentBytes(const QString& name, const QByteArray& png, double 
 QStringList GltfFileNames(const QString& glbPath, const GltfOptions& options);
 
 // Builds and writes every document of glbPath (numbered names when naming.overwrite,
-// "File OverWrite", is off, as every other writer); png is embedded in each. The levels
-// are the Collada export's (LODMeshSetBuild), the physics box has a crease angle of 180.
-// *written (when given) gets each file as it is written. Fails naming a file that
-// cannot be written; earlier files stay.
+// "File OverWrite", is off, as every other writer); png is embedded in the high level's.
+// The levels are the Collada export's (LODMeshSetBuild), the physics box has a crease angle
+// of 180. Meshes without triangles write nothing (ColladaMeshesCheck). *written (when
+// given) gets each file as it is written. Fails naming a file that cannot be written;
+// earlier files stay.
 FileResult GltfSave(const TCS& cs, const QString& glbPath, const QByteArray& png,
                     const GltfOptions& options, const FileNaming& naming,
                     QStringList* written = nullptr);
@@ -91,5 +95,10 @@ FileResult GltfPngBytes(const QImage& texture, QByteArray& png);
 FileResult GltfExport(const TCS& cs, QString& path, const QImage& texture,
                       const GltfOptions& options, const FileNaming& naming,
                       QStringList* written = nullptr);
+// The same with a texture handed to the PNG encoder a row at a time (a drawn one need never
+// be held whole); the same file as the QImage form gives an ARGB32 image of those pixels
+// when texture.alpha() is true.
+FileResult GltfExport(const TCS& cs, QString& path, PngRows& texture, const GltfOptions& options,
+                      const FileNaming& naming, QStringList* written = nullptr);
 
 }  // namespace turnel

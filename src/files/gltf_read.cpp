@@ -225,6 +225,9 @@ class Reader {
       }
       p = q;
     }
+    // Under the identity the normals stay as the file holds them (renormalising would move
+    // each by the rounding of its length: a set's normals read the same from any format).
+    if (std::equal(m.begin(), m.begin() + 11, kIdentity.begin())) return;
     for (auto& nrm : out.normals) {
       // The linear part, renormalised: exact for rotations and uniform scales.
       std::array<double, 3> n{};

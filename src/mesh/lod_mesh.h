@@ -218,8 +218,8 @@ void LODMeshSetRefinish(std::array<TLODMesh, 4>& meshes, double hardAngle, LODWo
 // The uploader's test of a physics triangle. It first fits each model into a unit cube,
 // per axis (p' = (p - centre) / extent; an axis thinner than 1e-5 in the document's own
 // coordinates keeps its size), halves the corners, and then refuses a triangle a, b, c when
-// |(b - a) x (c - a)|^2 < 1e-7 t, where t = 1e-4 when its longest edge is less than ten
-// times its shortest, else 1. A uniform scale and a shift of the whole model (the node
+// |(b - a) x (c - a)|^2 < 1e-7 t, where t = 1e-4 when edge a-b is within ten times each of
+// the other two edges (both ways; the other two are not compared with each other), else 1. A uniform scale and a shift of the whole model (the node
 // scale and unit of a document, the scale baked into a glTF file) therefore do not change
 // the outcome. Where the uploader's 1e-5 falls depends on coordinates the check does not
 // always have (a document's unit and node scale apply after it), so an axis counts as flat
@@ -236,8 +236,8 @@ LODPhysicsFrame LODPhysicsFrameOf(const TDbl3D& lo, const TDbl3D& hi);
 enum class LODPhysicsRefusal {
   None,
   NoArea,  // corners collinear or coincident (LODZeroArea)
-  Needle,  // the longest edge at least ten times the shortest, and too thin
-  Tiny,    // well shaped, but too small within the model's box
+  Needle,  // edge a-b more than ten times longer or shorter than another edge, and too thin
+  Tiny,    // edge a-b within ten times the others, but too small within the model's box
 };
 LODPhysicsRefusal LODPhysicsRefused(const LODPhysicsFrame& frame, const TDbl3D& a, const TDbl3D& b,
                                     const TDbl3D& c);

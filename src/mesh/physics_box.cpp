@@ -35,17 +35,24 @@ LODPhysicsRefusal LODPhysicsRefused(const LODPhysicsFrame& frame, const TDbl3D& 
   for (std::size_t k = 0; k < 3; ++k)
     for (std::size_t x = 0; x < 3; ++x) q[k][x] = ((*p[k])[x] - frame.centre[x]) * frame.scale[x];
   if (LODZeroArea(q[0], q[1], q[2])) return LODPhysicsRefusal::NoArea;
-  const TDbl3D ab = Dbl3DSub(q[1], q[0]);
-  const TDbl3D ac = Dbl3DSub(q[2], q[0]);
-  const TDbl3D bc = Dbl3DSub(q[2], q[1]);
+  // The viewer's ll_is_degenerate (llmodel.cpp of its public source), on corners a, b, c:
+  // - the squared edges ab = |a - b|^2, ac = |a - c|^2 and bc = |c - b|^2;
+  // - the tolerance 1e-7 is weakened by a factor of 1e-4 when edge a-b is within ten times
+  //   each other edge both ways: ab <= 100 ac, ab <= 100 bc, ac <= 100 ab and bc <= 100 ab
+  //   (ac and bc are never compared with each other);
+  // - the triangle is refused when |(a - b) x (a - c)|^2 or |(b - a) x (b - c)|^2 is below
+  //   the tolerance (and when its corners are collinear, our NoArea above).
+  const TDbl3D ab = Dbl3DSub(q[0], q[1]);
+  const TDbl3D ac = Dbl3DSub(q[0], q[2]);
+  const TDbl3D cb = Dbl3DSub(q[2], q[1]);
   const auto sq = [](const TDbl3D& v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; };
-  const double e[3] = {sq(ab), sq(ac), sq(bc)};
-  const double longest = std::max({e[0], e[1], e[2]});
-  const double shortest = std::min({e[0], e[1], e[2]});
-  // Edges compared squared: longest < 10 shortest.
-  const bool wellShaped = longest < 100 * shortest;
+  const double lab = sq(ab), lac = sq(ac), lcb = sq(cb);
+  const bool wellShaped =
+      lab <= 100 * lac && lab <= 100 * lcb && lac <= 100 * lab && lcb <= 100 * lab;
   const double limit = wellShaped ? 1e-7 * 1e-4 : 1e-7;
-  if (sq(Dbl3DCross(ab, ac)) >= limit) return LODPhysicsRefusal::None;
+  const double fromA = sq(Dbl3DCross(ab, ac));
+  const double fromB = sq(Dbl3DCross(Dbl3DSub(q[1], q[0]), Dbl3DSub(q[1], q[2])));
+  if (fromA >= limit && fromB >= limit) return LODPhysicsRefusal::None;
   return wellShaped ? LODPhysicsRefusal::Tiny : LODPhysicsRefusal::Needle;
 }
 

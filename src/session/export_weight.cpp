@@ -99,8 +99,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
         }
         any = true;
       }
-    const TDbl3D sz{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
-    l.radius = 0.5 * std::sqrt(sz[0] * sz[0] + sz[1] * sz[1] + sz[2] * sz[2]);
+    l.radius = UploadWeightRadius(lo, hi);
   }
   // The four blocks are encoded side by side, and the ones not met before deflated side by
   // side: each into a buffer of its own, the same bytes as one after the other.

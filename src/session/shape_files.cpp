@@ -112,10 +112,14 @@ QStringList gltfFiles(const TCS&, const QString& path, const SaveOptions& option
   return GltfFileNames(path, GltfOptionsFrom(settingsOf(options)));
 }
 
-// The documents the "Collada" settings ask for, the texture embedded in each.
+// The documents the "Collada" settings ask for, the texture embedded in the high level's.
+// Without a texture from the caller the template is drawn a band at a time as the PNG is
+// encoded, as for a Collada export.
 FileResult saveGltf(TCS& cs, QString& path, const SaveOptions& options, QStringList* written) {
-  return GltfExport(cs, path, exportTexture(cs, options), GltfOptionsFrom(settingsOf(options)),
-                    namingOf(options), written);
+  const GltfOptions gltf = GltfOptionsFrom(settingsOf(options));
+  if (options.texture) return GltfExport(cs, path, *options.texture, gltf, namingOf(options), written);
+  TextureTemplateRows texture(cs, PreviewOptionsFrom(settingsOf(options), true));
+  return GltfExport(cs, path, texture, gltf, namingOf(options), written);
 }
 
 // --- OBJ mesh ------------------------------------------------------------------------------

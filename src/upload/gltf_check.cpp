@@ -35,7 +35,7 @@ FileResult GltfCheckReadDocument(const QString& path, UploadMesh& mesh) {
   if (FileResult r = GltfRead(path, scene); !r) return r;
   mesh.present = true;
   mesh.file = path;
-  mesh.faceVertices = kUploadGltfFaceVertices;
+  mesh.splitFrom = kUploadGltfSplitFrom;
   // The normals and texture coordinates kept per corner for the upload weights take memory
   // in proportion to the file, as the reader's own data does; beyond that they are dropped
   // and the set is not weighed.

@@ -31,36 +31,47 @@ QString Size3(const TDbl3D& s) {
   return Num(s[0], 3) + QStringLiteral(" x ") + Num(s[1], 3) + QStringLiteral(" x ") + Num(s[2], 3);
 }
 
-// Faces of one block: a new face starts when the next triangle would take the current
-// one past the uploader's vertex limit. Corners are told apart by key and values: the
-// position stored, and the normal and texture coordinate where the reader kept them.
-int BlockFaces(const UploadBlock& b, const std::vector<TDbl3D>& positions, int limit,
-               UploadFaceIndex& seen) {
+// The values that tell the corner k of a block apart beside its key: the position stored,
+// and the normal and texture coordinate where the reader kept them.
+UploadVertexBits CornerBits(const UploadBlock& b, const std::vector<TDbl3D>& positions,
+                            std::size_t k) {
+  const auto at = std::size_t(b.corners[k]);
+  return UploadVertexBitsOf(at < positions.size() ? positions[at] : TDbl3D{},
+                            b.normals.size() > k ? b.normals[k] : TDbl3D{},
+                            b.uvs.size() > k ? b.uvs[k] : TDbl2D{});
+}
+
+}  // namespace
+
+bool UploadBlockSplits(const UploadMesh& m, const UploadBlock& b) {
+  if (m.splitFrom <= 0) return true;
+  const auto from = std::size_t(m.splitFrom);
+  const std::size_t n = std::min(b.corners.size(), b.keys.size());
+  if (n < from) return false;
+  // The distinct vertices, by key and values, counted until there are enough.
+  UploadFaceIndex seen(from);
+  for (std::size_t k = 0; k < n && seen.size() < from; ++k)
+    seen.insert(b.keys[k], CornerBits(b, m.positions, k));
+  return seen.size() >= from;
+}
+
+namespace {
+
+// Faces of one block, split as the uploader splits it (kUploadFaceVertices): after a
+// triangle that leaves the face with limit vertices or more, the next starts a new face.
+int BlockFaces(const UploadMesh& m, const UploadBlock& b, UploadFaceIndex& seen) {
   const std::size_t n = std::min(b.corners.size(), b.keys.size()) / 3 * 3;
   if (n == 0) return 0;
-  const bool normals = b.normals.size() >= n, uvs = b.uvs.size() >= n;
-  const auto bitsOf = [&](std::size_t k) {
-    const auto at = std::size_t(b.corners[k]);
-    return UploadVertexBitsOf(at < positions.size() ? positions[at] : TDbl3D{},
-                              normals ? b.normals[k] : TDbl3D{}, uvs ? b.uvs[k] : TDbl2D{});
-  };
+  if (!UploadBlockSplits(m, b)) return 1;
+  const auto limit = std::size_t(m.faceVertices);
   int faces = 1;
   seen.clear();
   for (std::size_t k = 0; k < n; k += 3) {
-    const UploadVertexBits bits[3] = {bitsOf(k), bitsOf(k + 1), bitsOf(k + 2)};
-    std::size_t fresh = 0;
-    for (std::size_t c = 0; c < 3; ++c) {
-      const std::uint64_t key = b.keys[k + c];
-      bool repeat = seen.contains(key, bits[c]);
-      for (std::size_t d = 0; d < c; ++d)
-        repeat = repeat || (b.keys[k + d] == key && bits[d] == bits[c]);
-      fresh += repeat ? 0 : 1;
-    }
-    if (seen.size() + fresh > std::size_t(limit)) {
+    if (seen.size() >= limit) {
       ++faces;
       seen.clear();
     }
-    for (std::size_t c = 0; c < 3; ++c) seen.insert(b.keys[k + c], bits[c]);
+    for (std::size_t c = 0; c < 3; ++c) seen.insert(b.keys[k + c], CornerBits(b, m.positions, k + c));
   }
   return faces;
 }
@@ -157,7 +168,7 @@ UploadMeshReport Measure(const UploadMesh& m, UploadFaceIndex& seen) {
       materials.insert(b.material);
       materials.insert(b.repeats.begin(), b.repeats.end());
     }
-    const int own = BlockFaces(b, m.positions, m.faceVertices, seen);
+    const int own = BlockFaces(m, b, seen);
     faces += own * copies;
     if (own > 1) splitFaces += (own - 1) * copies;
   }
@@ -413,11 +424,17 @@ void CheckPhysics(const UploadMeshReport& high, UploadMeshReport& phys, Findings
           QStringLiteral("Export with \"Save Cube Phisics Shape\" on, or choose a physics shape in "
                          "the uploader."));
   } else if (phys.triangles == 0) {
-    f.add(
-        UploadSeverity::Error, "empty-lod", kUploadPhysics,
-        QStringLiteral("The physics mesh has no triangles."),
-        QStringLiteral(
-            "Export again with \"Save Cube Phisics Shape\" on, or choose another physics shape."));
+    // A box without triangles is flat on two axes: the shape is a line or a point (then the
+    // levels have no triangles either), or thinner than the uploader's limit on two axes.
+    f.add(UploadSeverity::Error, "empty-lod", kUploadPhysics,
+          high.triangles == 0
+              ? QStringLiteral("The physics mesh has no triangles, nor has the high level: the "
+                               "shape's points coincide or lie on one line.")
+              : QStringLiteral("The physics mesh has no triangles: it is flat on two axes."),
+          high.triangles == 0
+              ? QStringLiteral("Give the shape an extent on two axes at least, then export again.")
+              : QStringLiteral("Give the shape some thickness on its flat axes, or choose another "
+                               "physics shape in the uploader."));
   } else {
     CompareBox(high, phys, kUploadPhysics, f);
   }
@@ -594,8 +611,7 @@ void Weigh(const UploadSet& set, UploadReport& rep, Findings& f) {
     r.estimatedTriangles = w.estimatedTriangles;
     blocks[std::size_t(level)] = w.blockBytes;
   }
-  const TDbl3D& s = rep.mesh[kUploadHigh].size;
-  rep.weightRadius = 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+  rep.weightRadius = UploadWeightRadius(rep.mesh[kUploadHigh].lo, rep.mesh[kUploadHigh].hi);
   rep.downloadWeight = blocks[0] > 0 ? UploadDownloadWeight(blocks, rep.weightRadius) : 0;
   rep.serverWeight = rep.mesh[kUploadHigh].present ? kUploadServerWeight : 0;
   rep.landImpact = std::max(rep.downloadWeight, rep.serverWeight);

@@ -5,9 +5,9 @@
 // UploadSet, UploadCheck analyses it, and the report prints as text or JSON.
 //
 // The uploader's rules it applies:
-// - a triangle block becomes a new face once it passes 65,532 distinct combinations of
-//   position, normal and texture coordinate (65,525 for a glTF primitive); a model holds at
-//   most 8 faces;
+// - a triangle block goes on in a new face after the triangle that brings its face to 65,532
+//   distinct combinations of position, normal and texture coordinate (a glTF primitive of
+//   fewer than 65,535 is never split); a model holds at most 8 faces;
 // - lower levels and the physics mesh are matched to the high level by geometry name and
 //   stretched to its bounding box, so a smaller box comes out distorted;
 // - an empty level has nothing to match; a lower level must not have more triangles;
@@ -32,8 +32,13 @@
 
 namespace turnel {
 
+// The uploader's face split, as the viewer's Collada loader makes it (and its glTF loader,
+// for a primitive of kUploadGltfSplitFrom vertices or more): a block's triangles are added
+// one by one, and once a triangle leaves the face holding kUploadFaceVertices vertices or
+// more, the next triangle starts a new face. A face so holds kUploadFaceVertices + 2 at most.
 inline constexpr int kUploadFaceVertices = 65532;
-inline constexpr int kUploadGltfFaceVertices = 65525;
+// A glTF primitive of fewer vertices than this is one face, however many it holds.
+inline constexpr int kUploadGltfSplitFrom = 65535;
 inline constexpr int kUploadMaxFaces = 8;
 inline constexpr double kPrimSizeMin = 0.01;
 inline constexpr double kPrimSizeMax = 64;
@@ -107,9 +112,11 @@ struct UploadMesh {
   // Blocks drawn more than once (their positions are then untransformed); a block in no
   // part is drawn once, as it is.
   std::vector<UploadPart> parts;
-  // The vertices at which the uploader starts a new face: kUploadFaceVertices, or
-  // kUploadGltfFaceVertices for a glTF document.
+  // The vertices after which the uploader starts a new face (kUploadFaceVertices), and the
+  // vertices a block needs before it is split at all: 0 for a Collada document (any block),
+  // kUploadGltfSplitFrom for a glTF one.
   int faceVertices = kUploadFaceVertices;
+  int splitFrom = 0;
 };
 
 struct UploadSet {
@@ -119,18 +126,54 @@ struct UploadSet {
   TDbl3D objectSize{1, 1, 1};
 };
 
+// A value as the uploader's single precision holds it. Beyond the single range a value
+// rounds to the largest float (nothing there rounds to infinity: the conversion itself
+// would be undefined). Every value of an uploaded face passes through here; the result is
+// used as a float from then on, never widened back to double in the same expression (the
+// widening is written out bit by bit where a float must become a double: GCC 12 drops a
+// vectorised narrowing-and-widening pair as if it did not round).
+inline float UploadSingle(double v) {
+  return float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
+}
+
+// The bits of the double equal to a float, made from the float's own fields: sign, the
+// exponent rebased from 127 to 1023, the 23 bits of the fraction on top of 52. A float
+// below the normal range becomes a normal double. The widening is exact either way; done
+// on the bits, no compiler can fold it against the rounding that made the float.
+inline std::uint64_t UploadSingleAsDoubleBits(float f) {
+  const auto b = std::bit_cast<std::uint32_t>(f);
+  const std::uint64_t sign = std::uint64_t(b >> 31) << 63;
+  const std::uint32_t exponent = (b >> 23) & 0xFFu;
+  std::uint64_t fraction = b & 0x7FFFFFu;
+  if (exponent == 0xFF) return sign | (std::uint64_t(0x7FF) << 52) | (fraction << 29);
+  if (exponent == 0) {
+    if (fraction == 0) return sign;
+    // fraction * 2^-149: its top bit becomes the double's implicit one.
+    const int top = int(std::bit_width(fraction)) - 1;
+    fraction = (fraction - (std::uint64_t(1) << top)) << (52 - top);
+    return sign | (std::uint64_t(top - 149 + 1023) << 52) | fraction;
+  }
+  return sign | (std::uint64_t(exponent - 127 + 1023) << 52) | (fraction << 29);
+}
+
+// v as the uploader's single precision holds it (UploadSingle), as a double again.
+inline double UploadAsSingle(double v) {
+  return std::bit_cast<double>(UploadSingleAsDoubleBits(UploadSingle(v)));
+}
+
+// Whether the uploader may split block b of mesh m into faces at all: a block of a glTF
+// document (m.splitFrom) only when it holds that many distinct vertices (keys), the vertices
+// of the glTF primitive. O(corners log corners) for such a block, O(1) otherwise.
+bool UploadBlockSplits(const UploadMesh& m, const UploadBlock& b);
+
 namespace upload_key {
 inline std::uint64_t Mix(std::uint64_t h, std::uint32_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h * 0xFF51AFD7ED558CCDull;
 }
-// A value as the uploader's single precision sees it. Beyond the single range a value
-// rounds to the largest float (nothing there rounds to infinity: the cast itself would be
-// undefined); -0 and +0 are one value.
-inline std::uint32_t SingleBits(double v) {
-  return std::bit_cast<std::uint32_t>(float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX))) +
-                                      0.0f);
-}
+// The bits of a value as the uploader's single precision sees it (UploadSingle); -0 and
+// +0 are one value.
+inline std::uint32_t SingleBits(double v) { return std::bit_cast<std::uint32_t>(UploadSingle(v) + 0.0f); }
 }  // namespace upload_key
 
 // A key for one uploaded vertex from its values (as the uploader's single precision sees
@@ -191,7 +234,7 @@ struct UploadMeshReport {
   QString file;
   QString geometry;
   int triangles = 0;
-  int faces = 0;                           // after the 65,532-vertex split (65,525 for glTF)
+  int faces = 0;                           // after the uploader's split (kUploadFaceVertices)
   int splitFaces = 0;                      // of them, the faces the split adds
   int faceVertices = kUploadFaceVertices;  // the mesh's split, as UploadMesh::faceVertices
   int materials = 0;                       // distinct materials of its blocks

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -69,19 +70,8 @@ void UploadFaceWelder::start() {
 
 void UploadFaceWelder::triangle(const std::uint64_t (&key)[3], const TDbl3D (&p)[3],
                                 const TDbl3D (&n)[3], const TDbl2D (&t)[3]) {
-  // Near the split, the new vertices decide whether the triangle still fits.
-  if (!roomForTriangle()) {
-    UploadVertexBits bits[3];
-    std::size_t fresh = 0;
-    for (std::size_t c = 0; c < 3; ++c) {
-      bits[c] = UploadVertexBitsOf(p[c], n[c], t[c]);
-      bool repeat = index_.contains(key[c], bits[c]);
-      for (std::size_t d = 0; d < c; ++d)
-        repeat = repeat || (key[d] == key[c] && bits[d] == bits[c]);
-      fresh += repeat ? 0 : 1;
-    }
-    if (index_.size() + fresh > faceVertices_) start();
-  }
+  // The triangle before left the face full: this one starts the next.
+  if (!roomForTriangle()) start();
   constexpr int kNone[3] = {-1, -1, -1};
   triangleInRoom(kNone, key, p, n, t);
 }
@@ -112,13 +102,15 @@ namespace {
 
 // Fills faces from one drawing of a block. False when the deadline passed first (looked
 // at every few thousand triangles).
+// splits: whether the uploader splits the block at all (UploadBlockSplits).
 bool WeldBlock(UploadFaceWelder& welder, const UploadMesh& m, const UploadBlock& b,
-               const UploadTransform* placement, UploadWeighClock::time_point deadline) {
+               const UploadTransform* placement, bool splits,
+               UploadWeighClock::time_point deadline) {
   constexpr std::size_t kClockEvery = 3 << 14;
   const std::size_t n = b.corners.size() / 3 * 3;
   const std::size_t np = m.positions.size();
   const bool keyed = b.keys.size() >= n;
-  welder.drawing(std::size_t(m.faceVertices), placement);
+  welder.drawing(splits ? std::size_t(m.faceVertices) : SIZE_MAX, placement);
   for (std::size_t k = 0; k < n; k += 3) {
     if (k % kClockEvery == 0 && UploadWeighClock::now() > deadline) return false;
     std::uint64_t key[3];
@@ -172,29 +164,25 @@ class Writer {
     u32(n);
     bytes.append(k, qsizetype(n));
   }
-  void real(double v) {
-    const auto b = std::bit_cast<std::uint64_t>(v);
+  void real(std::uint64_t bits) {
     char* to = grow(9);
     to[0] = 'r';
-    put32(put32(to + 1, std::uint32_t(b >> 32)), std::uint32_t(b & 0xFFFFFFFFu));
+    put32(put32(to + 1, std::uint32_t(bits >> 32)), std::uint32_t(bits & 0xFFFFFFFFu));
   }
-  void reals(const double* v, std::uint32_t n) {
-    bytes.append('[');
-    u32(n);
-    for (std::uint32_t i = 0; i < n; ++i) real(v[i]);
-    bytes.append(']');
-  }
-  // A domain's bounds as the uploader keeps them, in single precision: a set read from
-  // decimals and one read from floats give the same bytes.
-  void domain(const double* lo, const double* hi, std::uint32_t n) {
-    double bound[3];
+  // A domain's bounds as the uploader keeps them, in single precision, each written as a
+  // real (its exact double).
+  void domain(const float* lo, const float* hi, std::uint32_t n) {
     mapBegin(2);
     key("Max");
-    for (std::uint32_t i = 0; i < n; ++i) bound[i] = double(float(hi[i]));
-    reals(bound, n);
+    bytes.append('[');
+    u32(n);
+    for (std::uint32_t i = 0; i < n; ++i) real(UploadSingleAsDoubleBits(hi[i]));
+    bytes.append(']');
     key("Min");
-    for (std::uint32_t i = 0; i < n; ++i) bound[i] = double(float(lo[i]));
-    reals(bound, n);
+    bytes.append('[');
+    u32(n);
+    for (std::uint32_t i = 0; i < n; ++i) real(UploadSingleAsDoubleBits(lo[i]));
+    bytes.append(']');
     mapEnd();
   }
   // count 16-bit values as one binary, little-endian: value(k) gives the k-th.
@@ -211,13 +199,20 @@ class Writer {
   }
 };
 
-std::uint16_t Quantise(double v, double lo, double hi) {
-  const double range = hi - lo;
-  if (!(range > 0) || !std::isfinite(range)) return 0;
-  const double q = (v - lo) / range * 65535.0;
-  if (!(q > 0)) return 0;
-  return q >= 65535.0 ? 65535 : std::uint16_t(q);
+// A 16-bit step cut toward zero from q, a value the uploader works out in single
+// precision. What the cut cannot take (not a number, below 0, past 65535) is clamped
+// first: converting it would be undefined.
+std::uint16_t Step(float q) {
+  if (!(q > 0.0f)) return 0;
+  return q >= 65535.0f ? std::uint16_t(65535) : std::uint16_t(q);
 }
+
+// A coordinate over its domain [lo, lo + range]: (v - lo) / range * 65535. No range gives
+// 0 / 0, which Step takes as 0.
+std::uint16_t Quantise(float v, float lo, float range) { return Step((v - lo) / range * 65535.0f); }
+
+// A normal's component over [-1, 1]: (n + 1) * 0.5 * 65535.
+std::uint16_t QuantiseNormal(float n) { return Step((n + 1.0f) * 0.5f * 65535.0f); }
 
 }  // namespace
 
@@ -250,13 +245,14 @@ bool UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
   for (std::size_t bi = 0; bi < mesh.blocks.size(); ++bi) {
     const UploadBlock& b = mesh.blocks[bi];
     const UploadPart* part = partOf[bi];
+    const bool splits = UploadBlockSplits(mesh, b);
     for (std::size_t copy = 0; copy <= b.repeats.size(); ++copy) {
       bool onTime = true;
       if (!part)
-        onTime = WeldBlock(welder, mesh, b, nullptr, deadline);
+        onTime = WeldBlock(welder, mesh, b, nullptr, splits, deadline);
       else
         for (const UploadTransform& t : part->placements)
-          onTime = onTime && WeldBlock(welder, mesh, b, &t, deadline);
+          onTime = onTime && WeldBlock(welder, mesh, b, &t, splits, deadline);
       if (!onTime) {
         welder.end();
         return false;
@@ -291,6 +287,15 @@ void UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo, c
     size += 256 + 6 * f.positions.size() + 6 * f.normals.size() + 4 * f.uvs.size() +
             2 * f.indices.size();
   w.bytes.reserve(qsizetype(size));
+  // The uploader's values are single precision from here on (UploadSingle): the level's
+  // box, its extent and every value quantised over it, each step of the quantisation
+  // (upload_check.h's UploadSingle says why no float is widened back in an expression).
+  float plo[3], phi[3], prange[3];
+  for (std::size_t a = 0; a < 3; ++a) {
+    plo[a] = UploadSingle(lo[a]);
+    phi[a] = UploadSingle(hi[a]);
+    prange[a] = phi[a] - plo[a];
+  }
   w.bytes.append('[');
   w.u32(std::uint32_t(faces.size()));
   for (const UploadFace& f : faces) {
@@ -304,27 +309,32 @@ void UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo, c
     w.mapBegin(6);
     w.key("Normal");
     w.shorts(3 * f.normals.size(),
-             [&](std::size_t k) { return Quantise(f.normals[k / 3][k % 3], -1, 1); });
+             [&](std::size_t k) { return QuantiseNormal(UploadSingle(f.normals[k / 3][k % 3])); });
     w.key("Position");
     w.shorts(3 * f.positions.size(), [&](std::size_t k) {
       const std::size_t a = k % 3;
-      return Quantise(f.positions[k / 3][a] * scale, lo[a], hi[a]);
+      return Quantise(UploadSingle(f.positions[k / 3][a] * scale), plo[a], prange[a]);
     });
     w.key("PositionDomain");
-    w.domain(lo.data(), hi.data(), 3);
-    TDbl2D tlo = f.uvs.front(), thi = f.uvs.front();
-    for (const TDbl2D& t : f.uvs)
-      for (std::size_t a = 0; a < 2; ++a) {
-        tlo[a] = std::min(tlo[a], t[a]);
-        thi[a] = std::max(thi[a], t[a]);
+    w.domain(plo, phi, 3);
+    // The face's own texture domain, in single precision.
+    float tlo[2], thi[2], trange[2];
+    for (std::size_t a = 0; a < 2; ++a) {
+      tlo[a] = thi[a] = UploadSingle(f.uvs.front()[a]);
+      for (const TDbl2D& t : f.uvs) {
+        const float v = UploadSingle(t[a]);
+        tlo[a] = std::min(tlo[a], v);
+        thi[a] = std::max(thi[a], v);
       }
+      trange[a] = thi[a] - tlo[a];
+    }
     w.key("TexCoord0");
     w.shorts(2 * f.uvs.size(), [&](std::size_t k) {
       const std::size_t a = k % 2;
-      return Quantise(f.uvs[k / 2][a], tlo[a], thi[a]);
+      return Quantise(UploadSingle(f.uvs[k / 2][a]), tlo[a], trange[a]);
     });
     w.key("TexCoord0Domain");
-    w.domain(tlo.data(), thi.data(), 2);
+    w.domain(tlo, thi, 2);
     w.key("TriangleList");
     w.shorts(f.indices.size(), [&](std::size_t k) { return f.indices[k]; });
     w.mapEnd();
@@ -514,6 +524,17 @@ UploadLevelWeight WeightOfFaces(const std::vector<UploadFace>& levelFaces, doubl
 
 }  // namespace
 
+TDbl3D UploadWeightSize(const TDbl3D& lo, const TDbl3D& hi) {
+  TDbl3D size{};
+  for (std::size_t a = 0; a < 3; ++a) size[a] = UploadAsSingle(hi[a]) - UploadAsSingle(lo[a]);
+  return size;
+}
+
+double UploadWeightRadius(const TDbl3D& lo, const TDbl3D& hi) {
+  const TDbl3D s = UploadWeightSize(lo, hi);
+  return 0.5 * std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+}
+
 double UploadEstimatedTriangles(std::int64_t blockBytes) {
   return double(std::max<std::int64_t>(blockBytes - 384, 16)) / 16.0;
 }
@@ -581,8 +602,12 @@ UploadWeightScale UploadWeightScaleOf(const UploadReport& report) {
   for (int level = kUploadHigh; level <= kUploadLowest; ++level)
     s.blockBytes[std::size_t(level)] = report.mesh[std::size_t(level)].blockBytes;
   s.exportedSide = largest;
-  s.radiusPerSide =
-      0.5 * std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]) / largest;
+  // The radius the report was weighed at (of the box in single precision, UploadWeightRadius),
+  // so that the curve at the exported side is the report's own figure.
+  const double radius = report.weightRadius > 0
+                            ? report.weightRadius
+                            : 0.5 * std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]);
+  s.radiusPerSide = radius / largest;
   s.serverWeight = report.serverWeight;
   // The viewer leaves medium at radius / 0.24, low at / 0.06, lowest at / 0.03.
   constexpr std::array<double, 3> kSwitchFactor{0.24, 0.06, 0.03};

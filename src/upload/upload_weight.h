@@ -2,7 +2,7 @@
 // block, and the download weight follows from the blocks' sizes and the object's size.
 //
 // A level's block: its triangles welded (equal position, normal and texture coordinate
-// are one vertex), split into faces of at most 65,532 vertices, each face a map of 16-bit
+// are one vertex), split into faces as the uploader splits them, each face a map of 16-bit
 // quantised arrays, the list of faces written as binary LLSD and deflated (zlib, level 9,
 // with its header). The server weight of one mesh object is 0.5; the physics weight is
 // the server's own and is not estimated here.
@@ -51,8 +51,10 @@ class UploadFaceWelder {
  public:
   // Faces into out, reusing the arrays it holds; corners: the most a face will take.
   void begin(std::vector<UploadFace>& out, std::size_t corners);
-  // A drawing of a block: a face of its own, split at faceVertices, its new vertices put
-  // in place by the placement (null: as they are).
+  // A drawing of a block: a face of its own, split after the triangle that leaves it with
+  // faceVertices or more (the uploader's rule, kUploadFaceVertices; SIZE_MAX: a block the
+  // uploader does not split), its new vertices put in place by the placement (null: as
+  // they are).
   void drawing(std::size_t faceVertices, const UploadTransform* placement) {
     faceVertices_ = faceVertices;
     placement_ = placement;
@@ -62,8 +64,8 @@ class UploadFaceWelder {
   // each corner.
   void triangle(const std::uint64_t (&key)[3], const TDbl3D (&p)[3], const TDbl3D (&n)[3],
                 const TDbl2D (&t)[3]);
-  // The face being filled takes one more triangle whatever its corners: no split before it.
-  bool roomForTriangle() const { return index_.size() + 3 <= faceVertices_; }
+  // The face being filled takes the next triangle: no split before it.
+  bool roomForTriangle() const { return index_.size() < faceVertices_; }
   // Changes whenever the face being filled changes or forgets its vertices: a number a
   // caller remembers for a vertex is good while this stays.
   std::uint64_t serial() const { return serial_; }
@@ -96,7 +98,7 @@ class UploadFaceWelder {
 };
 
 // The faces of a mesh as the uploader makes them: blocks in order (each repeat and each
-// placement a face of its own), welded, split at the mesh's faceVertices.
+// placement a face of its own), welded, split as the mesh says (faceVertices, splitFrom).
 std::vector<UploadFace> UploadFacesBuild(const UploadMesh& mesh);
 // The same into faces, with the welder's storage.
 void UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
@@ -105,8 +107,12 @@ void UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
 bool UploadFacesBuild(const UploadMesh& mesh, UploadFaceWelder& welder,
                       std::vector<UploadFace>& faces, UploadWeighClock::time_point deadline);
 
-// The list of faces as binary LLSD; positions are quantised over [lo, hi] (the level's
-// whole box).
+// The list of faces as binary LLSD, as the uploader makes it in single precision: every
+// value taken as UploadSingle gives it, the domains (positions over [lo, hi], the level's
+// whole box; texture coordinates over each face's own) kept as floats, and each value
+// quantised as (v - lo) / (hi - lo) * 65535 in float arithmetic, cut toward zero; a
+// normal's component as (n + 1) * 0.5 * 65535. The same faces give the same bytes
+// whatever the build.
 QByteArray UploadBlockEncode(const std::vector<UploadFace>& faces, const TDbl3D& lo,
                              const TDbl3D& hi);
 // The same into out (its memory reused), positions taken times scale: the block of the
@@ -179,6 +185,12 @@ void UploadLevelWeightDeflated(UploadLevelWeight& w, std::int64_t blockBytes);
 
 // The triangles the world estimates from a block's size: max(bytes - 384, 16) / 16.
 double UploadEstimatedTriangles(std::int64_t blockBytes);
+// The box [lo, hi] as the uploader measures it, in single precision (UploadAsSingle): the
+// same meshes read from any set give the same box, and so the same weight.
+TDbl3D UploadWeightSize(const TDbl3D& lo, const TDbl3D& hi);
+// The radius the weight is worked out for: half the diagonal of that box.
+double UploadWeightRadius(const TDbl3D& lo, const TDbl3D& hi);
+
 // The download weight from the block sizes of high, medium, low and lowest (a level
 // with 0 bytes takes the next higher level's) and the object's radius (half the
 // diagonal of its size), metres.

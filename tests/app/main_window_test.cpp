@@ -90,6 +90,7 @@ class ScriptedDialogs : public TDialogSeam {
   std::function<void(Settings&)> setupAnswer = [](Settings&) {};
   bool colladaAnswer = false;
   bool colladaObj2Enabled = false;  // the "Save .dae and .obj File" box at the last run
+  QString colladaTitle;             // the option dialog's title at the last run
   bool colladaWeighs = false;       // the dialog had the shape to weigh at the last run
 
   QString OpenFileName(QWidget*, const QString& title, const QString& startPath,
@@ -135,6 +136,7 @@ class ScriptedDialogs : public TDialogSeam {
   bool RunCollada(TColladaDlg& dialog, Settings&) override {
     calls.push_back(call("collada"));
     colladaObj2Enabled = dialog.saveObj2Box()->isEnabled();
+    colladaTitle = dialog.windowTitle();
     colladaWeighs = dialog.weightView()->hasShape();
     return colladaAnswer;
   }
@@ -874,6 +876,7 @@ TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
   settle(*w);
   ASSERT_EQ(dialogs_.callsOf("collada").size(), 1u);
   EXPECT_FALSE(dialogs_.colladaObj2Enabled);
+  EXPECT_EQ(dialogs_.colladaTitle, QStringLiteral("glTF Option"));
   EXPECT_TRUE(QDir(home_.path()).entryList({"*.glb", "*.png"}).isEmpty());
 
   dialogs_.fileAnswers = {dataPath("mesh.glb")};
@@ -897,6 +900,31 @@ TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
   w->action(TAction::AFileSave)->trigger();
   settle(*w);
   EXPECT_TRUE(dialogs_.colladaObj2Enabled);
+  EXPECT_EQ(dialogs_.colladaTitle, QStringLiteral("Collada Option"));
+}
+
+// An export of a shape without triangles (every point gathered into one) writes nothing and
+// says why in a message box.
+TEST_F(MainWindowTest, ExportWithoutTrianglesIsReported) {
+  auto w = makeWindow();
+  showAndSettle(*w);
+  w->action(TAction::AEditSelectAll)->trigger();
+  w->action(TAction::AEditMagnet)->trigger();
+  settle(*w);
+  for (const int type : {5, 6}) {
+    SCOPED_TRACE(type);
+    dialogs_.calls.clear();
+    dialogs_.fileAnswers = {dataPath(type == 5 ? "point.dae" : "point.glb")};
+    dialogs_.saveFilterAnswer = type;
+    dialogs_.colladaAnswer = true;
+    w->action(TAction::AFileSave)->trigger();
+    settle(*w);
+    const auto shown = dialogs_.callsOf("message");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().text.startsWith("Nothing to export: the shape has no triangle"))
+        << shown.back().text.toStdString();
+    EXPECT_TRUE(QDir(home_.path()).entryList({"point*"}, QDir::Files).isEmpty());
+  }
 }
 
 TEST_F(MainWindowTest, CheckForUploadShowsTheReportOfTheShape) {

@@ -212,6 +212,29 @@ TEST_F(CheckCli, HandMadeSetsWithEachFault) {
   EXPECT_TRUE(text.out.endsWith("\n1 error, 0 warnings, 3 notes.\n"));
 }
 
+// A shape whose points the Magnet gathered into one: an export would hold no triangle.
+// It says so, writes nothing and fails, for Collada and glTF alike; the check of the shape
+// names what is wrong instead of asking for an option that is on.
+TEST_F(CheckCli, ExportWithoutTrianglesWritesNothing) {
+  ASSERT_EQ(run({"new", "plane", "64x64", cli.path("p.xml")}).code, 0);
+  ASSERT_EQ(
+      run({"apply", cli.path("p.xml"), cli.path("m.xml"), "-c", "Select All", "-c", "Magnet"}).code,
+      0);
+  for (const char* out : {"o/m.dae", "g/m.glb"}) {
+    SCOPED_TRACE(out);
+    QDir().mkpath(QFileInfo(cli.path(out)).path());
+    const CliResult r = run({"convert", cli.path("m.xml"), cli.path(out)});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains("Nothing to export: the shape has no triangle")) << r.err.toStdString();
+    EXPECT_TRUE(QDir(QFileInfo(cli.path(out)).path()).isEmpty());
+  }
+  const CliResult check = run({"check", cli.path("m.xml")});
+  EXPECT_EQ(check.code, 3);
+  EXPECT_FALSE(check.out.contains("Save Cube Phisics Shape")) << check.out.toStdString();
+  EXPECT_TRUE(check.out.contains("the shape's points coincide or lie on one line"))
+      << check.out.toStdString();
+}
+
 TEST_F(CheckCli, UnreadableInputsAreExitStatusOne) {
   WriteFile(cli.path("broken-high.dae"), Document(kBox, "0 1 2 0 2 99", 2));
   const CliResult broken = run({"check", cli.path("broken-high.dae")});

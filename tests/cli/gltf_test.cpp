@@ -47,7 +47,8 @@ class GltfCli : public ::testing::Test {
 }  // namespace
 
 // A sphere written as a glTF set and as a Collada set: the same files, names and
-// triangle counts, and the shape's own texture embedded in each.
+// triangle counts, and the shape's own texture embedded in the high level's document (the
+// uploader takes textures from there; the others name the material alone).
 TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
   ASSERT_EQ(run({"new", "sphere", "32x32", "vase.xml", "--defaults"}).code, 0);
   CliResult r = run({"convert", "vase.xml", "vase.glb", "--defaults"});
@@ -74,9 +75,12 @@ TEST_F(GltfCli, WritesTheSetOfTheColladaExport) {
     EXPECT_EQ(m.meshName, "vase-Mesh");
     EXPECT_EQ(m.materials, QStringList{"vase-Material"});
     EXPECT_EQ(int(m.triangles.size()), daeTriangles(cli.path(p.dae)));
-    const QImage embedded = gltf_check::BaseColorImage(gltf_check::ReadAll(cli.path(p.glb)))
-                                .convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(embedded, texture);
+    const QImage embedded = gltf_check::BaseColorImage(gltf_check::ReadAll(cli.path(p.glb)));
+    if (QString(p.glb) == "vase.glb") {
+      EXPECT_EQ(embedded.convertToFormat(QImage::Format_ARGB32), texture);
+    } else {
+      EXPECT_TRUE(embedded.isNull());
+    }
   }
   // Replacing any file of an existing set needs --force, as every other output; with
   // "File OverWrite" off the whole set takes one numbered base.

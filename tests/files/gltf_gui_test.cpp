@@ -230,7 +230,9 @@ TEST_F(Gltf, SetOfDocuments) {
     EXPECT_EQ(scene.meshes[0].nodeName, nodes[k]);
     EXPECT_EQ(scene.meshes[0].meshName, "my_vase_v1-Mesh");
     EXPECT_EQ(scene.meshes[0].materials, QStringList{"my_vase_v1-Material"});
-    EXPECT_TRUE(scene.meshes[0].textured);
+    // The uploader takes the texture from the high level: only its document embeds it,
+    // every other one names the same material.
+    EXPECT_EQ(scene.meshes[0].textured, k == 3) << k;
     if (k < 4) {
       EXPECT_EQ(int(scene.meshes[0].triangles.size()), UsedTriangles(levels[std::size_t(3 - k)]))
           << k;
@@ -312,6 +314,59 @@ TEST_F(Gltf, EmptyMeshIsANodeAlone) {
   GltfScene scene;
   EXPECT_TRUE(GltfParse(glb, scene));
   EXPECT_TRUE(scene.meshes.empty());
+}
+
+// An export whose meshes would have no triangle says why and writes nothing at all, the
+// texture included: points that all coincide (every level empty), or a shape flat on two
+// axes within the physics test's limit (levels with triangles, a box without).
+TEST_F(Gltf, ExportWithoutTrianglesWritesNothing) {
+  auto point = NewTCS();
+  CSNew(*point, SCTYPE_PLANE, 9, 9, {});
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) point->CP[i][j] = {0.1, 0.1, 0.1};
+  auto needle = NewTCS();
+  CSNew(*needle, SCTYPE_PLANE, 9, 9, {});
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) needle->CP[i][j] = {i / 8.0 - 0.5, j * 1.1e-5, 0};
+  const QImage texture = QImage(64, 64, QImage::Format_ARGB32);
+  struct Case {
+    const TCS* cs;
+    bool physics;
+    const char* reason;  // empty: exported
+  } cases[] = {
+      {point.get(), true, "Nothing to export: the shape has no triangle"},
+      {point.get(), false, "Nothing to export: the shape has no triangle"},
+      {needle.get(), true, "Nothing to export as the physics shape: the shape is flat on two axes"},
+      {needle.get(), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reason << " " << c.physics);
+    for (const bool gltf : {false, true}) {
+      QDir(dir_.path()).removeRecursively();
+      QDir().mkpath(dir_.path());
+      QString chosen = path("e.dae");
+      QStringList written;
+      FileResult r = FileResult::Ok();
+      if (gltf) {
+        GltfOptions o;
+        o.savePhysics = c.physics;
+        r = GltfExport(*c.cs, chosen, texture, o, FileNaming{}, &written);
+      } else {
+        ColladaOptions o;
+        o.savePhysics = c.physics;
+        r = ColladaExport(*c.cs, chosen, texture, o, FileNaming{}, &written);
+      }
+      if (*c.reason == 0) {
+        EXPECT_TRUE(r.ok()) << r.reason().toStdString();
+        continue;
+      }
+      EXPECT_FALSE(r.ok());
+      EXPECT_TRUE(r.reason().startsWith(c.reason)) << r.reason().toStdString();
+      EXPECT_TRUE(r.reason().endsWith("No file was written.")) << r.reason().toStdString();
+      EXPECT_TRUE(written.isEmpty());
+      EXPECT_EQ(files(), QStringList{});
+    }
+  }
 }
 
 // The reader trusts nothing: each damaged copy of a good document is refused with a

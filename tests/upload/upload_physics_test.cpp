@@ -102,6 +102,14 @@ TEST(UploadPhysicsTest, UploadersRuleInTheModelsBox) {
       // Edges 1e-3 and 9.9e-3 (less than ten times): tiny rule; 1e-3 and 1.01e-2: needle.
       {"just well shaped", {0, 0, 0}, {9.9e-3, 0, 0}, {0, 1e-3, 0}, LODPhysicsRefusal::Tiny},
       {"just a needle", {0, 0, 0}, {1.01e-2, 0, 0}, {0, 1e-3, 0}, LODPhysicsRefusal::Needle},
+      // The viewer compares edge a-b with the other two only: here a-b is 9.5 times a-c and
+      // b-c 10.4 times a-c, so the tiny rule holds though the longest edge is more than ten
+      // times the shortest. |cross|² = 1.5e-9 in the fitted box: kept (a needle before).
+      {"a-b within ten times of each", {0, 0, 0}, {-0.05073, 0.02599, 0}, {6e-3, 0, 0},
+       LODPhysicsRefusal::None},
+      // The same corners named from c: edge a-b (0.0624) is 10.4 times b-c: a needle.
+      {"the same from c", {-0.05073, 0.02599, 0}, {6e-3, 0, 0}, {0, 0, 0},
+       LODPhysicsRefusal::Needle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,23 +284,42 @@ UploadMesh Strip(int triangles, int faceVertices) {
   return m;
 }
 
-TEST(UploadPhysicsTest, GltfPrimitivesSplitAt65525Vertices) {
-  // 21,843 triangles: 65,529 vertices, whole for a Collada document, split for glTF.
+// The viewer's split: a Collada block goes on in a new face after the triangle that brings
+// its face to 65,532 vertices; a glTF primitive of fewer than 65,535 vertices stays whole.
+// 21,844 triangles of three new vertices fill a face (65,532); one more triangle with two of
+// them again and one new vertex (65,533 in all) starts a second face from a Collada
+// document, and stays in the first from a glTF one.
+TEST(UploadPhysicsTest, FacesSplitAfterTheTriangleThatFillsThem) {
   UploadSet set;
-  set.mesh[kUploadHigh] = Strip(21843, kUploadFaceVertices);
+  UploadMesh strip = Strip(21844, kUploadFaceVertices);
+  UploadBlock& b = strip.blocks[0];
+  strip.positions.push_back({-1, -1, 0});
+  b.corners.insert(b.corners.end(), {0, 1, std::int32_t(strip.positions.size() - 1)});
+  for (int k : {0, 1})
+    b.keys.push_back(b.keys[std::size_t(k)]);
+  b.keys.push_back(UploadVertexKey(strip.positions.back(), {0, 0, 1}, {0, 0}));
+  set.mesh[kUploadHigh] = strip;
   UploadReport r = UploadCheck(set, false);
-  EXPECT_EQ(r.mesh[kUploadHigh].faces, 1);
-  EXPECT_FALSE(Find(r, "face-split"));
-  set.mesh[kUploadHigh] = Strip(21843, kUploadGltfFaceVertices);
-  r = UploadCheck(set, false);
   EXPECT_EQ(r.mesh[kUploadHigh].faces, 2);
   EXPECT_EQ(r.mesh[kUploadHigh].splitFaces, 1);
   const UploadFinding* f = Find(r, "face-split");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->severity, UploadSeverity::Note);
   EXPECT_EQ(f->reason,
-            "The high mesh has a triangle block of more than 65525 vertices; the uploader splits "
+            "The high mesh has a triangle block of more than 65532 vertices; the uploader splits "
             "it, so the mesh makes 2 faces.");
+  set.mesh[kUploadHigh].splitFrom = kUploadGltfSplitFrom;
+  r = UploadCheck(set, false);
+  EXPECT_EQ(r.mesh[kUploadHigh].faces, 1);
+  EXPECT_FALSE(Find(r, "face-split"));
+
+  // One triangle short of filling the face: whole either way.
+  set.mesh[kUploadHigh] = Strip(21843, kUploadFaceVertices);
+  EXPECT_EQ(UploadCheck(set, false).mesh[kUploadHigh].faces, 1);
+  // 65,535 vertices: a glTF primitive that large is split as a Collada block is.
+  set.mesh[kUploadHigh] = Strip(21845, kUploadFaceVertices);
+  set.mesh[kUploadHigh].splitFrom = kUploadGltfSplitFrom;
+  EXPECT_EQ(UploadCheck(set, false).mesh[kUploadHigh].faces, 2);
 
   // The glTF reader gives its meshes the glTF split, the Collada reader keeps its own.
   auto cs = NewTCS();
@@ -309,8 +336,8 @@ TEST(UploadPhysicsTest, GltfPrimitivesSplitAt65525Vertices) {
   ASSERT_TRUE(Check(ColladaCheckReadSet(dir.filePath("s-high.dae"), dae), &error))
       << error.toStdString();
   for (int level = 0; level < kUploadMeshes; ++level) {
-    EXPECT_EQ(glb.mesh[std::size_t(level)].faceVertices, kUploadGltfFaceVertices);
-    EXPECT_EQ(dae.mesh[std::size_t(level)].faceVertices, kUploadFaceVertices);
+    EXPECT_EQ(glb.mesh[std::size_t(level)].splitFrom, kUploadGltfSplitFrom);
+    EXPECT_EQ(dae.mesh[std::size_t(level)].splitFrom, 0);
   }
 }
 

@@ -145,6 +145,30 @@ TEST(UploadWeightBlock, WeldsEqualCornersAndSplitsFaces) {
   EXPECT_EQ(faces[0].positions.size(), 65532u);
   EXPECT_EQ(faces[1].positions.size(), 3u);
   EXPECT_EQ(faces[1].indices, (std::vector<std::uint16_t>{0, 1, 2}));
+
+  // The face is closed after a triangle, not before one: at 65,531 vertices a triangle of
+  // three new ones still goes in (65,534), and the face is full only after it.
+  UploadMesh crossing;
+  crossing.present = true;
+  UploadBlock across;
+  crossing.positions = {{-1, 0, 0}, {-1, 1, 0}};
+  across.corners = {0, 0, 1};  // two vertices
+  for (std::int32_t t = 0; t < 21843 + 2; ++t)
+    for (std::int32_t c = 0; c < 3; ++c) {
+      crossing.positions.push_back({double(t), double(c), 0});
+      across.corners.push_back(std::int32_t(crossing.positions.size() - 1));
+    }
+  crossing.blocks.push_back(across);
+  const std::vector<UploadFace> two = UploadFacesBuild(crossing);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].positions.size(), 65534u);
+  EXPECT_EQ(two[1].positions.size(), 3u);
+  UploadSet set;
+  set.mesh[kUploadHigh] = crossing;
+  for (std::size_t k = 0; k < across.corners.size(); ++k)
+    set.mesh[kUploadHigh].blocks[0].keys.push_back(
+        UploadVertexKey(crossing.positions[std::size_t(across.corners[k])], {0, 0, 0}, {0, 0}));
+  EXPECT_EQ(UploadCheck(set, false).mesh[kUploadHigh].faces, 2);
 }
 
 // The weigher welds the built levels straight from the meshes: the faces are those of
@@ -296,8 +320,15 @@ TEST(UploadWeightReport, FollowsTheFormulaFromTheReportedBlocks) {
         EXPECT_GE(m["weldedVertices"].toDouble(), 3);
       }
     }
-    const QJsonArray size = meshes[0].toObject()["size"].toArray();
-    const double r = 0.5 * std::hypot(size[0].toDouble(), size[1].toDouble(), size[2].toDouble());
+    // The box as the uploader measures it, in single precision.
+    const QJsonArray lo = meshes[0].toObject()["min"].toArray();
+    const QJsonArray hi = meshes[0].toObject()["max"].toArray();
+    double side[3];
+    for (int a = 0; a < 3; ++a) {
+      volatile float l = float(lo[a].toDouble()), h = float(hi[a].toDouble());
+      side[a] = double(h) - double(l);
+    }
+    const double r = 0.5 * std::hypot(side[0], side[1], side[2]);
     const QJsonObject weight = root["weight"].toObject();
     EXPECT_NEAR(weight["radius"].toDouble(), r, 1e-12);
     EXPECT_NEAR(weight["download"].toDouble(), Formula(bytes, r), 1e-9);
