@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "files/collada.h"
+#include "session/save_options.h"
 
 namespace turnel {
 
@@ -13,11 +14,20 @@ namespace {
 // Scale values.
 constexpr std::size_t kRecent = 12;
 
+// Builds with a and b make the same levels. Fitted levels are priced at the node scale, so
+// with fitting "Scale" counts too.
+bool SameBuild(const LODOptions& a, const LODOptions& b) {
+  if (a.optimizeMesh != b.optimizeMesh || a.hardAngle != b.hardAngle || a.fitLevels != b.fitLevels)
+    return false;
+  return !a.fitLevels || (a.fitError == b.fitError && a.priceScale == b.priceScale &&
+                          a.blockBytes == b.blockBytes);
+}
+
 }  // namespace
 
 ColladaCheckOptions ColladaCheckOptionsOf(const Settings& settings, const TDbl3D& objectSize) {
   ColladaCheckOptions o;
-  o.lod = LODOptions{settings.HardAngle, settings.OptimizeMesh};
+  o.lod = LODOptionsFrom(settings);
   o.scale = settings.Scale;
   o.saveLOD = settings.SaveLOD;
   o.savePhysics = settings.SaveCubePhisics;
@@ -37,8 +47,7 @@ void ExportWeigher::build(const LODOptions& lod) {
   // The levels and their welded faces do not depend on "Scale": the document scales the
   // written positions by its node scale, and the block is encoded from the faces' positions
   // times the same node scale, the same product of the same numbers.
-  if (built_ && builtFor_.optimizeMesh == lod.optimizeMesh && builtFor_.hardAngle == lod.hardAngle)
-    return;
+  if (built_ && SameBuild(builtFor_, lod)) return;
   if (built_ && LODSameTriangles(builtFor_, lod))
     LODMeshSetRefinish(meshes_, lod.hardAngle, work_);
   else
@@ -50,8 +59,7 @@ void ExportWeigher::build(const LODOptions& lod) {
 
 const ExportWeigher::Levels* ExportWeigher::recent(const ColladaCheckOptions& options) {
   const auto same = [&](const Levels& l) {
-    return l.optimizeMesh == options.lod.optimizeMesh && l.hardAngle == options.lod.hardAngle &&
-           l.scale == options.scale;
+    return SameBuild(l.lod, options.lod) && l.scale == options.scale;
   };
   const auto it = std::find_if(recent_.begin(), recent_.end(), same);
   if (it == recent_.end()) return nullptr;
@@ -80,8 +88,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
   const double nodeScale = ColladaNodeScale(options.scale);
 
   Levels l;
-  l.optimizeMesh = options.lod.optimizeMesh;
-  l.hardAngle = options.lod.hardAngle;
+  l.lod = options.lod;
   l.scale = options.scale;
   l.weighed = true;
   for (std::size_t level = 0; level < 4; ++level) {
@@ -116,8 +123,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
 void ExportWeigher::remember(const ColladaCheckOptions& options, const UploadReport& report) {
   if (!options.saveLOD || !report.weighed) return;
   Levels l;
-  l.optimizeMesh = options.lod.optimizeMesh;
-  l.hardAngle = options.lod.hardAngle;
+  l.lod = options.lod;
   l.scale = options.scale;
   l.weighed = true;
   for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
