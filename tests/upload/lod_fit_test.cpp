@@ -191,9 +191,9 @@ TEST_P(FitCorpus, FittedLevelsAreNoWorseAndKeepWhatALevelMust) {
         du = std::max(du, std::fabs(f.T[t.tp[k]].t[0] - f.T[t.tp[(k + 1) % 3]].t[0]));
         dv = std::max(dv, std::fabs(f.T[t.tp[k]].t[1] - f.T[t.tp[(k + 1) % 3]].t[1]));
       }
-      // Across a seam a triangle would span nearly the whole texture.
-      EXPECT_LT(du, 0.75);
-      EXPECT_LT(dv, 0.75);
+      // Across a wrapped side's seam a triangle would span nearly the whole texture.
+      if (cs->ScType != SCTYPE_PLANE) EXPECT_LT(du, 0.75);
+      if (cs->ScType == SCTYPE_TORUS) EXPECT_LT(dv, 0.75);
     }
   }
 }
