@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
+#include <cstdio>
+#include <cstdlib>
 
 #include "mesh/lod_fit.h"
 
@@ -167,7 +169,7 @@ void LODMeshSetFit(const TCS& cs, const LODOptions& options, std::array<TLODMesh
         return true;
       };
       // lo passes (0: nothing yet), hi fails; the level's own step first.
-      int lo = 0, hi = std::max(longest / 4, 1) + 1;
+      int lo = 0, hi = std::max(longest / 2, 1) + 1;
       const int own = std::min(1 << L, hi - 1);
       (tryStep(own) ? lo : hi) = own;
       while (hi - lo > 1) {
@@ -188,6 +190,7 @@ void LODMeshSetFit(const TCS& cs, const LODOptions& options, std::array<TLODMesh
       bool any = false;
       const auto tryTarget = [&](float target) {
         const int n = simplifier.simplify(target, options.hardAngle, probe, work);
+        if (getenv("FITDBG")) { const LODMeshExtent e = LODMeshMeasure(probe); fprintf(stderr, "L%d t=%g n=%d above=%d box=%d d=%g strict=%g bytes=%lld\n", L, target, n, aboveTriangles, int(fit.keepsBox(e)), fit.distance(probe), strict, (long long)fit.price(probe)); }
         if (n == 0 || n > aboveTriangles) return n > aboveTriangles ? -1 : 0;
         const LODMeshExtent e = LODMeshMeasure(probe);
         if (!fit.keepsBox(e)) return 0;

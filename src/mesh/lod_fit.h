@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "mesh/lod_mesh.h"
@@ -63,8 +64,9 @@ double LODFitSpacing(const TLODMesh& high);
 void LODMeshBuildCells(const TCS& cs, std::array<int, 2> cells, const LODOptions& options,
                        TLODMesh& mesh, LODWork& work);
 
-// The cells a side of the grid sampled every `step` shape cells (step >= 1): each side
-// keeps at least four cells, or all the shape has.
+// The cells a side of the grid sampled every `step` shape cells (step >= 1): a wrapped side
+// keeps at least three cells, the rows of a sphere two, a plane's sides one (or all the
+// shape has).
 std::array<int, 2> LODFitGridCells(const TCS& cs, int step);
 
 // ---- lod_fit_simplify.cpp -------------------------------------------------------------
@@ -91,6 +93,9 @@ class LODSimplifier {
   std::vector<std::int32_t> vertexOf_;   // per simplifier vertex: the high level's vertex
   std::vector<std::int32_t> textureOf_;  // per simplifier vertex: its texture coordinate
   std::vector<unsigned int> index_;      // 3 per triangle
+  std::vector<char> pole_;               // per high vertex: a pole (one simplifier vertex)
+  std::unordered_map<std::int32_t, std::vector<std::int32_t>> poleTextures_;  // its coordinates
+  std::int32_t PoleTexture(const TFRec& f, std::size_t k) const;
   std::vector<unsigned int> result_;
   double scale_ = 1;
 };

@@ -12,7 +12,12 @@ std::array<int, 2> LODFitGridCells(const TCS& cs, int step) {
   const int cellsI = std::max(std::clamp<int>(cs.CPMaxI, 1, kGridMax) - 1, 1);
   const int cellsJ = std::max(std::clamp<int>(cs.CPMaxJ, 1, kGridMax) - 1, 1);
   step = std::max(step, 1);
-  return {std::max(cellsI / step, std::min(4, cellsI)), std::max(cellsJ / step, std::min(4, cellsJ))};
+  // A wrapped side needs three cells to close round; two rows still make a solid between
+  // the poles. Whether such a grid keeps the box is for the caller to judge.
+  const int leastI = cs.ScType == SCTYPE_PLANE ? 1 : 3;
+  const int leastJ = cs.ScType == SCTYPE_TORUS ? 3 : (cs.ScType == SCTYPE_PLANE ? 1 : 2);
+  return {std::max(cellsI / step, std::min(leastI, cellsI)),
+          std::max(cellsJ / step, std::min(leastJ, cellsJ))};
 }
 
 void LODMeshBuildCells(const TCS& cs, std::array<int, 2> cells, const LODOptions& options,

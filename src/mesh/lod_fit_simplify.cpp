@@ -18,9 +18,36 @@ void LODSimplifier::prepare(const TLODMesh& high) {
   index_.clear();
   // One simplifier vertex per (vertex, texture coordinate) corner: corners of one position
   // with other coordinates are the seams the simplifier keeps.
+  //
+  // A pole is the exception: one position whose corners take many coordinates along one
+  // edge of the texture (a row that the sphere closes into a point). As many vertices it
+  // could never move nor lose its fan of triangles; it is one vertex here, and each
+  // triangle round it takes back the coordinate nearest to its other corners.
+  pole_.assign(high.V.size(), 0);
+  {
+    std::vector<std::pair<std::int32_t, std::int32_t>> pairs;  // (vertex, coordinate)
+    for (const TFRec& f : high.F)
+      if (f.isUse)
+        for (std::size_t k = 0; k < 3; ++k) pairs.emplace_back(f.vp[k], f.tp[k]);
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    // More than two coordinates, all on one row of the texture: a seam has two.
+    for (std::size_t i = 0; i < pairs.size();) {
+      std::size_t j = i;
+      bool oneRow = true;
+      const double v = high.T[std::size_t(pairs[i].second)].t[1];
+      while (j < pairs.size() && pairs[j].first == pairs[i].first) {
+        oneRow = oneRow && high.T[std::size_t(pairs[j].second)].t[1] == v;
+        ++j;
+      }
+      pole_[std::size_t(pairs[i].first)] = j - i > 2 && oneRow;
+      i = j;
+    }
+  }
   std::unordered_map<std::uint64_t, unsigned int> corner;
   corner.reserve(high.T.size() * 2);
   const auto add = [&](std::int32_t v, std::int32_t t) {
+    if (pole_[std::size_t(v)]) t = -1;
     const std::uint64_t key = (std::uint64_t(std::uint32_t(v)) << 32) | std::uint32_t(t);
     const auto [it, fresh] = corner.try_emplace(key, unsigned(vertexOf_.size()));
     if (fresh) {
@@ -31,9 +58,16 @@ void LODSimplifier::prepare(const TLODMesh& high) {
     }
     return it->second;
   };
+  poleTextures_.clear();
   for (const TFRec& f : high.F)
     if (f.isUse)
-      for (std::size_t k = 0; k < 3; ++k) index_.push_back(add(f.vp[k], f.tp[k]));
+      for (std::size_t k = 0; k < 3; ++k) {
+        index_.push_back(add(f.vp[k], f.tp[k]));
+        if (pole_[std::size_t(f.vp[k])]) {
+          auto& list = poleTextures_[f.vp[k]];
+          if (std::find(list.begin(), list.end(), f.tp[k]) == list.end()) list.push_back(f.tp[k]);
+        }
+      }
 
   // The box: one corner at each extreme stays where it is. Its triangles are shared out
   // among three copies of it, which makes it a vertex the simplifier will not move (more
@@ -72,6 +106,23 @@ void LODSimplifier::prepare(const TLODMesh& high) {
   }
 }
 
+std::int32_t LODSimplifier::PoleTexture(const TFRec& f, std::size_t k) const {
+  // The pole's coordinate whose u is nearest the mean u of the triangle's other corners
+  // (a triangle has one pole corner at most: the others are of the ring round it).
+  const TLODMesh& high = *high_;
+  double u = 0;
+  int others = 0;
+  for (std::size_t c = 0; c < 3; ++c)
+    if (c != k && f.tp[c] >= 0) u += high.T[std::size_t(f.tp[c])].t[0], ++others;
+  u = others > 0 ? u / others : 0;
+  const auto& list = poleTextures_.at(f.vp[k]);
+  std::int32_t best = list.front();
+  for (std::int32_t t : list)
+    if (std::fabs(high.T[std::size_t(t)].t[0] - u) < std::fabs(high.T[std::size_t(best)].t[0] - u))
+      best = t;
+  return best;
+}
+
 int LODSimplifier::simplify(float targetError, double hardAngle, TLODMesh& out, LODWork& work) {
   const TLODMesh& high = *high_;
   result_.resize(index_.size());
@@ -95,6 +146,8 @@ int LODSimplifier::simplify(float targetError, double hardAngle, TLODMesh& out, 
       f.tp[k] = textureOf_[s];
       f.np[k] = 0;
     }
+    for (std::size_t k = 0; k < 3; ++k)
+      if (f.tp[k] < 0) f.tp[k] = PoleTexture(f, k);
     const TDbl3D& p0 = out.V[std::size_t(f.vp[0])].v;
     const TDbl3D& p1 = out.V[std::size_t(f.vp[1])].v;
     const TDbl3D& p2 = out.V[std::size_t(f.vp[2])].v;
