@@ -186,6 +186,8 @@ void LODMeshSetFit(const TCS& cs, const LODOptions& options, std::array<TLODMesh
     {
       const double unit = std::max(simplifier.scale(), 1e-12);
       float t = float(strict / unit);
+      // The search starts from the high level simplified well within the bound.
+      simplifier.rebase(t / 8);
       LODFitLevel found;
       bool any = false;
       const auto tryTarget = [&](float target) {

@@ -84,6 +84,10 @@ class LODSimplifier {
   // The simplified level for a bound relative to the largest side of the box (meshoptimizer's
   // target error) into out. Returns its triangles in use. O(high · log high).
   int simplify(float targetError, double hardAngle, TLODMesh& out, LODWork& work);
+  // Later simplifications start from the high level simplified for this target instead of
+  // from the high level itself (0: from the high level): much quicker, the error a little
+  // larger than the target says. O(high · log high).
+  void rebase(float targetError);
   // The largest side of the high level's box: turns a distance into a target error.
   double scale() const { return scale_; }
 
@@ -97,6 +101,7 @@ class LODSimplifier {
   std::unordered_map<std::int32_t, std::vector<std::int32_t>> poleTextures_;  // its coordinates
   std::int32_t PoleTexture(const TFRec& f, std::size_t k) const;
   std::vector<unsigned int> result_;
+  std::vector<unsigned int> base_;  // rebase(): where simplifications start
   double scale_ = 1;
 };
 

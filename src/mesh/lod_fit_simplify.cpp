@@ -16,6 +16,7 @@ void LODSimplifier::prepare(const TLODMesh& high) {
   vertexOf_.clear();
   textureOf_.clear();
   index_.clear();
+  base_.clear();
   // One simplifier vertex per (vertex, texture coordinate) corner: corners of one position
   // with other coordinates are the seams the simplifier keeps.
   //
@@ -106,6 +107,14 @@ void LODSimplifier::prepare(const TLODMesh& high) {
   }
 }
 
+void LODSimplifier::rebase(float targetError) {
+  base_.clear();
+  if (targetError <= 0 || index_.empty()) return;
+  base_.resize(index_.size());
+  base_.resize(meshopt_simplify(base_.data(), index_.data(), index_.size(), position_.data(),
+                                vertexOf_.size(), 3 * sizeof(float), 0, targetError, 0, nullptr));
+}
+
 std::int32_t LODSimplifier::PoleTexture(const TFRec& f, std::size_t k) const {
   // The pole's coordinate whose u is nearest the mean u of the triangle's other corners
   // (a triangle has one pole corner at most: the others are of the ring round it).
@@ -125,11 +134,12 @@ std::int32_t LODSimplifier::PoleTexture(const TFRec& f, std::size_t k) const {
 
 int LODSimplifier::simplify(float targetError, double hardAngle, TLODMesh& out, LODWork& work) {
   const TLODMesh& high = *high_;
-  result_.resize(index_.size());
+  const std::vector<unsigned>& from = base_.empty() ? index_ : base_;
+  result_.resize(from.size());
   const std::size_t n =
-      index_.empty() ? 0
-                     : meshopt_simplify(result_.data(), index_.data(), index_.size(), position_.data(),
-                                        vertexOf_.size(), 3 * sizeof(float), 0, targetError, 0, nullptr);
+      from.empty() ? 0
+                   : meshopt_simplify(result_.data(), from.data(), from.size(), position_.data(),
+                                      vertexOf_.size(), 3 * sizeof(float), 0, targetError, 0, nullptr);
   result_.resize(n);
 
   out.V.assign(high.V.begin(), high.V.end());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "files/collada.h"
 #include "session/save_options.h"
@@ -159,25 +160,31 @@ void UploadAlternativesFill(ExportWeigher& weigher, const ColladaCheckOptions& o
   // The builds take any other value as 0.
   const int m = options.lod.optimizeMesh;
   const int currentMode = m == 1 || m == 2 ? m : 0;
-  for (int mode = 0; mode <= 2; ++mode) {
-    for (const bool lod : {true, false}) {
-      UploadAlternative a;
-      a.optimizeMesh = mode;
-      a.saveLOD = lod;
-      a.current = mode == currentMode && lod == options.saveLOD;
-      if (a.current) {
-        a.weighed = true;
-        a.downloadWeight = report.downloadWeight;
-      } else {
-        ColladaCheckOptions o = options;
-        o.lod.optimizeMesh = mode;
-        o.saveLOD = lod;
-        const ExportWeight w = weigher.weigh(o);
-        a.weighed = w.weighed;
-        a.downloadWeight = w.downloadWeight;
-      }
-      report.alternatives.push_back(a);
+  // The six grid sets, then the fitted set of the current "Optimize Mesh".
+  const bool fitNow = options.lod.fitLevels && options.lod.blockBytes && options.saveLOD;
+  std::vector<std::tuple<int, bool, bool>> sets;
+  for (int mode = 0; mode <= 2; ++mode)
+    for (const bool lod : {true, false}) sets.emplace_back(mode, lod, false);
+  if (options.lod.blockBytes) sets.emplace_back(currentMode, true, true);
+  for (const auto& [mode, lod, fit] : sets) {
+    UploadAlternative a;
+    a.optimizeMesh = mode;
+    a.saveLOD = lod;
+    a.fitLevels = fit;
+    a.current = mode == currentMode && lod == options.saveLOD && fit == fitNow;
+    if (a.current) {
+      a.weighed = true;
+      a.downloadWeight = report.downloadWeight;
+    } else {
+      ColladaCheckOptions o = options;
+      o.lod.optimizeMesh = mode;
+      o.saveLOD = lod;
+      o.lod.fitLevels = fit;
+      const ExportWeight w = weigher.weigh(o);
+      a.weighed = w.weighed;
+      a.downloadWeight = w.downloadWeight;
     }
+    report.alternatives.push_back(a);
   }
   UploadAlternative* cheapest = nullptr;
   for (UploadAlternative& a : report.alternatives) {

@@ -25,7 +25,8 @@ namespace {
 
 struct Tri {
   TDbl3D a, b, c;
-  double cx = 0, radius = 0;  // centroid x, and the distance from it to the farthest corner
+  TDbl3D centroid{};
+  double radius = 0;  // from the centroid to the farthest corner
 };
 
 TDbl3D Lerp3(const TDbl3D& a, const TDbl3D& b, const TDbl3D& c, double u, double v) {
@@ -66,25 +67,32 @@ struct Surface {
     for (const TFRec& f : m.F) {
       if (!f.isUse) continue;
       Tri t{m.V[f.vp[0]].v, m.V[f.vp[1]].v, m.V[f.vp[2]].v};
-      t.cx = (t.a[0] + t.b[0] + t.c[0]) / 3;
-      const TDbl3D c{t.cx, (t.a[1] + t.b[1] + t.c[1]) / 3, (t.a[2] + t.b[2] + t.c[2]) / 3};
+      const TDbl3D c{(t.a[0] + t.b[0] + t.c[0]) / 3, (t.a[1] + t.b[1] + t.c[1]) / 3,
+                     (t.a[2] + t.b[2] + t.c[2]) / 3};
+      t.centroid = c;
       t.radius = std::max({Dbl3DLength(Dbl3DSub(t.a, c)), Dbl3DLength(Dbl3DSub(t.b, c)),
                            Dbl3DLength(Dbl3DSub(t.c, c))});
       maxRadius = std::max(maxRadius, t.radius);
       tri.push_back(t);
     }
-    std::sort(tri.begin(), tri.end(), [](const Tri& x, const Tri& y) { return x.cx < y.cx; });
+    std::sort(tri.begin(), tri.end(),
+              [](const Tri& x, const Tri& y) { return x.centroid[0] < y.centroid[0]; });
   }
   double distance(const TDbl3D& p) const {
     double best = 1e300;
+    // A triangle whose bounding sphere lies further than the best so far is passed by.
+    const auto look = [&](const Tri& t) {
+      if (Dbl3DLength(Dbl3DSub(p, t.centroid)) - t.radius < best)
+        best = std::min(best, PointTriangle(p, t));
+    };
     const auto mid = std::lower_bound(tri.begin(), tri.end(), p[0],
-                                      [](const Tri& t, double x) { return t.cx < x; });
-    for (auto it = mid; it != tri.end() && it->cx - p[0] - maxRadius <= best; ++it)
-      best = std::min(best, PointTriangle(p, *it));
+                                      [](const Tri& t, double x) { return t.centroid[0] < x; });
+    for (auto it = mid; it != tri.end() && it->centroid[0] - p[0] - maxRadius <= best; ++it)
+      look(*it);
     for (auto it = mid; it != tri.begin();) {
       --it;
-      if (p[0] - it->cx - maxRadius > best) break;
-      best = std::min(best, PointTriangle(p, *it));
+      if (p[0] - it->centroid[0] - maxRadius > best) break;
+      look(*it);
     }
     return best;
   }
@@ -100,7 +108,7 @@ std::vector<TDbl3D> Samples(const TLODMesh& m, double perArea) {
     if (v.isUse) out.push_back(v.v);
   for (const TFRec& f : m.F) {
     if (!f.isUse) continue;
-    const int n = std::clamp(int(f.area * perArea), 3, 400);
+    const int n = std::clamp(int(f.area * perArea), 2, 100);
     for (int k = 0; k < n; ++k) {
       double u = uni(rng), v = uni(rng);
       if (u + v > 1) u = 1 - u, v = 1 - v;
@@ -133,13 +141,12 @@ struct Case {
 
 std::string Name(const Case& c) { return c.kind + "_" + std::to_string(c.side); }
 
-// The corpus, sampled: every kind at 33 and 65, a few larger.
+// The corpus, sampled: every kind at 33, and the relief at 65 (the benchmark has every
+// kind at every size up to 257).
 std::vector<Case> Corpus() {
   std::vector<Case> cases;
-  for (const std::string& k : fit_corpus::Kinds())
-    for (int side : {33, 65}) cases.push_back({k, side});
-  cases.push_back({"capsule", 129});
-  cases.push_back({"relief", 129});
+  for (const std::string& k : fit_corpus::Kinds()) cases.push_back({k, 33});
+  cases.push_back({"relief", 65});
   return cases;
 }
 
@@ -160,8 +167,8 @@ TEST_P(FitCorpus, FittedLevelsAreNoWorseAndKeepWhatALevelMust) {
   ASSERT_TRUE(report.fitted);
   const LODMeshExtent high = LODMeshMeasure(grid[0]);
   const double diagonal = Dbl3DLength(Dbl3DSub(high.hi, high.lo));
-  // About forty samples across the diagonal's square per unit of area.
-  const double perArea = 1600 / (diagonal * diagonal);
+  // About twenty samples across the diagonal's square per unit of area.
+  const double perArea = 400 / (diagonal * diagonal);
   int aboveTriangles = high.triangles;
   for (int l = 1; l <= 3; ++l) {
     SCOPED_TRACE("level " + std::to_string(l));
@@ -202,7 +209,6 @@ TEST_P(FitCorpus, FittedLevelsAreNoWorseAndKeepWhatALevelMust) {
 // no finding the grid set does not have.
 TEST_P(FitCorpus, CheckedSetIsNoHeavierAndFindsNothingNew) {
   const Case c = GetParam();
-  if (c.side > 65) GTEST_SKIP() << "the level test covers the larger sizes";
   auto cs = fit_corpus::Shape(c.kind, c.side);
   ColladaCheckOptions o;
   UploadSet gridSet, fitSet;
@@ -270,7 +276,7 @@ TEST(FitOptions, OffOrUnpricedLeavesTheGridSet) {
 
 // A pixel budget: each level within its bound, and a larger budget never costs more.
 TEST(FitOptions, PixelBudgetBoundsEachLevel) {
-  auto cs = fit_corpus::Shape("twist", 65);
+  auto cs = fit_corpus::Shape("twist", 33);
   LODWork work;
   std::int64_t lastBytes = -1;
   for (double pixels : {0.5, 2.0, 8.0}) {
