@@ -3,8 +3,6 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
-#include <cstdio>
-#include <cstdlib>
 
 #include "mesh/lod_fit.h"
 
@@ -123,7 +121,9 @@ void LODMeshSetFit(const TCS& cs, const LODOptions& options, std::array<TLODMesh
     g.bytes = g.gridBytes = fit.price(grid[l]);
     const double bound = options.fitError > 0 ? LODFitPixelBound(options.fitError, rep.diagonal, L)
                                               : g.gridError;
-    // Candidates other than the grid level and the level above keep a margin.
+    // Simplified candidates keep a margin: their triangles lie elsewhere than the grid's, and
+    // judged on other samples they should still not come out worse. The grid at other steps
+    // and merges has the grid's own kind of triangles.
     const double strict = options.fitError > 0 ? bound : bound * kFitMargin;
     g.bound = bound;
 
@@ -157,8 +157,10 @@ void LODMeshSetFit(const TCS& cs, const LODOptions& options, std::array<TLODMesh
         LODMeshBuildCells(cs, LODFitGridCells(cs, step), gridOptions, probe, work);
         const LODMeshExtent e = LODMeshMeasure(probe);
         if (e.triangles > aboveTriangles || !fit.keepsBox(e)) return false;
-        const double d = fit.distance(probe, strict);
-        if (d > strict) return false;
+        // The same surface as the grid level, merged, measures the same up to rounding.
+        const double same = bound * (1 + 1e-9);
+        const double d = fit.distance(probe, same);
+        if (d > same) return false;
         any = true;
         found.source = LODFitSource::GridStep;
         found.step = step;
@@ -192,7 +194,6 @@ void LODMeshSetFit(const TCS& cs, const LODOptions& options, std::array<TLODMesh
       bool any = false;
       const auto tryTarget = [&](float target) {
         const int n = simplifier.simplify(target, options.hardAngle, probe, work);
-        if (getenv("FITDBG")) { const LODMeshExtent e = LODMeshMeasure(probe); fprintf(stderr, "L%d t=%g n=%d above=%d box=%d d=%g strict=%g bytes=%lld\n", L, target, n, aboveTriangles, int(fit.keepsBox(e)), fit.distance(probe), strict, (long long)fit.price(probe)); }
         if (n == 0 || n > aboveTriangles) return n > aboveTriangles ? -1 : 0;
         const LODMeshExtent e = LODMeshMeasure(probe);
         if (!fit.keepsBox(e)) return 0;

@@ -141,12 +141,13 @@ struct Case {
 
 std::string Name(const Case& c) { return c.kind + "_" + std::to_string(c.side); }
 
-// The corpus, sampled: every kind at 33, and the relief at 65 (the benchmark has every
-// kind at every size up to 257).
+// The corpus, sampled: every kind at 33, the relief and the capped cylinder at 65 (the
+// benchmark has every kind at every size up to 257).
 std::vector<Case> Corpus() {
   std::vector<Case> cases;
   for (const std::string& k : fit_corpus::Kinds()) cases.push_back({k, 33});
   cases.push_back({"relief", 65});
+  cases.push_back({"capsule", 65});
   return cases;
 }
 
@@ -176,7 +177,7 @@ TEST_P(FitCorpus, FittedLevelsAreNoWorseAndKeepWhatALevelMust) {
     const double dGrid = Distance(grid[l], grid[0], perArea);
     const double dFit = Distance(f, fitted[0], perArea);
     // The test's samples are not the fitting's: a little slack for both.
-    EXPECT_LE(dFit, dGrid * 1.0 + 1e-9) << "grid " << dGrid << " fitted " << dFit;
+    EXPECT_LE(dFit, dGrid * 1.02 + 1e-9) << "grid " << dGrid << " fitted " << dFit;
     const LODMeshExtent e = LODMeshMeasure(f);
     for (int a = 0; a < 3; ++a) {
       EXPECT_NEAR(e.lo[a], high.lo[a], 1e-5);
