@@ -134,6 +134,17 @@ LODOptions Fitted(LODOptions o = {}) {
   return o;
 }
 
+// The grid set of the shape, and the same fitted.
+LODFitReport GridAndFitted(const TCS& cs, std::array<TLODMesh, 4>& grid,
+                           std::array<TLODMesh, 4>& fitted) {
+  LODWork work;
+  LODMeshSetBuild(cs, LODOptions{}, grid, work);
+  fitted = grid;
+  LODFitReport report;
+  LODMeshSetFit(cs, Fitted(), fitted, work, &report);
+  return report;
+}
+
 struct Case {
   std::string kind;
   int side;
@@ -160,11 +171,7 @@ TEST_P(FitCorpus, FittedLevelsAreNoWorseAndKeepWhatALevelMust) {
   const Case c = GetParam();
   auto cs = fit_corpus::Shape(c.kind, c.side);
   std::array<TLODMesh, 4> grid, fitted;
-  LODWork work;
-  LODMeshSetBuild(*cs, LODOptions{}, grid, work);
-  LODFitReport report;
-  LODMeshSetBuild(*cs, LODOptions{}, fitted, work);
-  LODMeshSetFit(*cs, Fitted(), fitted, work, &report);
+  const LODFitReport report = GridAndFitted(*cs, grid, fitted);
   ASSERT_TRUE(report.fitted);
   const LODMeshExtent high = LODMeshMeasure(grid[0]);
   const double diagonal = Dbl3DLength(Dbl3DSub(high.hi, high.lo));
@@ -237,11 +244,7 @@ TEST(FitTemplate, VaseTemplateFitsNoHeavier) {
   auto cs = NewTCS();
   ASSERT_TRUE(TemplateLoad(*cs, QStringLiteral(TURNEL_TEST_DATA "/template/vase_v3_33.txt")));
   std::array<TLODMesh, 4> grid, fitted;
-  LODWork work;
-  LODMeshSetBuild(*cs, LODOptions{}, grid, work);
-  LODFitReport report;
-  LODMeshSetBuild(*cs, LODOptions{}, fitted, work);
-  LODMeshSetFit(*cs, Fitted(), fitted, work, &report);
+  const LODFitReport report = GridAndFitted(*cs, grid, fitted);
   ASSERT_TRUE(report.fitted);
   std::array<std::int64_t, 4> g{}, f{};
   for (std::size_t l = 0; l < 4; ++l) {
