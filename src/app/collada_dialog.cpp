@@ -33,6 +33,7 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   saveLod_ = new QCheckBox(QStringLiteral("Save lowest/low/medium/high LoD"), this);
   saveCube_ = new QCheckBox(QStringLiteral("Save Cube Phisics Shape"), this);
   uploaderNames_ = new QCheckBox(QStringLiteral("Name Files for the Uploader"), this);
+  fitLevels_ = new QCheckBox(QStringLiteral("Fit Levels"), this);
   optimize_ = new QComboBox(this);
   optimize_->addItems(
       {"Not optimize vertices", "Optimize vertices - Keep UVMap", "Optimize vertices"});
@@ -52,6 +53,9 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   uploaderNames_->setToolTip(
       QStringLiteral("Names the files NAME.dae, NAME_LOD2 ... NAME_PHYS.dae: the uploader loads "
                      "them all from one."));
+  fitLevels_->setToolTip(
+      QStringLiteral("Makes each lower level the cheapest mesh as close to the high level as the "
+                     "grid's level; the high level stays as it is."));
   optimize_->setToolTip(QStringLiteral(
       "Merges flat, regular areas into fewer triangles, keeping the texture layout or not."));
   ok_->setToolTip(QStringLiteral("Writes the files with these options."));
@@ -68,6 +72,7 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   connect(optimize_, &QComboBox::currentIndexChanged, this, &TColladaDlg::weighOptions);
   connect(saveLod_, &QCheckBox::toggled, this, &TColladaDlg::weighOptions);
   connect(saveCube_, &QCheckBox::toggled, this, &TColladaDlg::weighOptions);
+  connect(fitLevels_, &QCheckBox::toggled, this, &TColladaDlg::weighOptions);
 
   auto* numbers = new QGridLayout;
   numbers->addWidget(new QLabel(QStringLiteral("Scale"), this), 0, 0);
@@ -91,6 +96,7 @@ TColladaDlg::TColladaDlg(QWidget* parent) : QDialog(parent) {
   outer->addWidget(saveCube_);
   outer->addWidget(uploaderNames_);
   outer->addWidget(optimize_);
+  outer->addWidget(fitLevels_);
   outer->addWidget(weightView_);
   outer->addStretch(1);
   outer->addLayout(buttons);
@@ -123,6 +129,8 @@ void TColladaDlg::showValues(const Settings& s) {
   saveLod_->setChecked(s.SaveLOD);
   saveCube_->setChecked(s.SaveCubePhisics);
   uploaderNames_->setChecked(s.UploaderNames);
+  fitLevels_->setChecked(s.FitLevels);
+  fitError_ = s.FitError;
 }
 
 void TColladaDlg::loadDefaults() {
@@ -133,6 +141,7 @@ void TColladaDlg::loadDefaults() {
   saveObj2_->setChecked(false);
   saveCube_->setChecked(true);
   uploaderNames_->setChecked(false);
+  fitLevels_->setChecked(false);
 }
 
 void TColladaDlg::storeValues(Settings& s) const {
@@ -143,6 +152,8 @@ void TColladaDlg::storeValues(Settings& s) const {
   s.SaveLOD = saveLod_->isChecked();
   s.SaveCubePhisics = saveCube_->isChecked();
   s.UploaderNames = uploaderNames_->isChecked();
+  s.FitLevels = fitLevels_->isChecked();
+  s.FitError = fitError_;  // set in Setup.ini only
 }
 
 bool TColladaDlg::Execute(Settings& settings) {

@@ -48,6 +48,7 @@ class TColladaDlg : public QDialog {
   QCheckBox* saveLodBox() const { return saveLod_; }
   QCheckBox* saveCubeBox() const { return saveCube_; }
   QCheckBox* uploaderNamesBox() const { return uploaderNames_; }
+  QCheckBox* fitLevelsBox() const { return fitLevels_; }
   QComboBox* optimizeBox() const { return optimize_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
@@ -60,6 +61,8 @@ class TColladaDlg : public QDialog {
   QCheckBox* saveLod_ = nullptr;
   QCheckBox* saveCube_ = nullptr;
   QCheckBox* uploaderNames_ = nullptr;
+  QCheckBox* fitLevels_ = nullptr;  // "Fit Levels"
+  double fitError_ = 0;             // "Fit Error", kept as the settings had it
   QComboBox* optimize_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;

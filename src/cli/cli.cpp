@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <new>
 
 #include "session/size_text.h"
@@ -73,6 +74,10 @@ QString helpText() {
              "                     without the lower levels, the cheapest named; then each\n"
              "                     finding with what to do.\n"
              "                     --json prints the report as JSON.\n"
+             "                     --fit-weight W (a shape file): also the smallest \"Fit\n"
+             "                     Error\" whose fitted levels weigh at most W, per level\n"
+             "                     its choice, triangles, bytes and error in pixels, or\n"
+             "                     \"not reachable\" with the cheapest weight.\n"
              "\n"
              "Options (every command):\n"
              "  --defaults         Use the built-in settings; do not read Setup.ini.\n"
@@ -182,6 +187,14 @@ bool parseArgs(const QStringList& args, Options& o, QString& problem) {
       } else {
         problem = QStringLiteral("--type is auto, sphere, torus, plane or cylinder, not \"%1\"")
                       .arg(value);
+        return false;
+      }
+    } else if (name == QStringLiteral("--fit-weight")) {
+      if (!takeValue()) return false;
+      bool ok = false;
+      o.fitWeight = value.toDouble(&ok);
+      if (!ok || !(o.fitWeight > 0) || !std::isfinite(o.fitWeight)) {
+        problem = QStringLiteral("--fit-weight needs a download weight above 0, got \"%1\"").arg(value);
         return false;
       }
     } else if (name == QStringLiteral("--view")) {

@@ -33,6 +33,7 @@ struct Options {
   bool quads = false;                             // --quads: OBJ as quadrangles
   bool overlay = false;                           // --overlay: texture with the mesh overlay
   bool json = false;                              // --json: check prints JSON
+  double fitWeight = -1;                          // --fit-weight W (check); < 0: not asked
   int viewWidth = 640, viewHeight = 640;          // --view WxH (apply)
   QStringList script;                             // -c COMMAND and --script FILE lines (apply)
   QStringList scriptOrigins;                      // where each script line came from

@@ -81,7 +81,14 @@ std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level) {
 void LODGridSample(const TCS& cs, int level, LODGrid& grid) {
   const int I = std::clamp<int>(cs.CPMaxI, 1, kGridMax);
   const int J = std::clamp<int>(cs.CPMaxJ, 1, kGridMax);
-  const auto size = LODGridSize(I, J, level);
+  LODGridSampleSized(cs, LODGridSize(I, J, level), grid);
+}
+
+void LODGridSampleSized(const TCS& cs, std::array<int, 2> size, LODGrid& grid) {
+  const int I = std::clamp<int>(cs.CPMaxI, 1, kGridMax);
+  const int J = std::clamp<int>(cs.CPMaxJ, 1, kGridMax);
+  size[0] = std::clamp(size[0], 2, std::max(I, 2));
+  size[1] = std::clamp(size[1], 2, std::max(J, 2));
   grid.ScType = cs.ScType;
   grid.I = size[0];
   grid.J = size[1];

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "mesh/lod_fit.h"
 #include "mesh/lod_mesh.h"
 
 namespace turnel {
@@ -69,13 +70,14 @@ void LODMeshSetBuild(const TCS& cs, const LODOptions& options, std::array<TLODMe
     }
     above = e;
   }
+  if (options.fitLevels && options.blockBytes) LODMeshSetFit(cs, options, meshes, work);
 }
 
 bool LODSameTriangles(const LODOptions& a, const LODOptions& b) {
   const auto merges = [](const LODOptions& o) {
     return o.optimizeMesh == 1 || o.optimizeMesh == 2;
   };
-  return !merges(a) && !merges(b);
+  return !merges(a) && !merges(b) && !a.fitLevels && !b.fitLevels;
 }
 
 void LODMeshSetRefinish(std::array<TLODMesh, 4>& meshes, double hardAngle, LODWork& work) {

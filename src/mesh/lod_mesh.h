@@ -63,10 +63,21 @@ struct TLODMesh {
   void release();
 };
 
+// The deflated bytes of a level's upload block, its positions taken times scale (the
+// written node scale): how fitted levels are priced. The uploader's rules live above this
+// layer, so the caller hands the function in.
+using LODBlockBytes = std::int64_t (*)(const TLODMesh& level, double scale);
+
 // What a build needs of the "Collada" settings.
 struct LODOptions {
   double hardAngle = 75;  // "Hard Angle": crease angle of the normals, degrees
   int optimizeMesh = 0;   // "Optimize Mesh": 0 none, 1 keeping the texture map, 2 free
+  // "Fit Levels": each lower level the cheapest mesh as close to the high level as the
+  // grid level (lod_fit.h); needs blockBytes, without it the grid levels stay.
+  bool fitLevels = false;
+  double fitError = 0;                // "Fit Error", pixels; 0: no worse than the grid
+  LODBlockBytes blockBytes = nullptr;  // prices a fitted level's candidates
+  double priceScale = 1;              // the scale the candidates are priced at
 };
 
 // The sampled work grid: I x J points, P indexed [column][row] (stored column-major).
@@ -142,6 +153,8 @@ std::array<int, 2> LODGridSize(int pointsI, int pointsJ, int level);
 // nearest sampled column and row onto the points where the shape reaches its extremes on
 // each axis, so that every level keeps the full bounding box. O(I·J).
 void LODGridSample(const TCS& cs, int level, LODGrid& grid);
+// The same at the point counts size (LODGridSize of a level, or any other within the shape's).
+void LODGridSampleSized(const TCS& cs, std::array<int, 2> size, LODGrid& grid);
 
 // std::round, inline: halves away from zero, the sign of zero kept.
 inline double LODRound(double x) {
@@ -204,11 +217,13 @@ LODMeshExtent LODMeshMeasure(const TLODMesh& mesh);
 // The four levels an export writes, meshes[0] "high" .. meshes[3] "lowest". A level that
 // would come out empty, with more triangles than the level above, or flat on an axis
 // where the level above is not, takes the level above's mesh instead. O(sum of levels).
+// With options.fitLevels (and a pricing function) the lower levels are fitted instead
+// (LODMeshSetFit of lod_fit.h).
 void LODMeshSetBuild(const TCS& cs, const LODOptions& options, std::array<TLODMesh, 4>& meshes,
                      LODWork& work);
 
 // Builds with options a and with b make the same triangles, and differ at most in their
-// normals: neither merges cells ("Hard Angle" then only decides the normals).
+// normals: neither merges cells nor fits levels ("Hard Angle" then only decides the normals).
 bool LODSameTriangles(const LODOptions& a, const LODOptions& b);
 // The four levels LODMeshSetBuild makes for another "Hard Angle", from the levels it made
 // with options that build the same triangles (LODSameTriangles): only the normals are

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "files/collada.h"
 #include "image/work_threads.h"
+#include "session/save_options.h"
 
 namespace turnel {
 
@@ -14,11 +16,20 @@ namespace {
 // Scale values.
 constexpr std::size_t kRecent = 12;
 
+// Builds with a and b make the same levels. Fitted levels are priced at the node scale, so
+// with fitting "Scale" counts too.
+bool SameBuild(const LODOptions& a, const LODOptions& b) {
+  if (a.optimizeMesh != b.optimizeMesh || a.hardAngle != b.hardAngle || a.fitLevels != b.fitLevels)
+    return false;
+  return !a.fitLevels || (a.fitError == b.fitError && a.priceScale == b.priceScale &&
+                          a.blockBytes == b.blockBytes);
+}
+
 }  // namespace
 
 ColladaCheckOptions ColladaCheckOptionsOf(const Settings& settings, const TDbl3D& objectSize) {
   ColladaCheckOptions o;
-  o.lod = LODOptions{settings.HardAngle, settings.OptimizeMesh};
+  o.lod = LODOptionsFrom(settings);
   o.scale = settings.Scale;
   o.saveLOD = settings.SaveLOD;
   o.savePhysics = settings.SaveCubePhisics;
@@ -38,8 +49,7 @@ void ExportWeigher::build(const LODOptions& lod) {
   // The levels and their welded faces do not depend on "Scale": the document scales the
   // written positions by its node scale, and the block is encoded from the faces' positions
   // times the same node scale, the same product of the same numbers.
-  if (built_ && builtFor_.optimizeMesh == lod.optimizeMesh && builtFor_.hardAngle == lod.hardAngle)
-    return;
+  if (built_ && SameBuild(builtFor_, lod)) return;
   if (built_ && LODSameTriangles(builtFor_, lod))
     LODMeshSetRefinish(meshes_, lod.hardAngle, work_);
   else
@@ -51,8 +61,7 @@ void ExportWeigher::build(const LODOptions& lod) {
 
 const ExportWeigher::Levels* ExportWeigher::recent(const ColladaCheckOptions& options) {
   const auto same = [&](const Levels& l) {
-    return l.optimizeMesh == options.lod.optimizeMesh && l.hardAngle == options.lod.hardAngle &&
-           l.scale == options.scale;
+    return SameBuild(l.lod, options.lod) && l.scale == options.scale;
   };
   const auto it = std::find_if(recent_.begin(), recent_.end(), same);
   if (it == recent_.end()) return nullptr;
@@ -81,8 +90,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
   const double nodeScale = ColladaNodeScale(options.scale);
 
   Levels l;
-  l.optimizeMesh = options.lod.optimizeMesh;
-  l.hardAngle = options.lod.hardAngle;
+  l.lod = options.lod;
   l.scale = options.scale;
   l.weighed = true;
   {
@@ -124,8 +132,7 @@ const ExportWeigher::Levels& ExportWeigher::levels(const ColladaCheckOptions& op
 void ExportWeigher::remember(const ColladaCheckOptions& options, const UploadReport& report) {
   if (!options.saveLOD || !report.weighed) return;
   Levels l;
-  l.optimizeMesh = options.lod.optimizeMesh;
-  l.hardAngle = options.lod.hardAngle;
+  l.lod = options.lod;
   l.scale = options.scale;
   l.weighed = true;
   for (int level = kUploadHigh; level <= kUploadLowest; ++level) {
@@ -161,25 +168,31 @@ void UploadAlternativesFill(ExportWeigher& weigher, const ColladaCheckOptions& o
   // The builds take any other value as 0.
   const int m = options.lod.optimizeMesh;
   const int currentMode = m == 1 || m == 2 ? m : 0;
-  for (int mode = 0; mode <= 2; ++mode) {
-    for (const bool lod : {true, false}) {
-      UploadAlternative a;
-      a.optimizeMesh = mode;
-      a.saveLOD = lod;
-      a.current = mode == currentMode && lod == options.saveLOD;
-      if (a.current) {
-        a.weighed = true;
-        a.downloadWeight = report.downloadWeight;
-      } else {
-        ColladaCheckOptions o = options;
-        o.lod.optimizeMesh = mode;
-        o.saveLOD = lod;
-        const ExportWeight w = weigher.weigh(o);
-        a.weighed = w.weighed;
-        a.downloadWeight = w.downloadWeight;
-      }
-      report.alternatives.push_back(a);
+  // The six grid sets, then the fitted set of the current "Optimize Mesh".
+  const bool fitNow = options.lod.fitLevels && options.lod.blockBytes && options.saveLOD;
+  std::vector<std::tuple<int, bool, bool>> sets;
+  for (int mode = 0; mode <= 2; ++mode)
+    for (const bool lod : {true, false}) sets.emplace_back(mode, lod, false);
+  if (options.lod.blockBytes) sets.emplace_back(currentMode, true, true);
+  for (const auto& [mode, lod, fit] : sets) {
+    UploadAlternative a;
+    a.optimizeMesh = mode;
+    a.saveLOD = lod;
+    a.fitLevels = fit;
+    a.current = mode == currentMode && lod == options.saveLOD && fit == fitNow;
+    if (a.current) {
+      a.weighed = true;
+      a.downloadWeight = report.downloadWeight;
+    } else {
+      ColladaCheckOptions o = options;
+      o.lod.optimizeMesh = mode;
+      o.saveLOD = lod;
+      o.lod.fitLevels = fit;
+      const ExportWeight w = weigher.weigh(o);
+      a.weighed = w.weighed;
+      a.downloadWeight = w.downloadWeight;
     }
+    report.alternatives.push_back(a);
   }
   UploadAlternative* cheapest = nullptr;
   for (UploadAlternative& a : report.alternatives) {

@@ -54,8 +54,7 @@ class ExportWeigher {
 
  private:
   struct Levels {
-    int optimizeMesh = 0;
-    double hardAngle = 0;
+    LODOptions lod;
     double scale = 0;
     bool weighed = false;
     std::array<std::int64_t, 4> triangles{};

@@ -1,12 +1,21 @@
 #include "session/save_options.h"
 
+#include "upload/upload_level_price.h"
+
 namespace turnel {
 
 FileNaming FileNamingFrom(const Settings& s, RenameNotice* notice) {
   return FileNaming{s.FileOverWrite, notice};
 }
 
-LODOptions LODOptionsFrom(const Settings& s) { return LODOptions{s.HardAngle, s.OptimizeMesh}; }
+LODOptions LODOptionsFrom(const Settings& s) {
+  LODOptions o{s.HardAngle, s.OptimizeMesh};
+  o.fitLevels = s.FitLevels;
+  o.fitError = s.FitError;
+  o.blockBytes = &UploadLevelBlockBytes;
+  o.priceScale = ColladaNodeScale(s.Scale);
+  return o;
+}
 
 ColladaOptions ColladaOptionsFrom(const Settings& s) {
   ColladaOptions o;

@@ -14,7 +14,8 @@ namespace turnel {
 
 // "File OverWrite", and the notice that collects numbered names (may be null).
 FileNaming FileNamingFrom(const Settings& s, RenameNotice* notice);
-// "Hard Angle", "Optimize Mesh".
+// "Hard Angle", "Optimize Mesh", "Fit Levels", "Fit Error" (fitted levels priced by the
+// upload block at the node scale of "Scale").
 LODOptions LODOptionsFrom(const Settings& s);
 // The "Collada" keys.
 ColladaOptions ColladaOptionsFrom(const Settings& s);

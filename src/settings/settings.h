@@ -51,6 +51,8 @@ struct Settings {
   bool SaveLOD = true;          // "Save LOD"
   bool SaveCubePhisics = true;  // "Save Cube Phisics"
   bool UploaderNames = false;   // "Uploader Names": Collada sets named NAME.dae, NAME_LOD2.dae, ...
+  bool FitLevels = false;       // "Fit Levels": lower levels fitted to the shape (mesh/lod_fit.h)
+  double FitError = 0;          // "Fit Error": pixels a fitted level may differ; 0: as the grid
 
   // Keys kept only so that the file stays compatible.
   int ZoomBitmap = 2;                    // "ZoomBitmap"

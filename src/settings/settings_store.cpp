@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -84,6 +85,8 @@ const KeyDef kKeys[] = {
     {"Collada", "Save LOD", &Settings::SaveLOD},
     {"Collada", "Save Cube Phisics", &Settings::SaveCubePhisics},
     {"Collada", "Uploader Names", &Settings::UploaderNames},
+    {"Collada", "Fit Levels", &Settings::FitLevels},
+    {"Collada", "Fit Error", &Settings::FitError},
     {"Setup", "Smart ScrollBar", &Settings::SmartScrollBar},
     {"Setup", "New Sculpt Type", &Settings::NewSculptType},
 };
@@ -217,6 +220,7 @@ void SettingsNormalize(Settings& s) {
   s.HardAngle = std::clamp(s.HardAngle, 0.0, 180.0);
   s.Scale = std::clamp(s.Scale, 1.0, 64.0);
   s.OptimizeMesh = std::clamp(s.OptimizeMesh, 0, 2);
+  s.FitError = std::isfinite(s.FitError) ? std::clamp(s.FitError, 0.0, 1000.0) : 0.0;
   // A step count below 1 would make the rotation step infinite or negative.
   if (s.GridRad < 1) s.GridRad = Settings{}.GridRad;
   s.ShiftRotateStep = kTwoPi / s.GridRad;

@@ -641,9 +641,10 @@ void InsertScaleJson(const UploadReport& report, QJsonObject& weight) {
 
 // "Optimize Mesh" 1 with "Save LOD" off.
 QString AlternativeName(const UploadAlternative& a) {
-  return QStringLiteral("\"Optimize Mesh\" %1 with \"Save LOD\" %2")
+  return QStringLiteral("\"Optimize Mesh\" %1 with \"Save LOD\" %2%3")
       .arg(a.optimizeMesh)
-      .arg(a.saveLOD ? QStringLiteral("on") : QStringLiteral("off"));
+      .arg(a.saveLOD ? QStringLiteral("on") : QStringLiteral("off"))
+      .arg(a.fitLevels ? QStringLiteral(" and \"Fit Levels\" on") : QString());
 }
 
 // The weights of the other export settings, as a block of its own.
@@ -663,6 +664,7 @@ void AlternativesText(const UploadReport& report, QStringList& lines) {
         (a.saveLOD ? QStringLiteral("on") : QStringLiteral("off")).leftJustified(10) +
         (a.weighed ? Num(a.downloadWeight, 3) : QStringLiteral("not estimated")).rightJustified(15);
     QStringList marks;
+    if (a.fitLevels) marks << QStringLiteral("fitted levels");
     if (a.current) marks << QStringLiteral("current");
     if (a.cheapest) marks << QStringLiteral("cheapest");
     if (!marks.isEmpty()) line += QStringLiteral("  ") + marks.join(QStringLiteral(", "));
@@ -874,6 +876,7 @@ QByteArray UploadReportJson(const UploadReport& report, const QString& title) {
     alternatives.append(QJsonObject{
         {"optimizeMesh", a.optimizeMesh},
         {"saveLOD", a.saveLOD},
+        {"fitLevels", a.fitLevels},
         {"download", a.weighed ? QJsonValue(a.downloadWeight) : QJsonValue(QJsonValue::Null)},
         {"current", a.current},
         {"cheapest", a.cheapest}});

@@ -263,6 +263,7 @@ struct UploadMeshReport {
 struct UploadAlternative {
   int optimizeMesh = 0;  // "Optimize Mesh"
   bool saveLOD = true;   // false: one document, the high level stands for every level
+  bool fitLevels = false;  // "Fit Levels": the lower levels fitted to the shape
   bool weighed = false;
   double downloadWeight = 0;
   bool current = false;   // the settings the check ran with
@@ -286,7 +287,8 @@ struct UploadReport {
   double serverWeight = 0;
   double landImpact = 0;  // the larger of the download and server weights
   // The check of a shape: its weight with "Optimize Mesh" 0, 1 and 2, each with and
-  // without the lower levels ("Save LOD"), at the same Scale and Hard Angle. A set read
+  // without the lower levels ("Save LOD"), and with fitted levels ("Fit Levels", the
+  // current "Optimize Mesh"), at the same Scale and Hard Angle. A set read
   // from files does not say how it was made: it has none (shapeCompared false).
   bool shapeCompared = false;
   std::vector<UploadAlternative> alternatives;

@@ -31,6 +31,7 @@ TEST_F(ColladaDialogTest, Controls) {
   EXPECT_EQ(dlg.saveLodBox()->text(), "Save lowest/low/medium/high LoD");
   EXPECT_EQ(dlg.saveCubeBox()->text(), "Save Cube Phisics Shape");
   EXPECT_EQ(dlg.uploaderNamesBox()->text(), "Name Files for the Uploader");
+  EXPECT_EQ(dlg.fitLevelsBox()->text(), "Fit Levels");
   ASSERT_EQ(dlg.optimizeBox()->count(), 3);
   EXPECT_EQ(dlg.optimizeBox()->itemText(0), "Not optimize vertices");
   EXPECT_EQ(dlg.optimizeBox()->itemText(1), "Optimize vertices - Keep UVMap");
@@ -54,6 +55,8 @@ TEST_F(ColladaDialogTest, RoundTripKeepsSinglePrecision) {
   s.SaveLOD = false;
   s.SaveCubePhisics = false;
   s.UploaderNames = true;
+  s.FitLevels = true;
+  s.FitError = 2.5;  // not shown, kept
   TColladaDlg dlg;
   dlg.showValues(s);
   Settings out;
@@ -65,6 +68,8 @@ TEST_F(ColladaDialogTest, RoundTripKeepsSinglePrecision) {
   EXPECT_FALSE(out.SaveLOD);
   EXPECT_FALSE(out.SaveCubePhisics);
   EXPECT_TRUE(out.UploaderNames);
+  EXPECT_TRUE(out.FitLevels);
+  EXPECT_EQ(out.FitError, 2.5);
 
   // A value that a float cannot hold exactly is stored as the float nearest to it.
   dlg.hardAngleBox()->setValue(75.3);
@@ -81,6 +86,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
   s.SaveLOD = false;
   s.SaveCubePhisics = false;
   s.UploaderNames = true;
+  s.FitLevels = true;
   s.Grid = 5;  // not an option of this dialog
   const Settings before = s;
   TColladaDlg dlg;
@@ -95,6 +101,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
     EXPECT_FALSE(dlg.saveObj2Box()->isChecked());
     EXPECT_TRUE(dlg.saveCubeBox()->isChecked());
     EXPECT_FALSE(dlg.uploaderNamesBox()->isChecked());
+    EXPECT_FALSE(dlg.fitLevelsBox()->isChecked());
     dlg.cancelButton()->click();
   });
   EXPECT_FALSE(dlg.Execute(s));
@@ -105,6 +112,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
   EXPECT_EQ(s.SaveLOD, before.SaveLOD);
   EXPECT_EQ(s.SaveCubePhisics, before.SaveCubePhisics);
   EXPECT_EQ(s.UploaderNames, before.UploaderNames);
+  EXPECT_EQ(s.FitLevels, before.FitLevels);
 
   QTimer::singleShot(0, &dlg, [&] {
     dlg.defaultButton()->click();
@@ -118,6 +126,7 @@ TEST_F(ColladaDialogTest, DefaultAndCancel) {
   EXPECT_TRUE(s.SaveLOD);
   EXPECT_TRUE(s.SaveCubePhisics);
   EXPECT_FALSE(s.UploaderNames);
+  EXPECT_FALSE(s.FitLevels);
   EXPECT_EQ(s.Grid, 5);
 }
 

@@ -246,3 +246,56 @@ TEST_F(CheckCli, UnreadableInputsAreExitStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fitted levels from the command line: a set exported with "Fit Levels" checks clean and is
+// lighter than the grid set; --fit-weight finds a budget within the weight asked for, or says
+// the weight is out of reach with the cheapest one.
+TEST_F(CheckCli, FittedLevelsAndTheBestLookForABudget) {
+  ASSERT_EQ(run({"new", "sphere", "32x32", cli.path("cap.xml")}).code, 0);
+  ASSERT_EQ(run({"convert", cli.path("cap.xml"), cli.path("fit.dae"), "--set", "Fit Levels=1"}).code,
+            0);
+  const CliResult fitted = run({"check", cli.path("fit-high.dae"), "--json"});
+  EXPECT_EQ(fitted.code, 0) << fitted.out.toStdString();
+  const CliResult grid = run({"check", cli.path("cap.xml"), "--json"});
+  const QJsonObject f = QJsonDocument::fromJson(fitted.out.toUtf8()).object();
+  const QJsonObject g = QJsonDocument::fromJson(grid.out.toUtf8()).object();
+  EXPECT_LT(f["weight"]["download"].toDouble(), g["weight"]["download"].toDouble());
+  EXPECT_EQ(f["meshes"][0]["triangles"].toInt(), g["meshes"][0]["triangles"].toInt());
+  // The shape's own comparison names the fitted set.
+  const QJsonArray alternatives = g["alternatives"].toArray();
+  ASSERT_FALSE(alternatives.isEmpty());
+  EXPECT_TRUE(alternatives.last()["fitLevels"].toBool());
+  EXPECT_EQ(alternatives.last()["download"].toDouble(), f["weight"]["download"].toDouble());
+
+  const CliResult text = run({"check", cli.path("cap.xml"), "--fit-weight", "0.12"});
+  EXPECT_EQ(text.code, 0) << text.err.toStdString();
+  EXPECT_TRUE(text.out.contains(
+      QRegularExpression("\nFitted levels for a download weight of at most 0\\.120: \"Fit Error\" "
+                         "[0-9.]+ pixels, download weight 0\\.[01][0-9]{2} \\(the grid set ")))
+      << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains("\nLevel    Triangles  Bytes   Error (pixels)  Choice\nhigh "))
+      << text.out.toStdString();
+
+  const CliResult json = run({"check", cli.path("cap.xml"), "--json", "--fit-weight=0.12"});
+  const QJsonObject w = QJsonDocument::fromJson(json.out.toUtf8()).object()["fitWeight"].toObject();
+  EXPECT_TRUE(w["reachable"].toBool());
+  EXPECT_LE(w["weight"].toDouble(), 0.12);
+  EXPECT_GT(w["pixels"].toDouble(), 0);
+  ASSERT_EQ(w["levels"].toArray().size(), 4);
+  EXPECT_LE(w["levels"][3]["triangles"].toInt(), w["levels"][2]["triangles"].toInt());
+
+  const CliResult far = run({"check", cli.path("cap.xml"), "--json", "--fit-weight", "0.001"});
+  const QJsonObject n = QJsonDocument::fromJson(far.out.toUtf8()).object()["fitWeight"].toObject();
+  EXPECT_FALSE(n["reachable"].toBool());
+  EXPECT_TRUE(n["pixels"].isNull());
+  EXPECT_GT(n["weight"].toDouble(), 0.001);
+  const CliResult farText = run({"check", cli.path("cap.xml"), "--fit-weight", "0.001"});
+  EXPECT_TRUE(farText.out.contains(": not reachable; the cheapest fitted set weighs "))
+      << farText.out.toStdString();
+
+  EXPECT_EQ(run({"check", cli.path("cap.xml"), "--fit-weight", "heavy"}).code, 2);
+}
+
+}  // namespace

@@ -25,8 +25,10 @@ std::shared_ptr<const TCS> Shape(TScType type, int points) {
   return cs;
 }
 
-Settings With(int optimize, bool saveLOD, double scale = 1, double hardAngle = 75) {
+Settings With(int optimize, bool saveLOD, double scale = 1, double hardAngle = 75,
+              bool fit = false) {
   Settings s;
+  s.FitLevels = fit;
   s.OptimizeMesh = optimize;
   s.SaveLOD = saveLOD;
   s.Scale = scale;
@@ -40,9 +42,10 @@ double CheckedWeight(const TCS& cs, const Settings& s) {
   return run.report.downloadWeight;
 }
 
-// For each shape and each of the six settings checked: the six figures of the comparison
-// are the weights the check reports when run with those settings, the current one is
-// marked, and exactly one, the lowest, is named cheapest.
+// For each shape and each of the seven settings checked: the seven figures of the
+// comparison (six grid sets, and the fitted set of the current "Optimize Mesh") are the
+// weights the check reports when run with those settings, the current one is marked, and
+// exactly one, the lowest, is named cheapest.
 TEST(ExportWeightAlternatives, EveryFigureIsTheCheckOfThoseSettings) {
   struct Case {
     TScType type;
@@ -55,42 +58,50 @@ TEST(ExportWeightAlternatives, EveryFigureIsTheCheckOfThoseSettings) {
                         Case{SCTYPE_SPHERE, 17, 1, 75, -1}}) {
     SCOPED_TRACE(c.type);
     const auto cs = Shape(c.type, c.points);
-    double weight[3][2];
-    for (int mode = 0; mode <= 2; ++mode)
+    double weight[3][2], fitted[3];
+    for (int mode = 0; mode <= 2; ++mode) {
       for (const bool lod : {true, false})
         weight[mode][lod] = CheckedWeight(*cs, With(mode, lod, c.scale, c.hardAngle));
-    for (int mode = 0; mode <= 2; ++mode) {
-      for (const bool lod : {true, false}) {
-        SCOPED_TRACE(mode * 2 + lod);
-        const UploadCheckRun run =
-            UploadCheckShape(*cs, With(mode, lod, c.scale, c.hardAngle), {1, 1, 1}, QString());
-        const UploadReport& rep = run.report;
-        ASSERT_TRUE(rep.shapeCompared);
-        ASSERT_EQ(rep.alternatives.size(), 6u);
-        int cheapest = 0, current = 0;
-        double lowest = 1e300;
-        for (const UploadAlternative& a : rep.alternatives) {
-          ASSERT_TRUE(a.weighed);
-          EXPECT_EQ(a.downloadWeight, weight[a.optimizeMesh][a.saveLOD])
-              << a.optimizeMesh << " " << a.saveLOD;
-          EXPECT_EQ(a.current, a.optimizeMesh == mode && a.saveLOD == lod);
-          if (a.current) {
-            EXPECT_EQ(a.downloadWeight, rep.downloadWeight);
-          }
-          cheapest += a.cheapest;
-          current += a.current;
-          lowest = std::min(lowest, a.downloadWeight);
+      fitted[mode] = CheckedWeight(*cs, With(mode, true, c.scale, c.hardAngle, true));
+      EXPECT_LE(fitted[mode], weight[mode][true]);
+    }
+    // The six grid settings, and the fitted set of each "Optimize Mesh".
+    for (int k = 0; k < 9; ++k) {
+      const int mode = k < 6 ? k / 2 : k - 6;
+      const bool lod = k < 6 ? k % 2 == 1 : true;
+      const bool fit = k >= 6;
+      SCOPED_TRACE(k);
+      const UploadCheckRun run = UploadCheckShape(
+          *cs, With(mode, lod, c.scale, c.hardAngle, fit), {1, 1, 1}, QString());
+      const UploadReport& rep = run.report;
+      ASSERT_TRUE(rep.shapeCompared);
+      ASSERT_EQ(rep.alternatives.size(), 7u);
+      EXPECT_TRUE(rep.alternatives.back().fitLevels);
+      EXPECT_EQ(rep.alternatives.back().optimizeMesh, mode);
+      int cheapest = 0, current = 0;
+      double lowest = 1e300;
+      for (const UploadAlternative& a : rep.alternatives) {
+        ASSERT_TRUE(a.weighed);
+        EXPECT_EQ(a.downloadWeight,
+                  a.fitLevels ? fitted[a.optimizeMesh] : weight[a.optimizeMesh][a.saveLOD])
+            << a.optimizeMesh << " " << a.saveLOD << " " << a.fitLevels;
+        EXPECT_EQ(a.current, a.optimizeMesh == mode && a.saveLOD == lod && a.fitLevels == fit);
+        if (a.current) {
+          EXPECT_EQ(a.downloadWeight, rep.downloadWeight);
         }
-        EXPECT_EQ(cheapest, 1);
-        EXPECT_EQ(current, 1);
-        const auto named = std::find_if(rep.alternatives.begin(), rep.alternatives.end(),
-                                        [](const UploadAlternative& a) { return a.cheapest; });
-        ASSERT_NE(named, rep.alternatives.end());
-        EXPECT_EQ(named->downloadWeight, lowest);
-        if (c.cheapestMode >= 0) {
-          EXPECT_NE(named->optimizeMesh, 0);
-          EXPECT_LT(named->downloadWeight, 0.5 * weight[0][true]);
-        }
+        cheapest += a.cheapest;
+        current += a.current;
+        lowest = std::min(lowest, a.downloadWeight);
+      }
+      EXPECT_EQ(cheapest, 1);
+      EXPECT_EQ(current, 1);
+      const auto named = std::find_if(rep.alternatives.begin(), rep.alternatives.end(),
+                                      [](const UploadAlternative& a) { return a.cheapest; });
+      ASSERT_NE(named, rep.alternatives.end());
+      EXPECT_EQ(named->downloadWeight, lowest);
+      if (c.cheapestMode >= 0) {
+        EXPECT_NE(named->optimizeMesh, 0);
+        EXPECT_LT(named->downloadWeight, 0.5 * weight[0][true]);
       }
     }
   }
@@ -134,17 +145,19 @@ TEST(ExportWeightAlternatives, TextAndJson) {
       << text.toStdString();
   EXPECT_TRUE(text.contains("  current\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("  cheapest\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("  fitted levels")) << text.toStdString();
   EXPECT_TRUE(text.contains("\nCheapest: \"Optimize Mesh\" ")) << text.toStdString();
 
   const QJsonObject root =
       QJsonDocument::fromJson(UploadReportJson(run.report, run.title)).object();
   const QJsonArray alternatives = root["alternatives"].toArray();
-  ASSERT_EQ(alternatives.size(), 6);
+  ASSERT_EQ(alternatives.size(), 7);
   for (qsizetype k = 0; k < alternatives.size(); ++k) {
     const QJsonObject a = alternatives[k].toObject();
     const UploadAlternative& b = run.report.alternatives[std::size_t(k)];
     EXPECT_EQ(a["optimizeMesh"].toInt(-1), b.optimizeMesh);
     EXPECT_EQ(a["saveLOD"].toBool(!b.saveLOD), b.saveLOD);
+    EXPECT_EQ(a["fitLevels"].toBool(!b.fitLevels), b.fitLevels);
     EXPECT_EQ(a["download"].toDouble(-1), b.downloadWeight);
     EXPECT_EQ(a["current"].toBool(!b.current), b.current);
     EXPECT_EQ(a["cheapest"].toBool(!b.cheapest), b.cheapest);

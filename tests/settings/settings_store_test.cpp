@@ -109,7 +109,9 @@ const char* const kFreshFile =
     "Save OBJ2=0\r\n"
     "Save LOD=1\r\n"
     "Save Cube Phisics=1\r\n"
-    "Uploader Names=0\r\n";
+    "Uploader Names=0\r\n"
+    "Fit Levels=0\r\n"
+    "Fit Error=0\r\n";
 
 }  // namespace
 
@@ -243,7 +245,7 @@ TEST_F(SettingsStore, SaveRewritesAnExistingFileInPlace) {
       std::string::npos)
       << text;
   EXPECT_NE(text.find("Optimize Mesh=2\r\nSave OBJ2=0\r\nSave LOD=1\r\nSave Cube Phisics=1\r\n"
-                      "Uploader Names=0\r\n\r\n[Extra]"),
+                      "Uploader Names=0\r\nFit Levels=0\r\nFit Error=0\r\n\r\n[Extra]"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("[Sp3D]\r\nFocalLength=1\r\n"), std::string::npos);  // new section at the end

@@ -23,6 +23,7 @@
 #include "settings/settings.h"
 #include "upload/collada_check.h"
 #include "upload/upload_check.h"
+#include "upload/upload_level_price.h"
 
 using namespace turnel;
 
@@ -59,6 +60,7 @@ for f in sys.argv[1:]:
 
 struct Export {
   int w, h, optimize;
+  bool fit = false;  // "Fit Levels"
 };
 
 class OutsideReaders : public ::testing::TestWithParam<TScType> {
@@ -80,17 +82,22 @@ TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
   std::vector<Export> exports = {{4, 4, 0},  {4, 256, 0}, {256, 4, 0},
                                  {8, 32, 0}, {32, 8, 1},  {64, 16, 2}};
   if (type == SCTYPE_SPHERE) exports.push_back({256, 256, 0});
+  exports.push_back({32, 32, 0, true});
   auto cs = NewTCS();
   QImage texture(8, 8, QImage::Format_ARGB32);
   texture.fill(0xFF808080u);
   std::map<QString, int> triangles;  // every document written, with its triangle count
   for (const Export& e : exports) {
     const std::string name = std::string(ScTypeName(type)) + std::to_string(e.w) + "x" +
-                             std::to_string(e.h) + "o" + std::to_string(e.optimize);
+                             std::to_string(e.h) + "o" + std::to_string(e.optimize) +
+                             (e.fit ? "fit" : "");
     SCOPED_TRACE(name);
     CSNew(*cs, type, e.w + 1, e.h + 1, {});
     ColladaOptions exported;
     exported.lod.optimizeMesh = e.optimize;
+    exported.lod.fitLevels = e.fit;
+    exported.lod.blockBytes = &UploadLevelBlockBytes;
+    exported.lod.priceScale = ColladaNodeScale(exported.scale);
     QString dae = dir_.filePath(QString::fromStdString(name) + ".dae");
     ASSERT_TRUE(ColladaExport(*cs, dae, texture, exported, FileNaming{}));
 
@@ -99,7 +106,7 @@ TEST_P(OutsideReaders, SampleOfExportsIsReadEverywhere) {
     QString error;
     ASSERT_TRUE(Check(ColladaCheckReadSet(dae, written), &error)) << error.toStdString();
     ColladaCheckOptions options;
-    options.lod.optimizeMesh = e.optimize;
+    options.lod = exported.lod;
     ColladaCheckBuildSet(*cs, options, built);
     const UploadReport fromFiles = UploadCheck(written);
     const UploadReport fromShape = UploadCheck(built);
