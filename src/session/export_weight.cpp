@@ -173,7 +173,11 @@ void UploadAlternativesFill(ExportWeigher& weigher, const ColladaCheckOptions& o
   std::vector<std::tuple<int, bool, bool>> sets;
   for (int mode = 0; mode <= 2; ++mode)
     for (const bool lod : {true, false}) sets.emplace_back(mode, lod, false);
-  if (options.lod.blockBytes) sets.emplace_back(currentMode, true, true);
+  // Fitting a large grid takes seconds (it prices many candidate meshes), and the check
+  // runs while the window waits: larger shapes are compared with fitted levels only when
+  // the check itself is of the fitted set.
+  if (options.lod.blockBytes && (fitNow || weigher.gridPoints() <= kFitCompareMostPoints))
+    sets.emplace_back(currentMode, true, true);
   for (const auto& [mode, lod, fit] : sets) {
     UploadAlternative a;
     a.optimizeMesh = mode;

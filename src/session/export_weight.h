@@ -51,6 +51,8 @@ class ExportWeigher {
   // what the check of the shape already has.
   void remember(const ColladaCheckOptions& options, const UploadReport& report);
   std::size_t deflateHits() const { return deflate_.hits(); }
+  // The control points of the shape weighed.
+  std::int64_t gridPoints() const { return std::int64_t(cs_->CPMaxI) * cs_->CPMaxJ; }
 
  private:
   struct Levels {
@@ -83,9 +85,15 @@ class ExportWeigher {
   std::vector<Levels> recent_;  // most recently used last
 };
 
+// Grids larger than this (in control points) are not compared with fitted levels unless
+// the check is of the fitted set: fitting them takes seconds.
+inline constexpr std::int64_t kFitCompareMostPoints = 129 * 129;
+
 // Fills report.alternatives (and shapeCompared) for a shape checked with these options:
 // "Optimize Mesh" 0, 1 and 2, each with and without the lower levels, the current
-// settings taken from the report itself. Nothing when the report is not weighed.
+// settings taken from the report itself, and the fitted levels of the current "Optimize
+// Mesh" (where a pricing function is given) on grids of at most kFitCompareMostPoints
+// points or when the report is fitted itself. Nothing when the report is not weighed.
 void UploadAlternativesFill(ExportWeigher& weigher, const ColladaCheckOptions& options,
                             UploadReport& report);
 

@@ -135,6 +135,18 @@ TEST(ExportWeigher, RemembersWithoutChangingTheFigure) {
   EXPECT_GT(weigher.deflateHits(), 0u);
 }
 
+// A grid past kFitCompareMostPoints is compared without the fitted set (fitting it would
+// keep the window waiting for seconds), unless the check is of the fitted set itself.
+TEST(ExportWeightAlternatives, LargeGridsLeaveTheFittedSetOut) {
+  std::shared_ptr<TCS> cs = NewTCS();
+  CSNew(*cs, SCTYPE_PLANE, 257, 65, {});
+  ASSERT_GT(std::int64_t(cs->CPMaxI) * cs->CPMaxJ, kFitCompareMostPoints);
+  const UploadCheckRun run = UploadCheckShape(*cs, With(1, true), {1, 1, 1}, QString());
+  ASSERT_TRUE(run.report.shapeCompared);
+  EXPECT_EQ(run.report.alternatives.size(), 6u);
+  for (const UploadAlternative& a : run.report.alternatives) EXPECT_FALSE(a.fitLevels);
+}
+
 TEST(ExportWeightAlternatives, TextAndJson) {
   const auto cs = Shape(SCTYPE_PLANE, 33);
   const UploadCheckRun run = UploadCheckShape(*cs, With(0, true), {1, 1, 1}, QString());
