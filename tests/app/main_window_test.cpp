@@ -908,9 +908,10 @@ TEST_F(MainWindowTest, GltfSaveUsesTheColladaOptionsAndWritesTheSet) {
 TEST_F(MainWindowTest, ExportWithoutTrianglesIsReported) {
   auto w = makeWindow();
   showAndSettle(*w);
-  w->action(TAction::AEditSelectAll)->trigger();
-  w->action(TAction::AEditMagnet)->trigger();
-  settle(*w);
+  // Every point gathered into one.
+  TCS& cs = w->session().CS();
+  for (int i = 0; i < cs.CPMaxI; ++i)
+    for (int j = 0; j < cs.CPMaxJ; ++j) cs.CP[i][j] = {0.1, 0.1, 0.1};
   for (const int type : {5, 6}) {
     SCOPED_TRACE(type);
     dialogs_.calls.clear();
