@@ -188,6 +188,7 @@ TEST(UploadCheckDialog, SetsReadBackAndReportsWithoutWeights) {
   // An exported size on one of the table's sides takes its row.
   UploadReport two = shape.report;
   two.mesh[kUploadHigh].size = {2, 1, 2};
+  two.weightRadius = 1.5;  // half the box's diagonal: the radius the weight is worked out at
   dlg.setReport(two, shape.title);
   const QTableWidget& table = *dlg.weightTable();
   ASSERT_EQ(table.rowCount(), 9);
