@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -151,6 +152,8 @@ struct Case {
 };
 
 std::string Name(const Case& c) { return c.kind + "_" + std::to_string(c.side); }
+// Shown as its name in the test log, not as the bytes of the record.
+void PrintTo(const Case& c, std::ostream* os) { *os << Name(c); }
 
 // The corpus, sampled: every kind at 33, the relief and the capped cylinder at 65 (the
 // benchmark has every kind at every size up to 257).
